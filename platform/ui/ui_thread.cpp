@@ -1,0 +1,126 @@
+#include "platform/ui/ui_thread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace plat::ui {
+namespace {
+
+struct Call {
+  std::function<void()> fn;
+  bool finished = false;
+};
+
+struct Hub {
+  std::mutex mutex;
+  std::condition_variable changed;   // a call was queued or finished
+  std::deque<std::shared_ptr<Call>> queue;
+  bool shut_down = false;
+  bool wake_posted = false;
+};
+
+Hub& hub() {
+  static Hub* h = new Hub;  // lives as long as any worker might call in
+  return *h;
+}
+
+std::atomic<std::thread::id> ui_thread_id{};
+
+void Drain() {
+  Hub& h = hub();
+  for (;;) {
+    std::shared_ptr<Call> call;
+    {
+      std::lock_guard lock(h.mutex);
+      h.wake_posted = false;
+      if (h.queue.empty()) return;
+      call = std::move(h.queue.front());
+      h.queue.pop_front();
+    }
+    call->fn();
+    {
+      std::lock_guard lock(h.mutex);
+      call->finished = true;
+    }
+    h.changed.notify_all();
+  }
+}
+
+void PostWake() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  QMetaObject::invokeMethod(app, [] { Drain(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void SetUiThread() { ui_thread_id.store(std::this_thread::get_id()); }
+
+bool IsUiThread() {
+  std::thread::id id = ui_thread_id.load();
+  if (id == std::thread::id{}) {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && app->thread() == QThread::currentThread();
+  }
+  return id == std::this_thread::get_id();
+}
+
+bool InvokeOnUi(std::function<void()> fn) {
+  if (IsUiThread()) {
+    fn();
+    return true;
+  }
+  Hub& h = hub();
+  auto call = std::make_shared<Call>();
+  call->fn = std::move(fn);
+  bool post = false;
+  {
+    std::lock_guard lock(h.mutex);
+    if (h.shut_down) return false;
+    h.queue.push_back(call);
+    if (!h.wake_posted) {
+      h.wake_posted = true;
+      post = true;
+    }
+  }
+  h.changed.notify_all();
+  if (post) PostWake();
+  std::unique_lock lock(h.mutex);
+  h.changed.wait(lock, [&] { return call->finished || h.shut_down; });
+  return call->finished;
+}
+
+void ServePendingUiCalls() { Drain(); }
+
+void ServeUiCallsUntil(const std::function<bool()>& done) {
+  Hub& h = hub();
+  for (;;) {
+    Drain();
+    if (done()) return;
+    std::unique_lock lock(h.mutex);
+    h.changed.wait_for(lock, std::chrono::milliseconds(2), [&] { return !h.queue.empty(); });
+  }
+}
+
+void WakeUiWaiters() { hub().changed.notify_all(); }
+
+void ShutDownUiCalls() {
+  Hub& h = hub();
+  std::deque<std::shared_ptr<Call>> dropped;
+  {
+    std::lock_guard lock(h.mutex);
+    h.shut_down = true;
+    dropped.swap(h.queue);
+  }
+  h.changed.notify_all();
+}
+
+}  // namespace plat::ui
