@@ -477,6 +477,17 @@ void LayoutContainer::RunCreation() {
   if (native() != nullptr) Created.Raise(this);
 }
 
+void LayoutContainer::DropPendingCalls() {
+  if (native() != nullptr) NewCallGeneration();
+  for (Control* c : placed_) {
+    if (auto* lc = dynamic_cast<LayoutContainer*>(c)) {
+      lc->DropPendingCalls();
+    } else if (c->native_ != nullptr) {
+      c->NewCallGeneration();
+    }
+  }
+}
+
 void LayoutContainer::DetachChildren() {
   std::vector<Control*> children;
   children.swap(placed_);
@@ -494,7 +505,9 @@ Form::Form() = default;
 
 Form::~Form() {
   if (g_main_window == this) g_main_window = nullptr;
-  if (frame_ != nullptr) DestroyNative(false, false);
+  // As for any closing, Destroying is raised; the target holder of the window
+  // was cut first, so no handler of the dying object runs.
+  if (frame_ != nullptr) DestroyNative(true, false);
 }
 
 Form* Form::MainWindow() { return g_main_window; }
@@ -629,6 +642,9 @@ void Form::DestroyNative(bool raise_events, bool defer_delete) {
   detail::FormNative* fn = frame_;
   if (fn == nullptr || fn->closing) return;
   fn->closing = true;
+  // From here on the window is closing: worker calls aimed at this showing drop,
+  // also those served while a Destroying handler waits for its workers.
+  DropPendingCalls();
   if (raise_events) Destroying.Raise(this);
   DetachChildren();
   DetachNative();

@@ -195,6 +195,8 @@ class Control : public PlatformClass<Control, RefObject> {
   void ApplyCommon(QWidget* widget);
   // Forgets the native window (it is being or has been destroyed).
   void DetachNative();
+  // Worker calls captured so far become stale; the native window stays.
+  void NewCallGeneration() { native_gen_.fetch_add(2, std::memory_order_acq_rel); }
 
   QWidget* native_ = nullptr;
   detail::Bridge* bridge_ = nullptr;
@@ -252,6 +254,8 @@ class LayoutContainer : public PlatformClass<LayoutContainer, Container> {
   // Runs Layout and raises Created: the body of every native creation.
   void RunCreation();
   void DetachChildren();
+  // Worker calls made so far for this container and its children will drop.
+  void DropPendingCalls();
 
  private:
   friend class Control;

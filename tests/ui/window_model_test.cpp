@@ -290,20 +290,54 @@ TEST_F(WindowModel, ClosingTheMainWindowEndsTheEventLoop) {
   CloseAndWait(other);
 }
 
-TEST_F(WindowModel, NothingIsCalledOnceTheDestructorHasStarted) {
-  Log log;
-  {
-    auto w = std::make_unique<SampleWindow>(&log);
-    ASSERT_EQ(w->CreateModeless(), 1);
-    brenvo::test::Activate(*w);
-    w->name_edit_.SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w->name_edit_); }));
-    log.lines.clear();
-    w.reset();  // destroyed while its native window is open and its edit box has the focus
+// Its edit box is destroyed first (members go in reverse order) while it has
+// the focus, so the focus moves on to the button while the window is dying.
+class FocusWindow : public plat::Generated<FocusWindow, plat::ui::Form> {
+ public:
+  static constexpr const char kClassName[] = "sample::FocusWindow";
+  static constexpr bool kIdentityEquals = true;
+  FocusWindow() = default;
+  explicit FocusWindow(std::vector<std::string>* log) : log_(log) {
+    Destroying.BindMethod<&FocusWindow::OnEvent>(this, target_.get());
   }
+  int DesignWidth() const override { return 200; }
+  int DesignHeight() const override { return 100; }
+  void Layout() override {
+    Place(button_, 10, 10, 80, 24);
+    Place(edit_, 10, 50, 120, 24);
+    button_.GotFocus.BindMethod<&FocusWindow::OnEvent>(this, target_.get());
+    edit_.GotFocus.BindMethod<&FocusWindow::OnEvent>(this, target_.get());
+    edit_.LostFocus.BindMethod<&FocusWindow::OnEvent>(this, target_.get());
+    edit_.ContentChanged.BindMethod<&FocusWindow::OnEvent>(this, target_.get());
+  }
+  int32_t OnEvent(plat::Object* sender) {
+    log_->push_back(sender == &button_ ? "button" : sender == &edit_ ? "edit" : "window");
+    return 0;
+  }
+  plat::ui::PushButton button_;
+  plat::ui::EditBox edit_;
+
+ private:
+  std::vector<std::string>* log_ = nullptr;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+
+TEST_F(WindowModel, NothingIsCalledOnceTheDestructorHasStarted) {
+  std::vector<std::string> log;
+  auto w = std::make_unique<FocusWindow>(&log);
+  ASSERT_EQ(w->CreateModeless(), 1);
+  brenvo::test::Activate(*w);
+  w->edit_.SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w->edit_); }));
+  // The same moves while the window lives do call its handlers.
+  w->button_.SetFocus();
+  w->edit_.SetFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"edit", "edit", "button", "edit"}));  // got, lost, got, got
+  log.clear();
+  w.reset();  // destroyed while its native window is open and its edit box has the focus
   brenvo::test::ProcessEvents();
-  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
-  EXPECT_EQ(log.destroying, 0);
+  EXPECT_TRUE(log.empty()) << log.size() << " handler calls, first from " << log.front();
 }
 
 TEST_F(WindowModel, PagesHaveTheirOwnLayoutAndRaiseShown) {

@@ -1,5 +1,7 @@
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/ui/ui_thread.h"
@@ -79,6 +81,38 @@ TEST_F(WorkerWrites, TextWrittenWhileClosedAppearsAtTheNextShowing) {
   writer.join();
   CloseNow(w);
   EXPECT_EQ(w.name_edit_.Text(), "from worker");
+}
+
+struct WaitInDestroying : plat::Object {
+  std::function<bool()> done;
+  std::string text_after;
+  plat::ui::EditBox* edit = nullptr;
+  int32_t OnDestroying(plat::Object*) {
+    plat::ui::ServeUiCallsUntil(done);
+    text_after = edit->Text();
+    return 0;
+  }
+};
+
+TEST_F(WorkerWrites, CallsPendingWhenTheWindowStartsClosingDrop) {
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  w.name_edit_.SetText("shown");
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    w.name_edit_.SetText("late");
+    finished = true;
+    plat::ui::WakeUiWaiters();
+  });
+  ASSERT_TRUE(CallQueued());
+  WaitInDestroying waiter;
+  waiter.done = [&] { return finished.load(); };
+  waiter.edit = &w.name_edit_;
+  plat::OwnTarget target(&waiter);
+  w.Destroying.BindMethod<&WaitInDestroying::OnDestroying>(&waiter, target.get());
+  CloseNow(w);
+  worker.join();
+  EXPECT_EQ(waiter.text_after, "shown") << "served while closing, and dropped";
 }
 
 // A window that, like one stopping its pool while closing, waits in its
