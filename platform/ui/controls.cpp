@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -37,16 +38,18 @@ Qt::Alignment AlignFor(int align) {
   return h | Qt::AlignVCenter;
 }
 
-class PictureWidget : public QWidget {
+class PictureWidget : public QFrame {
  public:
-  explicit PictureWidget(QWidget* parent) : QWidget(parent) {}
+  explicit PictureWidget(QWidget* parent) : QFrame(parent) {}
   QImage image;
   int mode = 0;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    QFrame::paintEvent(e);  // the border, when it has one
     if (image.isNull()) return;
     QPainter p(this);
+    p.setClipRect(contentsRect());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (mode == PictureBox::kStretch) {
       p.drawImage(rect(), image);
@@ -61,25 +64,29 @@ class PictureWidget : public QWidget {
   }
 };
 
-class ShapeWidget : public QWidget {
+class ShapeWidget : public QFrame {
  public:
-  explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
+  explicit ShapeWidget(QWidget* parent) : QFrame(parent) {}
   bool has_fill = false;
   QColor fill;
   int line_style = 1;
   QColor line = Qt::black;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    {
+      QPainter p(this);
+      p.fillRect(rect(), has_fill ? fill : palette().color(QPalette::Button));
+    }
+    QFrame::paintEvent(e);  // the border, when it has one
     QPainter p(this);
-    p.fillRect(rect(), has_fill ? fill : palette().color(QPalette::Button));
     static constexpr Qt::PenStyle kStyles[] = {Qt::NoPen, Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                                Qt::DashDotDotLine};
     int s = line_style < 0 || line_style > 5 ? 1 : line_style;
     if (s == 0) return;
     QPen pen(line, 1, kStyles[s]);
     p.setPen(pen);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(contentsRect().adjusted(0, 0, -1, -1));
   }
 };
 
@@ -159,10 +166,19 @@ class LinkWidget : public QLabel {
     Paint(false);
     QLabel::leaveEvent(e);
   }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) pressed_ = true;  // not reached when LeftButtonDown consumed it
+    QLabel::mousePressEvent(e);
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && on_click) on_click();
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click && on_click) on_click();
   }
+
+ private:
+  bool pressed_ = false;
 };
 
 }  // namespace

@@ -307,7 +307,13 @@ void Control::ApplyCommon(QWidget* w) {
     w->setPalette(pal);
   }
   if (auto* frame = qobject_cast<QFrame*>(w)) {
-    if (sunken_) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken), frame->setLineWidth(1);
+    constexpr int kSunken = QFrame::Panel | QFrame::Sunken;
+    if (sunken_) {
+      frame->setFrameStyle(kSunken);
+      frame->setLineWidth(1);
+    } else if (frame->frameStyle() == kSunken) {
+      frame->setFrameStyle(QFrame::NoFrame);
+    }
   }
   w->setEnabled(enabled_);
   w->setToolTip(ToQ(tooltip_));

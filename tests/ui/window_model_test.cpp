@@ -408,3 +408,93 @@ TEST_F(WindowModel, QueuedAnswersAreTakenByKindInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClickWindow : public plat::Generated<ClickWindow, plat::ui::Form> {
+ public:
+  static constexpr const char kClassName[] = "sample::ClickWindow";
+  static constexpr bool kIdentityEquals = true;
+  int DesignWidth() const override { return 300; }
+  int DesignHeight() const override { return 200; }
+  void Layout() override {
+    Place(push_, 10, 10, 80, 24);
+    Place(check_, 10, 40, 80, 24);
+    Place(super_, 10, 70, 80, 24);
+    Place(link_, 10, 100, 80, 24);
+  }
+  plat::ui::PushButton push_;
+  plat::ui::CheckBox check_;
+  plat::ui::SuperButton super_;
+  plat::ui::HyperlinkLabel link_;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+
+struct ClickCounter : plat::Object {
+  int clicks = 0;
+  int presses = 0;
+  int32_t consume = 0;
+  plat::Object* last_sender = nullptr;
+  int32_t OnClicked(plat::Object* sender) {
+    ++clicks;
+    last_sender = sender;
+    return 0;
+  }
+  int32_t OnPress(plat::Object*, int32_t x, int32_t y, int32_t flags) {
+    ++presses;
+    EXPECT_GT(x, 0);
+    EXPECT_GT(y, 0);
+    EXPECT_EQ(flags, 0);
+    return consume;
+  }
+};
+
+TEST_F(WindowModel, ClickRaisesLeftButtonDownThenClickedUnlessThePressIsConsumed) {
+  ClickWindow w;
+  ClickCounter counter;
+  plat::OwnTarget target(&counter);
+  struct Case {
+    const char* kind;
+    plat::ui::Control* control;
+    plat::SimpleEvent* clicked;
+  };
+  const Case cases[] = {
+      {"push button", &w.push_, &w.push_.Clicked},
+      {"check box", &w.check_, &w.check_.Clicked},
+      {"super button", &w.super_, &w.super_.Clicked},
+      {"hyperlink", &w.link_, &w.link_.Clicked},
+  };
+  w.push_.SetText("按钮");
+  w.check_.SetText("选择");
+  w.super_.SetText("超级");
+  w.link_.SetText("链接");
+  ASSERT_EQ(w.CreateModeless(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    c.clicked->BindMethod<&ClickCounter::OnClicked>(&counter, target.get());
+    c.control->LeftButtonDown.BindMethod<&ClickCounter::OnPress>(&counter, target.get());
+    counter.clicks = 0;
+    counter.presses = 0;
+    counter.consume = 0;
+    Click(*c.control);
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(counter.clicks, 1);
+    EXPECT_EQ(counter.last_sender, c.control);
+
+    counter.consume = 1;  // the press is consumed: no click follows
+    Click(*c.control);
+    EXPECT_EQ(counter.presses, 2);
+    EXPECT_EQ(counter.clicks, 1);
+
+    counter.consume = 0;
+    c.control->SetEnabled(false);
+    Click(*c.control);
+    EXPECT_EQ(counter.clicks, 1) << "a disabled control takes no clicks";
+    c.control->SetEnabled(true);
+  }
+  w.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
+}
+
+}  // namespace
