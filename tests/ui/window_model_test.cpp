@@ -226,8 +226,10 @@ TEST_F(WindowModel, EnterDoesNothingInAModalWindowAndFocusComesBack) {
   bool still_open = false;
   bool focus_went_in = false;
   RunInsideModal(dialog, [&] {
-    QWidget* focus = QApplication::focusWidget();
-    focus_went_in = focus != nullptr && Access::TopLevel(dialog)->isAncestorOf(focus);
+    focus_went_in = WaitUntil([&] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus != nullptr && Access::TopLevel(dialog)->isAncestorOf(focus);
+    });
     brenvo::test::PressEnter(dialog);  // on the focused edit box
     dialog.ok_.SetFocus();
     brenvo::test::PressEnter(dialog);  // on a push button
@@ -492,6 +494,41 @@ TEST_F(WindowModel, ClickRaisesLeftButtonDownThenClickedUnlessThePressIsConsumed
     Click(*c.control);
     EXPECT_EQ(counter.clicks, 1) << "a disabled control takes no clicks";
     c.control->SetEnabled(true);
+  }
+  w.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowModel, ContainersRaiseGotFocusAndHandItToTheirFirstInputDescendant) {
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  brenvo::test::Activate(w);
+  struct Counter : plat::Object {
+    int got = 0;
+    int32_t On(plat::Object*) { return ++got; }
+  } counter;
+  plat::OwnTarget target(&counter);
+  w.frame_.GotFocus.BindMethod<&Counter::On>(&counter, target.get());
+  w.GotFocus.BindMethod<&Counter::On>(&counter, target.get());
+  struct Case {
+    const char* what;
+    plat::ui::Control* container;
+    plat::ui::Control* receiver;
+  };
+  const Case cases[] = {
+      {"window: the edit box takes input", &w, &w.name_edit_},
+      {"frame: no input box, the first tab stop", &w.frame_, &w.ok_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    counter.got = 0;
+    c.container->SetFocus();
+    EXPECT_EQ(counter.got, 1);
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(*c.receiver); }));
   }
   w.Close();
   ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
