@@ -201,6 +201,7 @@ class TopWindow : public QWidget {
  public:
   explicit TopWindow(Form* form, Qt::WindowFlags flags) : QWidget(nullptr, flags), form_(form) {}
   void Cut() { form_ = nullptr; }
+  Form* form() const { return form_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -627,18 +628,19 @@ int Form::ShowModal(Menu* menu) {
 
 void Form::Close() {
   OnUi([&] {
-    if (frame_ == nullptr || frame_->closing) return;
-    QPointer<QWidget> top = frame_->top;
-    detail::FormNative* fn = frame_;
+    if (frame_ == nullptr || frame_->closing || frame_->top == nullptr) return;
+    QWidget* top = frame_->top;
+    if (frame_->modal) {
+      // Dropped with the frame if it goes first; the frame lives no longer than the form.
+      QMetaObject::invokeMethod(
+          top, [top] { static_cast<QDialog*>(top)->done(0); }, Qt::QueuedConnection);
+      return;
+    }
     QMetaObject::invokeMethod(
-        qApp,
-        [this, top, fn] {
-          if (frame_ != fn || top == nullptr) return;
-          if (fn->modal) {
-            static_cast<QDialog*>(top.data())->done(0);
-          } else {
-            DestroyNative(true, true);
-          }
+        top,
+        [top] {
+          // A window closed meanwhile has been cut from its form.
+          if (Form* form = static_cast<TopWindow*>(top)->form()) form->DestroyNative(true, true);
         },
         Qt::QueuedConnection);
   });

@@ -535,3 +535,26 @@ TEST_F(WindowModel, ContainersRaiseGotFocusAndHandItToTheirFirstInputDescendant)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowModel, APendingCloseActsOnlyOnTheShowingItWasMadeFor) {
+  Log log;
+  SampleWindow w(&log);
+  ASSERT_EQ(w.CreateModeless(), 1);
+  w.Close();           // queued for the first showing
+  ClickCloseBox(w);    // which the user closes first
+  ASSERT_EQ(w.CreateModeless(), 1);
+  brenvo::test::ProcessEvents();
+  EXPECT_TRUE(w.HasNative()) << "the second showing stays open";
+  EXPECT_EQ(log.destroying, 1);
+
+  auto doomed = std::make_unique<SampleWindow>(&log);
+  ASSERT_EQ(doomed->CreateModeless(), 1);
+  doomed->Close();
+  doomed.reset();  // the object goes before its queued close runs
+  brenvo::test::ProcessEvents();
+  CloseAndWait(w);
+}
+
+}  // namespace
