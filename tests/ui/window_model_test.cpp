@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -554,6 +556,51 @@ TEST_F(WindowModel, APendingCloseActsOnlyOnTheShowingItWasMadeFor) {
   doomed->Close();
   doomed.reset();  // the object goes before its queued close runs
   brenvo::test::ProcessEvents();
+  CloseAndWait(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowModel, BorderStylesAreClampedAndDecideWhetherTheWindowResizes) {
+  struct Case {
+    int set;
+    int stored;
+    bool fixed;
+  };
+  const Case cases[] = {{1, 1, false}, {2, 2, true}, {6, 6, true}, {9, 6, true}, {-3, 0, true}, {5, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    SampleWindow w;
+    w.SetBorderStyle(c.set);
+    EXPECT_EQ(w.BorderStyle(), c.stored);
+    ASSERT_EQ(w.CreateModeless(), 1);
+    QWidget* top = Access::TopLevel(w);
+    EXPECT_EQ(top->minimumSize() == top->maximumSize(), c.fixed);
+    EXPECT_EQ(Access::Native(w)->size(), QSize(400, 240)) << "the client has the design size";
+    CloseAndWait(w);
+  }
+}
+
+TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
+  SampleWindow w;
+  w.name_label_.SetFont("微软雅黑, 18, 1, 0, 1, 0, 0");
+  ASSERT_EQ(w.CreateModeless(), 1);
+  QFont f = Access::Native(w.name_label_)->font();
+  const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+  EXPECT_EQ(f.pixelSize(), plat::ui::FontPixelHeight(dpi, 18));
+  EXPECT_TRUE(f.bold());
+  EXPECT_TRUE(f.underline());
+  EXPECT_FALSE(f.italic());
+  EXPECT_EQ(f.families().front().toStdString(), "微软雅黑");
+  if (!QFontDatabase::hasFamily("微软雅黑")) {
+    EXPECT_TRUE(f.families().contains("Noto Sans CJK SC"));
+  }
+  // Set while open: applied at once.
+  w.name_label_.SetFont("Noto Sans CJK SC, 9, 0, 0, 0, 0, 0");
+  EXPECT_EQ(Access::Native(w.name_label_)->font().pixelSize(), plat::ui::FontPixelHeight(dpi, 9));
+  EXPECT_FALSE(Access::Native(w.name_label_)->font().bold());
   CloseAndWait(w);
 }
 
