@@ -27,11 +27,22 @@
 //     plat::OwnTarget target_{this};                      // last member
 //   };
 //
+// Handlers are int32_t Method(plat::Object* sender, args...) bound with
+// BindMethod and the window's target holder. Bind a window's own events and its
+// controls' events in Layout (anew at each showing); bind in the constructor
+// only what must hold for the object's whole life (a pool's task event, a
+// dialog's GotFocus). Pages: derive from Page and Place them in a window's
+// Layout; their own Layout and Created run inside that placing. Frames (Frame,
+// ShapeBox, GroupBox): Place the frame, then Place(child, x, y, w, h, &frame).
+//
+// Start-up calls plat::ui::InitUi() (ui_app.h) once the QApplication exists.
+//
 // Threads: every operation may be called from any thread. Off the UI thread it
 // is carried to the UI thread and waits there. A call made while the control's
-// native window existed is dropped when that native window is gone by the time
-// the UI thread runs it (closed, or replaced by a later showing). An operation
+// native window existed is dropped when, by the time the UI thread runs it, that
+// native window is closing, gone, or replaced by a later showing. An operation
 // that needs a native window does nothing and returns its default without one.
+// Creating, showing modally and the protected members are UI-thread only.
 //
 // Text rule (titles and control texts): without a native window, SetText stores
 // the text and it becomes the initial text at the next creation; with one,
@@ -129,7 +140,7 @@ class Control : public PlatformClass<Control, RefObject> {
   bool HasNative() const;
   int ControlId() const;  // 0 without a native window
 
-  // The window or page whose Layout placed this control (null when none).
+  // The window or page whose Layout placed this control (null when none; UI thread).
   LayoutContainer* Owner() const { return owner_; }
 
  protected:
