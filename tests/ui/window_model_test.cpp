@@ -79,6 +79,7 @@ TEST_F(WindowModel, EveryShowingRunsLayoutThenCreatedAndRebindsLayoutHandlers) {
     EXPECT_EQ(log.lines.back(), "created");
     EXPECT_EQ(log.lines[log.lines.size() - 2], "layout");
     EXPECT_EQ(w.CreateModeless(), 0) << "a second creation while open does nothing";
+    EXPECT_EQ(w.ShowModal(), -1);
     EXPECT_EQ(log.layouts, showing);
 
     Click(w.ok_);
