@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of the window layer: call once on the UI thread right after the
-// QApplication exists, before any window is created.
+// QApplication exists, before any window is created. Window objects must be
+// destroyed before the QApplication is.
 
 namespace plat::ui {
 

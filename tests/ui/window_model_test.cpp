@@ -606,3 +606,47 @@ TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opens its dialog modally from a click handler, as pages do.
+class OpenerWindow : public plat::Generated<OpenerWindow, plat::ui::Form> {
+ public:
+  static constexpr const char kClassName[] = "sample::OpenerWindow";
+  static constexpr bool kIdentityEquals = true;
+  int DesignWidth() const override { return 200; }
+  int DesignHeight() const override { return 80; }
+  void Layout() override {
+    Place(open_, 10, 10, 80, 24);
+    open_.Clicked.BindMethod<&OpenerWindow::OnOpen>(this, target_.get());
+  }
+  int32_t OnOpen(plat::Object*) {
+    results.push_back(dialog_.ShowModal());
+    return 0;
+  }
+  plat::ui::PushButton open_;
+  SampleWindow dialog_;
+  std::vector<int> results;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+
+TEST_F(WindowModel, StepsRunInsideAModalLoopOpenedByAClick) {
+  OpenerWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  std::string typed;
+  RunInsideModal(w.dialog_, [&] {
+    brenvo::test::TypeText(w.dialog_.name_edit_, "张三");
+    typed = w.dialog_.name_edit_.Text();
+    brenvo::test::PressEscape(w.dialog_);
+  });
+  Click(w.open_);  // returns once the dialog has closed
+  EXPECT_EQ(typed, "张三");
+  EXPECT_EQ(w.results, std::vector<int>{-1});
+  EXPECT_FALSE(w.dialog_.HasNative());
+  EXPECT_TRUE(w.HasNative());
+  w.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
+}
+
+}  // namespace
