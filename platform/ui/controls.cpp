@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QStyleOptionButton>
 
@@ -212,9 +215,38 @@ std::string PushButton::ReadText(QWidget* w) const { return FromQ(static_cast<QP
 
 // ---- EditBox ----------------------------------------------------------------------
 
-QWidget* EditBox::BuildNative(QWidget* parent) { return new QLineEdit(parent); }
+namespace {
+
+// The text of a multi-line box travels with "\r\n" line breaks.
+QString ToNativeLines(const std::string& text) {
+  QString q = ToQ(text);
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return q;
+}
+std::string FromNativeLines(const QString& text) {
+  QString q = text;
+  q.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return FromQ(q);
+}
+
+}  // namespace
+
+QWidget* EditBox::BuildNative(QWidget* parent) {
+  if (multi_line_) {
+    auto* e = new QPlainTextEdit(parent);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setTabChangesFocus(true);
+    return e;
+  }
+  return new QLineEdit(parent);
+}
 
 void EditBox::ApplyNative(QWidget* w) {
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    m->setReadOnly(read_only_);
+    m->setPlaceholderText(ToQ(cue_));
+    return;
+  }
   auto* e = static_cast<QLineEdit*>(w);
   e->setEchoMode(password_ ? QLineEdit::Password : QLineEdit::Normal);
   if (password_) {
@@ -227,15 +259,52 @@ void EditBox::ApplyNative(QWidget* w) {
   e->setPlaceholderText(ToQ(cue_));
 }
 
-void EditBox::ApplyText(QWidget* w, const std::string& text) { static_cast<QLineEdit*>(w)->setText(ToQ(text)); }
-std::string EditBox::ReadText(QWidget* w) const { return FromQ(static_cast<QLineEdit*>(w)->text()); }
+void EditBox::ApplyText(QWidget* w, const std::string& text) {
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    m->setPlainText(ToNativeLines(text));
+    m->moveCursor(QTextCursor::End);  // as a single-line box: typing goes on at the end
+  } else {
+    static_cast<QLineEdit*>(w)->setText(ToQ(text));
+  }
+}
+
+std::string EditBox::ReadText(QWidget* w) const {
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return FromNativeLines(m->toPlainText());
+  return FromQ(static_cast<QLineEdit*>(w)->text());
+}
 
 void EditBox::AfterNativeCreated() {
   // Connected after the initial text, so creating the box raises nothing.
-  auto* e = static_cast<QLineEdit*>(native());
-  QObject::connect(e, &QLineEdit::textChanged, e, [this, e] {
-    if (native() == e) ContentChanged.Raise(this);
-  });
+  QWidget* w = native();
+  auto changed = [this, w] {
+    if (native() == w) ContentChanged.Raise(this);
+  };
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [this, m, changed] {
+      // The limit of a multi-line box: text beyond it is cut off, which changes
+      // the text once more and raises ContentChanged from there.
+      // A line break counts as two characters ("\r\n").
+      if (max_length_ > 0) {
+        const QString text = m->toPlainText();
+        int cost = 0;
+        int cut = 0;
+        while (cut < text.size() && cost + (text[cut] == u'\n' ? 2 : 1) <= max_length_) {
+          cost += text[cut] == u'\n' ? 2 : 1;
+          ++cut;
+        }
+        if (cut < text.size()) {
+          QTextCursor c = m->textCursor();
+          c.movePosition(QTextCursor::End);
+          c.setPosition(cut, QTextCursor::KeepAnchor);
+          c.removeSelectedText();
+          return;
+        }
+      }
+      changed();
+    });
+  } else {
+    QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, w, changed);
+  }
 }
 
 bool EditBox::OnNativeEvent(QEvent* event) {
@@ -250,6 +319,10 @@ bool EditBox::OnNativeEvent(QEvent* event) {
     }
   }
   return false;
+}
+
+void EditBox::SetMultiLine(bool on) {
+  OnUi([&] { multi_line_ = on; });
 }
 
 void EditBox::SetPasswordMode(bool on) {

@@ -49,10 +49,13 @@ class EditBox : public PlatformClass<EditBox, Control> {
   // a nonzero result refuses the character.
   Event<int32_t, int32_t> CharInput;
 
-  void SetPasswordMode(bool on);  // masked with "*"
+  void SetPasswordMode(bool on);  // masked with "*" (single-line boxes)
   void SetReadOnly(bool on);
   void SetMaxLength(int characters);  // 0: no limit
   void SetCueText(std::string_view cue);
+  // Multi-line box with a vertical scroll bar, Enter starting a new line; its
+  // text uses "\r\n" line breaks. Takes effect at the next creation.
+  void SetMultiLine(bool on);
 
  protected:
   QWidget* BuildNative(QWidget* parent) override;
@@ -67,6 +70,7 @@ class EditBox : public PlatformClass<EditBox, Control> {
   bool read_only_ = false;
   int max_length_ = 0;
   std::string cue_;
+  bool multi_line_ = false;
 };
 
 class CheckBox : public PlatformClass<CheckBox, Control> {

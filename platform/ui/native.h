@@ -23,7 +23,11 @@ class Bridge : public QObject {
  private:
   Control* control_;
   QWidget* widget_;
+  QWidget* viewport_ = nullptr;  // of scroll areas: mouse presses arrive there
 };
+
+// LeftButtonDown's modifier flags.
+int32_t Modifiers(Qt::KeyboardModifiers m);
 
 // The control of a native widget (null when it has none or it was cut).
 Control* ControlOf(const QWidget* widget);

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -137,6 +138,14 @@ struct FormNative {
   }
 };
 
+int32_t Modifiers(Qt::KeyboardModifiers m) {
+  int32_t flags = 0;
+  if (m & Qt::ControlModifier) flags |= kModCtrl;
+  if (m & Qt::AltModifier) flags |= kModAlt;
+  if (m & Qt::ShiftModifier) flags |= kModShift;
+  return flags;
+}
+
 QWidget* Access::TopLevel(const Form& f) { return f.frame_ != nullptr ? f.frame_->top.data() : nullptr; }
 
 Control* ControlOf(const QWidget* widget) {
@@ -149,6 +158,10 @@ Control* ControlOf(const QWidget* widget) {
 
 Bridge::Bridge(Control* control, QWidget* widget) : QObject(widget), control_(control), widget_(widget) {
   widget->installEventFilter(this);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+    viewport_ = area->viewport();
+    viewport_->installEventFilter(this);
+  }
 }
 
 Bridge::~Bridge() {
@@ -156,8 +169,17 @@ Bridge::~Bridge() {
 }
 
 bool Bridge::eventFilter(QObject* watched, QEvent* event) {
-  if (control_ == nullptr || watched != widget_) return false;
+  if (control_ == nullptr) return false;
   Control* c = control_;
+  if (watched == viewport_ && viewport_ != nullptr) {
+    // Mouse presses of lists, trees and multi-line boxes land on the viewport.
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() != Qt::LeftButton) return false;
+    QPoint p = viewport_->mapTo(widget_, me->position().toPoint());
+    return c->LeftButtonDown.Raise(c, p.x() & 0xffff, p.y() & 0xffff, Modifiers(me->modifiers())) != 0;
+  }
+  if (watched != widget_) return false;
   if (c->OnNativeEvent(event)) return true;
   switch (event->type()) {
     case QEvent::FocusIn:
@@ -167,11 +189,7 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
       auto* me = static_cast<QMouseEvent*>(event);
       if (me->button() != Qt::LeftButton) break;
       QPoint p = me->position().toPoint();
-      int32_t flags = 0;
-      if (me->modifiers() & Qt::ControlModifier) flags |= kModCtrl;
-      if (me->modifiers() & Qt::AltModifier) flags |= kModAlt;
-      if (me->modifiers() & Qt::ShiftModifier) flags |= kModShift;
-      if (c->LeftButtonDown.Raise(c, p.x() & 0xffff, p.y() & 0xffff, flags) != 0) return true;
+      if (c->LeftButtonDown.Raise(c, p.x() & 0xffff, p.y() & 0xffff, Modifiers(me->modifiers())) != 0) return true;
       break;
     }
     default:

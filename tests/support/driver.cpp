@@ -1,5 +1,6 @@
 #include "tests/support/driver.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -101,6 +102,8 @@ void TypeText(plat::ui::Control& control, std::string_view text) {
 void Click(plat::ui::Control& control) {
   QWidget* w = NativeOf(control);
   ASSERT_NE(w, nullptr) << "clicking a control without a native window";
+  // Lists, trees and multi-line boxes take clicks on their viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) w = area->viewport();
   // A check box takes clicks on its box and caption; aim at the box.
   QPoint at = qobject_cast<QCheckBox*>(w) != nullptr ? QPoint(6, w->height() / 2) : w->rect().center();
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);

@@ -650,3 +650,31 @@ TEST_F(WindowModel, StepsRunInsideAModalLoopOpenedByAClick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowModel, MultiLineEditBoxKeepsWindowsLineBreaksAndItsLimit) {
+  struct Counter : plat::Object {
+    int changes = 0, presses = 0;
+    int32_t OnChange(plat::Object*) { return ++changes; }
+    int32_t OnPress(plat::Object*, int32_t, int32_t, int32_t) { return ++presses, 0; }
+  } counter;
+  plat::OwnTarget target(&counter);
+  SampleWindow w;
+  w.name_edit_.SetMultiLine(true);
+  w.name_edit_.SetMaxLength(8);
+  w.name_edit_.SetText("第一行\r\n二");
+  w.name_edit_.ContentChanged.BindMethod<&Counter::OnChange>(&counter, target.get());
+  w.name_edit_.LeftButtonDown.BindMethod<&Counter::OnPress>(&counter, target.get());
+  ASSERT_EQ(w.CreateModeless(), 1);
+  EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二");
+  brenvo::test::TypeText(w.name_edit_, "abcdef");
+  EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二ab") << "8 characters, the line break counting two";
+  EXPECT_EQ(counter.changes, 6) << "one change per key, the cut ones included";
+  Click(w.name_edit_);
+  EXPECT_EQ(counter.presses, 1) << "a press on the box's viewport";
+  CloseAndWait(w);
+  EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二");
+}
+
+}  // namespace
