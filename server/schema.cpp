@@ -113,6 +113,7 @@ std::vector<std::string> MakeSchema() {
         tid TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL DEFAULT '', names TEXT NOT NULL DEFAULT '',
         status TEXT NOT NULL DEFAULT '0', creationtime TEXT NOT NULL DEFAULT ''))",
       "CREATE INDEX IF NOT EXISTS i_number_category ON t_numberlist(agentid, tid, status)",
+      "CREATE INDEX IF NOT EXISTS i_number_page ON t_numberlist(agentid, tid, creationtime)",
       R"(CREATE TABLE IF NOT EXISTS t_callplan (kid INTEGER PRIMARY KEY, callserialnumber TEXT NOT NULL DEFAULT '',
         agentid TEXT NOT NULL, names TEXT NOT NULL DEFAULT '', ts TEXT NOT NULL DEFAULT '',
         sxtime TEXT NOT NULL DEFAULT '', creationtime TEXT NOT NULL DEFAULT ''))",

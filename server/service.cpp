@@ -933,10 +933,8 @@ bool Service::AddDemoData(const std::string& phone, const std::string& password)
                             {std::to_string(1700000000 + g), agentid, group_names[g], now}));
     int count = g == 2 ? 2 : 3;
     for (int k = 0; k < count; ++k, ++staff_index) {
-      char staff_phone_buf[16];
-      std::snprintf(staff_phone_buf, sizeof staff_phone_buf, "139%05d%03d",
-                    static_cast<int>(std::stoll(agentid) % 100000), staff_index);
-      std::string staff_phone = staff_phone_buf;
+      std::string serial = std::to_string(100000 + std::stoll(agentid) % 100000).substr(1);
+      std::string staff_phone = "139" + serial + std::to_string(100 + staff_index);
       staff_of[g].push_back(insert(
           "INSERT INTO t_agent_userlist (agentid, rtypeid, phone, password, sex, idcard, names, uskey, status, "
           "creationtime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
