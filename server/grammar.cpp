@@ -304,11 +304,12 @@ SqlFragment ParseCondition(std::string_view text, const TableDef& table, const s
   return out;
 }
 
-std::string ParseSort(std::string_view text, const TableDef& table) {
+SortOrder ParseSort(std::string_view text, const TableDef& table) {
   std::vector<Token> toks = Tokenize(text);
-  std::string sql;
+  SortOrder out;
+  std::string& sql = out.sql;
   size_t i = 0;
-  if (toks[0].kind == Tok::kEnd) return sql;
+  if (toks[0].kind == Tok::kEnd) return out;
   while (true) {
     const ColumnDef& col = ColumnOf(toks[i++], table);
     if (!sql.empty()) sql += ", ";
@@ -317,6 +318,7 @@ std::string ParseSort(std::string_view text, const TableDef& table) {
       sql += " ASC";
       ++i;
     } else if (KeywordIs(toks[i], "DESC")) {
+      if (sql.find(',') == std::string::npos) out.first_descending = true;
       sql += " DESC";
       ++i;
     }
@@ -324,7 +326,7 @@ std::string ParseSort(std::string_view text, const TableDef& table) {
     if (toks[i].kind != Tok::kComma) Fail("排序格式错误");
     ++i;
   }
-  return sql;
+  return out;
 }
 
 FieldList ParseFields(std::string_view text, const TableDef& table) {

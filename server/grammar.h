@@ -29,8 +29,12 @@ struct SqlFragment {
 // A comparison of agentid with a literal other than `agentid` is refused.
 SqlFragment ParseCondition(std::string_view text, const TableDef& table, const std::string& agentid);
 
+struct SortOrder {
+  std::string sql;             // empty for an empty sort
+  bool first_descending = false;
+};
 // An ORDER BY list: columns with an optional ASC or DESC. Empty text gives an empty sql.
-std::string ParseSort(std::string_view text, const TableDef& table);
+SortOrder ParseSort(std::string_view text, const TableDef& table);
 
 struct FieldList {
   bool count = false;                // "COUNT(*)"

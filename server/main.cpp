@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     if (!db_given) options.db_path = brenvo::server::DefaultDatabasePath();
     int port = server.Start(options);
     if (options.demo) {
-      std::printf("demo login: phone %s, password %s\n", options.demo_phone.c_str(),
-                  options.demo_password.c_str());
+      std::fprintf(stderr, "demo login: phone %s, password %s\n", options.demo_phone.c_str(),
+                   options.demo_password.c_str());
     }
     std::printf("listening on http://%s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);

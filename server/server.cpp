@@ -36,15 +36,7 @@ int Server::Start(const Options& options) {
   auto http = std::make_unique<httplib::Server>();
   http->set_payload_max_length(options.max_body);
   Service* service = service_.get();
-  // The body is read through a content reader so that form bodies of any size up
-  // to the limit reach the handler as they are.
-  http->Post("/", [service](const httplib::Request& req, httplib::Response& res,
-                            const httplib::ContentReader& reader) {
-    std::string body;
-    reader([&](const char* data, size_t len) {
-      body.append(data, len);
-      return true;
-    });
+  auto answer = [service](const httplib::Request& req, httplib::Response& res, const std::string& body) {
     std::string reply;
     if (req.has_header("fy_key") || req.has_header("fy-type")) {
       reply = service->HandleUpload(body, req.get_header_value("fy-type"), req.get_header_value("fy_key"));
@@ -52,7 +44,20 @@ int Server::Start(const Options& options) {
       reply = service->HandleForm(body);
     }
     res.set_content(reply, "application/json; charset=utf-8");
+  };
+  // The body is read through a content reader so that form bodies of any size up
+  // to the limit reach the handler as they are; a POST without a body comes to
+  // the plain handler.
+  http->Post("/", [answer](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+    std::string body;
+    reader([&](const char* data, size_t len) {
+      body.append(data, len);
+      return true;
+    });
+    answer(req, res, body);
   });
+  http->Post("/", [answer](const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body); });
   http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     std::string msg = res.status == 413 ? "请求内容过大" : res.status == 404 ? "请求地址不存在" : "请求无法处理";
     res.set_content(Service::Refusal("0", msg), "application/json; charset=utf-8");

@@ -423,7 +423,13 @@ std::string Service::Login(const Form& form) {
       stored = s.Text(2);
     }
   }
-  if (lid == 0 || phone.empty() || !VerifyPassword(password, stored)) throw RequestError("账号或密码错误");
+  if (lid == 0) {
+    // The same work as for a known phone, so that timing does not tell which phones exist.
+    static const std::string dummy = HashPassword("brenvo");
+    VerifyPassword(password, dummy);
+    throw RequestError("账号或密码错误");
+  }
+  if (!VerifyPassword(password, stored)) throw RequestError("账号或密码错误");
   std::string key = RandomHex(16);
   std::string now = NowText();
   Json::Value inner = Body("0", "登录成功");
@@ -445,7 +451,11 @@ std::string Service::Login(const Form& form) {
   }
   {
     std::lock_guard<std::mutex> lock(session_mutex_);
-    sessions_[key] = Session{lid, std::chrono::steady_clock::now()};
+    auto now = std::chrono::steady_clock::now();
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+      it = now - it->second.last_use > kSessionIdle ? sessions_.erase(it) : std::next(it);
+    }
+    sessions_[key] = Session{lid, now};
   }
   inner["tempkey"] = key;
   inner["agentid"] = agentid;
@@ -457,7 +467,7 @@ std::string Service::Query(const Form& form) {
   const TableDef& t = TableArg(form);
   FieldList fields = ParseFields(Need(form, "field"), t);
   SqlFragment cond = ParseCondition(Need(form, "condition"), t, a.agentid);
-  std::string sort = ParseSort(Opt(form, "sort"), t);
+  SortOrder sort = ParseSort(Opt(form, "sort"), t);
   int64_t page = IntArg(form, "page", -1);
   int64_t num = IntArg(form, "num", 0);
   if (num > kMaxPageSize) throw RequestError("每页最多1000条");
@@ -480,8 +490,10 @@ std::string Service::Query(const Form& form) {
     inner["dataoA"] = rows;
     return Wrap("5001", inner);
   }
-  std::string order = sort;
-  for (const auto& o : t.order) order += (order.empty() ? "" : ", ") + o;
+  // Rows that tie on the sort keep the order of their keys, in the direction of
+  // the first sort column, so "newest first" holds within one second too.
+  std::string order = sort.sql;
+  for (const auto& o : t.order) order += (order.empty() ? "" : ", ") + o + (sort.first_descending ? " DESC" : "");
   std::string select = "SELECT ";
   for (size_t i = 0; i < fields.columns.size(); ++i) {
     if (i) select += ", ";

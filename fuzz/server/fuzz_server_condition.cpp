@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const RequestError&) {
   }
   try {
-    std::string sort = ParseSort(text, t);
+    std::string sort = ParseSort(text, t).sql;
     if (!sort.empty()) MustPrepare("SELECT *" + from + " ORDER BY " + sort, 1);
   } catch (const RequestError&) {
   }

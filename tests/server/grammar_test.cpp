@@ -82,9 +82,11 @@ TEST(Condition, LongOrChainsStayShallow) {
 }
 
 TEST(SortAndFields, AcceptColumnsOnly) {
-  EXPECT_EQ(ParseSort("creationtime Desc", T("t_numberType")), "\"creationtime\" DESC");
-  EXPECT_EQ(ParseSort("creationtime ASC, tid", T("t_numberType")), "\"creationtime\" ASC, \"tid\"");
-  EXPECT_EQ(ParseSort("", T("t_numberType")), "");
+  EXPECT_EQ(ParseSort("creationtime Desc", T("t_numberType")).sql, "\"creationtime\" DESC");
+  EXPECT_TRUE(ParseSort("creationtime Desc", T("t_numberType")).first_descending);
+  EXPECT_EQ(ParseSort("creationtime ASC, tid desc", T("t_numberType")).sql, "\"creationtime\" ASC, \"tid\" DESC");
+  EXPECT_FALSE(ParseSort("creationtime ASC, tid desc", T("t_numberType")).first_descending);
+  EXPECT_EQ(ParseSort("", T("t_numberType")).sql, "");
   for (const char* bad : {"creationtime; DROP", "random()", "1", "creationtime DESC DESC", "nosuch", "tid,"}) {
     EXPECT_THROW(ParseSort(bad, T("t_numberType")), RequestError) << bad;
   }

@@ -326,11 +326,28 @@ TEST_F(ClientRequests, PagesClampToTheLastPageAndCountPages) {
     ASSERT_EQ(d["data"].size(), c.rows) << c.page;
     EXPECT_EQ(d["data"][0]["phone"].asString(), c.first_phone) << c.page;
   }
+  // A body without content still gets a reply in the protocol's shape.
+  auto empty_post = client_->Post("/", "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(empty_post);
+  EXPECT_EQ(Msg(ParseJson(empty_post->body), "0"), "缺少请求类型");
   Json::Value too_big = Query(s, "t_numberlist", "*", cond, "", 0, 1001);
   EXPECT_EQ(Code(too_big, "5001"), "1");
   Json::Value empty = Query(s, "t_numberlist", "*", cond + " and phone=\"none\"", "", 0, 50);
   EXPECT_EQ(empty["5001"]["dataoA"]["zpage"].asInt(), 0);
   EXPECT_EQ(empty["5001"]["dataoA"]["data"].size(), 0u);
+}
+
+TEST_F(ClientRequests, NewestFirstHoldsForRowsMadeInTheSameSecond) {
+  Session s = NewMerchant("13811110000");
+  std::vector<std::string> made;
+  for (const char* name : {"一", "二", "三", "四"}) made.push_back(AddCategory(s, name));
+  Json::Value desc = Query(s, "t_numberType", "*", "agentid=\"" + s.agentid + "\"", "creationtime Desc");
+  Json::Value asc = Query(s, "t_numberType", "*", "agentid=\"" + s.agentid + "\"", "creationtime ASC");
+  ASSERT_EQ(desc["5001"]["dataoA"].size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(desc["5001"]["dataoA"][static_cast<int>(i)]["tid"].asString(), made[3 - i]);
+    EXPECT_EQ(asc["5001"]["dataoA"][static_cast<int>(i)]["tid"].asString(), made[i]);
+  }
 }
 
 TEST_F(ClientRequests, SignUpChecksLengthsAndPhoneAndLoginChecksPassword) {
