@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -30,6 +31,10 @@ Server::~Server() { Stop(); }
 
 int Server::Start(const Options& options) {
   if (http_) throw std::runtime_error("server already started");
+  // A client that goes away before its reply is written must not end the process:
+  // unless the program chose a handler of its own, SIGPIPE is ignored.
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
   service_ = std::make_unique<Service>(options.db_path);
   if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
 

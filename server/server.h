@@ -37,6 +37,7 @@ class Server {
 
   // Opens the database, adds demo data when asked, binds and starts serving on a
   // thread of its own. Returns the bound port; throws std::runtime_error on failure.
+  // SIGPIPE is set to be ignored when it still has its default action.
   int Start(const Options& options);
   // Stops serving and waits for requests and imports in progress. Safe to repeat.
   void Stop();
