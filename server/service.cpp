@@ -336,7 +336,10 @@ bool Service::FindSession(const std::string& key, Actor& actor) {
     lid = it->second.lid;
   }
   std::lock_guard<std::mutex> lock(db_mutex_);
-  Statement s(db_.handle(), "SELECT agentid, types, cgint, phone FROM t_agent_operator WHERE lid = ?");
+  // A session ends with its operator, and with its merchant's account when disabled.
+  Statement s(db_.handle(),
+              "SELECT o.agentid, o.types, o.cgint, o.phone FROM t_agent_operator o JOIN t_agent a "
+              "ON a.agentid = o.agentid AND a.status = '0' WHERE o.lid = ?");
   s.Bind(1, lid);
   if (!s.Step()) return false;
   actor.lid = lid;

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "tests/server/server_fixture.h"
@@ -173,6 +175,15 @@ TEST_F(Safety, NoValidSessionNoData) {
   ASSERT_EQ(Code(Query(op, "t_numberType", "*", "agentid=\"" + A + "\""), "5001"), "0");
   ASSERT_EQ(Code(Delete(m.s, "t_agent_operator", "phone=\"13600000001\""), "5003"), "0");
   EXPECT_EQ(Code(Query(op, "t_numberType", "*", "agentid=\"" + A + "\""), "5001"), "1");
+
+  // A disabled merchant can neither log in nor go on with an open session.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "server.db").string().c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE t_agent SET status = '1'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(Msg(Post("type=1002&phone=13800000001&password=secret123"), "1002"), "该商户账户已被禁用");
+  EXPECT_EQ(Msg(Query(m.s, "t_numberType", "*", "agentid=\"" + A + "\""), "5001"), "登录已失效,请重新登录");
 }
 
 TEST_F(Safety, OrdinaryAdministratorIsRefusedWhatOnlySuperAdministratorsMayDo) {
