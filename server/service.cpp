@@ -174,7 +174,15 @@ std::optional<std::string> FindOwned(Database& db, const std::string& table, con
 
 std::string Canonical(Database& db, const ColumnDef& col, const std::string& agentid, const std::string& value) {
   auto found = FindOwned(db, col.ref_table, col.ref_key, agentid, value);
-  if (!found) throw RequestError("关联的数据不存在: " + col.name + "=" + value);
+  if (!found) {
+    static const std::map<std::string, std::string> kWhat = {{"t_agent_userlist_type", "人员分组"},
+                                                             {"t_numberType", "号码分类"},
+                                                             {"t_callplan", "任务计划"},
+                                                             {"t_agent_userlist", "人员"},
+                                                             {"t_message", "公告"}};
+    auto it = kWhat.find(col.ref_table);
+    throw RequestError("所选的" + (it == kWhat.end() ? col.ref_table : it->second) + "不存在");
+  }
   return *found;
 }
 
