@@ -28,6 +28,16 @@ struct Options {
 // ~/.local/share when XDG_DATA_HOME is unset. Creates the folder.
 std::string DefaultDatabasePath();
 
+// In tests:
+//   Server server;
+//   Options o;
+//   o.port = 0;                       // a free port
+//   o.db_path = dir + "/server.db";   // or ":memory:"
+//   int port = server.Start(o);
+//   server.service().AddDemoData("13800000000", "demo123456");  // when wanted
+//   ... post to http://127.0.0.1:port/ ...
+//   server.service().WaitForImports();  // after a 6001, before checking its rows
+//   server.Stop();
 class Server {
  public:
   Server();
