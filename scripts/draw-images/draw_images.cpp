@@ -627,8 +627,8 @@ int main(int argc, char** argv) {
        })},
       // Handing out numbers: a handset with an outgoing arrow.
       {"520.png", icon16([](QPainter& p) {
-         p.fillPath(handsetPath(QPointF(6.2, 9.8), 11.0), kGreen);
-         arrow(p, QPointF(8.6, 7.4), QPointF(15.2, 0.8), 1.6, 3.6, kBlue);
+         p.fillPath(handsetPath(QPointF(6.4, 9.6), 12.4), kGreen);
+         arrow(p, QPointF(9.0, 7.0), QPointF(15.4, 0.6), 1.6, 3.8, kBlue);
        })},
       {"521.png", planAndStaffStrip()},
       // Number category: an orange clipboard with a tick.
