@@ -99,17 +99,15 @@ bool ThreadPool::Submit(TaskProc proc, void* arg, DropProc drop) {
 }
 
 void ThreadPool::Stop() {
+  // Once the pool reads as stopped, no further task starts.
   std::shared_ptr<Run> run;
+  std::deque<Task> dropped;
   {
     std::lock_guard lock(mutex_);
     run = std::move(run_);
     run_ = nullptr;
-  }
-  if (run == nullptr) return;
-
-  std::deque<Task> dropped;
-  {
-    std::lock_guard lock(run->mutex);
+    if (run == nullptr) return;
+    std::lock_guard run_lock(run->mutex);
     run->stopping = true;
     dropped.swap(run->queue);
   }

@@ -24,11 +24,10 @@ inline bool WaitUntil(const std::function<bool()>& cond) {
 // A one-shot flag that threads can wait on.
 class Gate {
  public:
+  // Notifies under the lock: a waiter may destroy the gate as soon as it wakes.
   void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    open_ = true;
     cv_.notify_all();
   }
   // True when the gate opened before the deadline.
