@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "shell/definition_texts.h"
+#include "platform/ui/definition_texts.h"
 #include "shell/globals.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
@@ -34,7 +34,7 @@ int32_t DrawConfirmationCode() {
 
 bool ConfirmationCodeMatches(std::string_view typed, int32_t code, CodeComparison comparison) {
   if (comparison == CodeComparison::kText) return typed == std::to_string(code);
-  return ReadLeadingInt(typed) == code;
+  return plat::ui::ReadLeadingInt(typed) == code;
 }
 
 bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/definition_texts.h"
+#include "platform/ui/definition_texts.h"
 
 namespace {
 
-using namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
+using namespace plat::ui;
 
 TEST(DefinitionText, Splitting) {
   struct Case {

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/menu_text.h"
+#include "platform/ui/menu_text.h"
+#include "shell/menus.h"
 
 namespace {
 
 using namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
+using namespace plat::ui;
 using Kind = MenuItem::Kind;
 
 // One line per entry: "caption=id", "-" for a separator, "caption{...}" for a

@@ -1,9 +1,9 @@
-#include "shell/definition_texts.h"
+#include "platform/ui/definition_texts.h"
 
 #include <limits>
 #include <utility>
 
-namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
+namespace plat::ui {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::vector<ComboItem> ParseComboItems(std::string_view rg_XiangMuDingYiWenBen) 
   return items;
 }
 
-}  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong
+}  // namespace plat::ui

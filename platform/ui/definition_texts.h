@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
+namespace plat::ui {
 
 // Leading blanks skipped, an optional sign, then digits up to the first other
 // character; 0 when there are none. Values beyond 32 bits stop at the nearest
@@ -76,4 +76,4 @@ struct ComboItem {
 
 std::vector<ComboItem> ParseComboItems(std::string_view rg_XiangMuDingYiWenBen);
 
-}  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong
+}  // namespace plat::ui

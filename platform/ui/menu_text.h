@@ -4,13 +4,15 @@
 // Shift, separator, checked, disabled). Parsed here into a menu model; the
 // toolkit turns the model into a native menu bar and accelerator table.
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
+namespace plat::ui {
 
 struct MenuItem {
   enum class Kind { kItem, kSeparator, kPopup };
@@ -48,8 +50,7 @@ std::string MenuAcceleratorText(std::string_view key_name, bool ctrl, bool shift
 // when the first field is not 1 or any record breaks a rule.
 std::optional<MenuModel> ParseMenuDefinition(std::string_view rg_CaiDanDingYiWenBen);
 
-// Menu texts of the program.
-const std::string& MainMenuDefinition();   // the main window's menu bar
-const std::string& ClearMenuDefinition();  // the number page's clear menu
+// A menu definition text: "1", then the records' fields, each after a line feed.
+std::string JoinMenuRecords(std::initializer_list<std::array<const char*, 11>> records);
 
-}  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong
+}  // namespace plat::ui
