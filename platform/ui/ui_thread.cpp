@@ -100,6 +100,12 @@ bool InvokeOnUi(std::function<void()> fn) {
 
 void ServePendingUiCalls() { Drain(); }
 
+size_t PendingUiCalls() {
+  Hub& h = hub();
+  std::lock_guard lock(h.mutex);
+  return h.queue.size();
+}
+
 void ServeUiCallsUntil(const std::function<bool()>& done) {
   Hub& h = hub();
   for (;;) {

@@ -7,6 +7,7 @@
 // thread never deadlocks with a worker that is waiting on a write.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace plat::ui {
@@ -19,6 +20,9 @@ bool IsUiThread();
 // Runs fn on the UI thread and returns when it has run. On the UI thread it runs
 // at once. Returns false, without running fn, once the UI has shut down.
 bool InvokeOnUi(std::function<void()> fn);
+
+// Number of worker calls queued and not yet started (any thread).
+size_t PendingUiCalls();
 
 // Runs every pending worker call now (UI thread only).
 void ServePendingUiCalls();

@@ -1,0 +1,423 @@
+#include "platform/ui/controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+
+#include "platform/ui/native.h"
+
+namespace plat::ui {
+namespace {
+
+using detail::FromQ;
+using detail::ToQ;
+
+QColor Q(Color c) { return QColor(c.r, c.g, c.b); }
+
+QImage LoadImage(const Image& image) {
+  QImage out;
+  if (!image.bytes.empty()) {
+    out.loadFromData(reinterpret_cast<const uchar*>(image.bytes.data()), static_cast<int>(image.bytes.size()));
+  } else if (!image.path.empty()) {
+    out.load(ToQ(image.path));
+  }
+  return out;
+}
+
+Qt::Alignment AlignFor(int align) {
+  Qt::Alignment h = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  return h | Qt::AlignVCenter;
+}
+
+class PictureWidget : public QWidget {
+ public:
+  explicit PictureWidget(QWidget* parent) : QWidget(parent) {}
+  QImage image;
+  int mode = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (image.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (mode == PictureBox::kStretch) {
+      p.drawImage(rect(), image);
+    } else if (mode == PictureBox::kFitCentred) {
+      QSize s = image.size();
+      if (s.width() > width() || s.height() > height()) s.scale(size(), Qt::KeepAspectRatio);
+      QRect r(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+      p.drawImage(r, image);
+    } else {
+      p.drawImage(QPoint(0, 0), image);
+    }
+  }
+};
+
+class ShapeWidget : public QWidget {
+ public:
+  explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
+  bool has_fill = false;
+  QColor fill;
+  int line_style = 1;
+  QColor line = Qt::black;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), has_fill ? fill : palette().color(QPalette::Button));
+    static constexpr Qt::PenStyle kStyles[] = {Qt::NoPen, Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                               Qt::DashDotDotLine};
+    int s = line_style < 0 || line_style > 5 ? 1 : line_style;
+    if (s == 0) return;
+    QPen pen(line, 1, kStyles[s]);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+class SuperButtonWidget : public QAbstractButton {
+ public:
+  explicit SuperButtonWidget(QWidget* parent) : QAbstractButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  QImage images[3];
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const auto* owner = dynamic_cast<const SuperButton*>(detail::ControlOf(this));
+    const bool hot = underMouse() || isDown();
+    QColor back, ink;
+    if (owner == nullptr || owner->system_colors()) {
+      back = palette().color(QPalette::Button);
+      if (hot) back = back.lighter(115);
+      ink = palette().color(QPalette::ButtonText);
+    } else {
+      const SuperButton::Colors& c = owner->colors();
+      if (hot) {
+        back = Q(c.back_hot), ink = Q(c.text_hot);
+      } else if (hasFocus()) {
+        back = Q(c.back_focused), ink = Q(c.text_focused);
+      } else {
+        back = Q(c.back_normal), ink = Q(c.text_normal);
+      }
+    }
+    if (!isEnabled()) ink = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    p.fillRect(rect(), back);
+    if (owner != nullptr && owner->style() == 1) {
+      QRect r = rect().adjusted(0, 0, -1, -1);
+      p.setPen(isDown() ? back.darker(160) : back.lighter(160));
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(isDown() ? back.lighter(160) : back.darker(160));
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+    }
+    const QImage& img = !isEnabled() ? images[2] : hot && !images[1].isNull() ? images[1] : images[0];
+    int text_left = 0;
+    if (!img.isNull()) {
+      QSize s = img.size();
+      if (s.height() > height()) s.scale(size(), Qt::KeepAspectRatio);
+      int x = text().isEmpty() ? (width() - s.width()) / 2 : 4;
+      p.drawImage(QRect(QPoint(x, (height() - s.height()) / 2), s), img);
+      if (!text().isEmpty()) text_left = x + s.width();
+    }
+    p.setPen(ink);
+    p.drawText(rect().adjusted(text_left, 0, 0, 0), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+  }
+};
+
+class LinkWidget : public QLabel {
+ public:
+  explicit LinkWidget(QWidget* parent) : QLabel(parent) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+  }
+  QColor normal, hover;
+  std::function<void()> on_click;
+  void Paint(bool over) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, over ? hover : normal);
+    setPalette(pal);
+  }
+
+ protected:
+  void enterEvent(QEnterEvent* e) override {
+    Paint(true);
+    QLabel::enterEvent(e);
+  }
+  void leaveEvent(QEvent* e) override {
+    Paint(false);
+    QLabel::leaveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && on_click) on_click();
+  }
+};
+
+}  // namespace
+
+// ---- Label ------------------------------------------------------------------------
+
+void Label::SetAlignment(int align) {
+  OnUi([&] {
+    align_ = align;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+QWidget* Label::BuildNative(QWidget* parent) { return new QLabel(parent); }
+void Label::ApplyNative(QWidget* w) { static_cast<QLabel*>(w)->setAlignment(AlignFor(align_)); }
+void Label::ApplyText(QWidget* w, const std::string& text) { static_cast<QLabel*>(w)->setText(ToQ(text)); }
+std::string Label::ReadText(QWidget* w) const { return FromQ(static_cast<QLabel*>(w)->text()); }
+
+// ---- PushButton -------------------------------------------------------------------
+
+QWidget* PushButton::BuildNative(QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setAutoDefault(false);  // Enter does not press buttons
+  b->setDefault(false);
+  QObject::connect(b, &QAbstractButton::clicked, b, [this, b] {
+    if (native() == b) Clicked.Raise(this);
+  });
+  return b;
+}
+void PushButton::ApplyText(QWidget* w, const std::string& text) { static_cast<QPushButton*>(w)->setText(ToQ(text)); }
+std::string PushButton::ReadText(QWidget* w) const { return FromQ(static_cast<QPushButton*>(w)->text()); }
+
+// ---- EditBox ----------------------------------------------------------------------
+
+QWidget* EditBox::BuildNative(QWidget* parent) { return new QLineEdit(parent); }
+
+void EditBox::ApplyNative(QWidget* w) {
+  auto* e = static_cast<QLineEdit*>(w);
+  e->setEchoMode(password_ ? QLineEdit::Password : QLineEdit::Normal);
+  if (password_) {
+    e->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+  } else {
+    e->setStyleSheet(QString());
+  }
+  e->setReadOnly(read_only_);
+  e->setMaxLength(max_length_ > 0 ? max_length_ : 32767);
+  e->setPlaceholderText(ToQ(cue_));
+}
+
+void EditBox::ApplyText(QWidget* w, const std::string& text) { static_cast<QLineEdit*>(w)->setText(ToQ(text)); }
+std::string EditBox::ReadText(QWidget* w) const { return FromQ(static_cast<QLineEdit*>(w)->text()); }
+
+void EditBox::AfterNativeCreated() {
+  // Connected after the initial text, so creating the box raises nothing.
+  auto* e = static_cast<QLineEdit*>(native());
+  QObject::connect(e, &QLineEdit::textChanged, e, [this, e] {
+    if (native() == e) ContentChanged.Raise(this);
+  });
+}
+
+bool EditBox::OnNativeEvent(QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    LostFocus.Raise(this);
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    QString t = k->text();
+    if (!t.isEmpty() && t.at(0).isPrint() && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      const uint cp = t.toUcs4().value(0);
+      if (CharInput.Raise(this, static_cast<int32_t>(cp)) != 0) return true;
+    }
+  }
+  return false;
+}
+
+void EditBox::SetPasswordMode(bool on) {
+  OnUi([&] {
+    password_ = on;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void EditBox::SetReadOnly(bool on) {
+  OnUi([&] {
+    read_only_ = on;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void EditBox::SetMaxLength(int characters) {
+  OnUi([&] {
+    max_length_ = characters;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void EditBox::SetCueText(std::string_view cue) {
+  std::string c(cue);
+  OnUi([&] {
+    cue_ = c;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+
+// ---- CheckBox ---------------------------------------------------------------------
+
+QWidget* CheckBox::BuildNative(QWidget* parent) {
+  auto* b = new QCheckBox(parent);
+  QObject::connect(b, &QAbstractButton::clicked, b, [this, b] {
+    if (native() == b) Clicked.Raise(this);
+  });
+  return b;
+}
+void CheckBox::ApplyNative(QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(checked_); }
+void CheckBox::ApplyText(QWidget* w, const std::string& text) { static_cast<QCheckBox*>(w)->setText(ToQ(text)); }
+std::string CheckBox::ReadText(QWidget* w) const { return FromQ(static_cast<QCheckBox*>(w)->text()); }
+
+void CheckBox::SetChecked(bool checked) {
+  OnUi([&] {
+    if (native() != nullptr) {
+      static_cast<QCheckBox*>(native())->setChecked(checked);
+    } else {
+      checked_ = checked;
+    }
+  });
+}
+bool CheckBox::Checked() const {
+  return OnUiValue(false, [&] { return native() != nullptr ? static_cast<QCheckBox*>(native())->isChecked() : checked_; });
+}
+
+// ---- PictureBox -------------------------------------------------------------------
+
+QWidget* PictureBox::BuildNative(QWidget* parent) { return new PictureWidget(parent); }
+void PictureBox::ApplyNative(QWidget* w) {
+  auto* p = static_cast<PictureWidget*>(w);
+  p->image = LoadImage(image_);
+  p->mode = mode_;
+  p->update();
+}
+void PictureBox::SetImage(Image image) {
+  OnUi([&] {
+    image_ = std::move(image);
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void PictureBox::SetMode(int mode) {
+  OnUi([&] {
+    mode_ = mode;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+
+// ---- ShapeBox ---------------------------------------------------------------------
+
+QWidget* ShapeBox::BuildNative(QWidget* parent) { return new ShapeWidget(parent); }
+void ShapeBox::ApplyNative(QWidget* w) {
+  auto* s = static_cast<ShapeWidget*>(w);
+  s->has_fill = has_fill_;
+  s->fill = Q(fill_);
+  s->line_style = line_style_;
+  s->line = Q(line_);
+  s->update();
+}
+void ShapeBox::SetFillColor(Color c) {
+  OnUi([&] {
+    has_fill_ = true;
+    fill_ = c;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void ShapeBox::SetLineStyle(int style) {
+  OnUi([&] {
+    line_style_ = style;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void ShapeBox::SetLineColor(Color c) {
+  OnUi([&] {
+    line_ = c;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+
+// ---- SuperButton ------------------------------------------------------------------
+
+QWidget* SuperButton::BuildNative(QWidget* parent) {
+  auto* b = new SuperButtonWidget(parent);
+  QObject::connect(b, &QAbstractButton::clicked, b, [this, b] {
+    if (native() == b) Clicked.Raise(this);
+  });
+  return b;
+}
+void SuperButton::ApplyText(QWidget* w, const std::string& text) { static_cast<QAbstractButton*>(w)->setText(ToQ(text)); }
+std::string SuperButton::ReadText(QWidget* w) const { return FromQ(static_cast<QAbstractButton*>(w)->text()); }
+void SuperButton::ApplyNative(QWidget* w) {
+  auto* b = static_cast<SuperButtonWidget*>(w);
+  for (int i = 0; i < 3; ++i) b->images[i] = LoadImage(images_[i]);
+  b->update();
+}
+void SuperButton::SetColors(const Colors& colors) {
+  OnUi([&] {
+    colors_ = colors;
+    system_colors_ = false;
+    if (native() != nullptr) native()->update();
+  });
+}
+void SuperButton::SetSystemColors(bool on) {
+  OnUi([&] {
+    system_colors_ = on;
+    if (native() != nullptr) native()->update();
+  });
+}
+void SuperButton::SetImages(Image normal, Image hot, Image disabled) {
+  OnUi([&] {
+    images_[0] = std::move(normal);
+    images_[1] = std::move(hot);
+    images_[2] = std::move(disabled);
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+void SuperButton::SetStyle(int style) {
+  OnUi([&] {
+    style_ = style;
+    if (native() != nullptr) native()->update();
+  });
+}
+
+// ---- HyperlinkLabel ---------------------------------------------------------------
+
+QWidget* HyperlinkLabel::BuildNative(QWidget* parent) {
+  auto* l = new LinkWidget(parent);
+  l->on_click = [this, l] {
+    if (native() == l) Clicked.Raise(this);
+  };
+  return l;
+}
+void HyperlinkLabel::ApplyNative(QWidget* w) {
+  auto* l = static_cast<LinkWidget*>(w);
+  l->normal = Q(normal_);
+  l->hover = Q(hover_);
+  l->Paint(l->underMouse());
+}
+void HyperlinkLabel::ApplyText(QWidget* w, const std::string& text) { static_cast<QLabel*>(w)->setText(ToQ(text)); }
+std::string HyperlinkLabel::ReadText(QWidget* w) const { return FromQ(static_cast<QLabel*>(w)->text()); }
+void HyperlinkLabel::SetLinkColors(Color normal, Color hover) {
+  OnUi([&] {
+    normal_ = normal;
+    hover_ = hover;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+
+// ---- GroupBox ---------------------------------------------------------------------
+
+QWidget* GroupBox::BuildNative(QWidget* parent) {
+  auto* g = new QGroupBox(parent);
+  g->setFocusPolicy(Qt::NoFocus);
+  return g;
+}
+void GroupBox::ApplyText(QWidget* w, const std::string& text) { static_cast<QGroupBox*>(w)->setTitle(ToQ(text)); }
+std::string GroupBox::ReadText(QWidget* w) const { return FromQ(static_cast<QGroupBox*>(w)->title()); }
+
+}  // namespace plat::ui

@@ -1,0 +1,40 @@
+#pragma once
+// Inside the window layer (and the test driver): the Qt side of controls.
+// Program windows never include this header.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/window.h"
+
+namespace plat::ui::detail {
+
+// Child of every native widget of a control: forwards the widget's events to
+// the control, and tells the control when the widget is destroyed.
+class Bridge : public QObject {
+ public:
+  Bridge(Control* control, QWidget* widget);
+  ~Bridge() override;
+  Control* control() const { return control_; }
+  void Cut() { control_ = nullptr; }
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Control* control_;
+  QWidget* widget_;
+};
+
+// The control of a native widget (null when it has none or it was cut).
+Control* ControlOf(const QWidget* widget);
+
+struct Access {
+  static QWidget* Native(const Control& c) { return c.native_; }
+  static QWidget* TopLevel(const Form& f);
+  static LayoutContainer* Owner(const Control& c) { return c.owner_; }
+};
+
+QString ToQ(std::string_view utf8);
+std::string FromQ(const QString& s);
+
+}  // namespace plat::ui::detail

@@ -1,0 +1,695 @@
+#include "platform/ui/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "platform/ui/metrics.h"
+#include "platform/ui/native.h"
+#include "platform/ui/ui_app.h"
+
+namespace plat::ui {
+
+namespace detail {
+
+QString ToQ(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+std::string FromQ(const QString& s) { return s.toStdString(); }
+
+}  // namespace detail
+
+namespace {
+
+using detail::FromQ;
+using detail::ToQ;
+
+Form* g_main_window = nullptr;
+bool g_in_activation = false;  // one activation event at a time, process-wide
+QString g_icon_path;
+
+constexpr const char kCjkFallback[] = "Noto Sans CJK SC";
+
+double ScreenDpi() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QFont MakeFont(const std::string& font_text) {
+  QFont font = QApplication::font();
+  FontText f = ParseFontText(font_text);
+  if (f.face) {
+    QStringList families{ToQ(*f.face)};
+    if (!QFontDatabase::hasFamily(families.front())) families.push_back(kCjkFallback);
+    font.setFamilies(families);
+  }
+  if (f.points) {
+    int px = FontPixelHeight(ScreenDpi(), *f.points);
+    if (px > 0) font.setPixelSize(px);
+  }
+  if (f.bold) font.setWeight(*f.bold ? QFont::Bold : QFont::Normal);
+  if (f.italic) font.setItalic(*f.italic);
+  if (f.underline) font.setUnderline(*f.underline);
+  if (f.strike_out) font.setStrikeOut(*f.strike_out);
+  return font;
+}
+
+QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
+
+// Does the widget take keyboard input of its own (edit-like)?
+bool TakesInput(const QWidget* w) {
+  return w->testAttribute(Qt::WA_InputMethodEnabled) && w->focusPolicy() != Qt::NoFocus;
+}
+
+bool Usable(const QWidget* w) { return w->isEnabled() && !w->isHidden(); }
+
+QWidget* FirstDescendant(QWidget* root, bool (*want)(const QWidget*)) {
+  for (QObject* o : root->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w == nullptr || w->isWindow() || !Usable(w)) continue;
+    if (want(w)) return w;
+    if (QWidget* inner = FirstDescendant(w, want)) return inner;
+  }
+  return nullptr;
+}
+
+QWidget* FirstChild(QWidget* root) {
+  for (QObject* o : root->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w != nullptr && !w->isWindow()) return w;
+  }
+  return nullptr;
+}
+
+QPoint CentredPosition(QSize frame_size) {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return QPoint(0, 0);
+  QRect area = primary->availableGeometry();
+  QPoint pos(area.x() + (area.width() - frame_size.width()) / 2, area.y() + (area.height() - frame_size.height()) / 2);
+  if (Form* main = Form::MainWindow()) {
+    if (QWidget* top = detail::Access::TopLevel(*main)) {
+      if (QScreen* s = top->screen(); s != nullptr && s != primary) pos += s->geometry().topLeft();
+    }
+  }
+  return pos;
+}
+
+}  // namespace
+
+// ---- the native side of a form ------------------------------------------------
+
+namespace detail {
+
+struct FormNative {
+  QPointer<QWidget> top;
+  bool modal = false;
+  bool activated = false;  // the first activation of this native window happened
+  bool closing = false;
+
+  static void Activation(Form* form, bool active) {
+    if (g_in_activation || form->frame_ == nullptr || form->frame_->modal) return;
+    g_in_activation = true;
+    if (active) {
+      if (!form->frame_->activated) {
+        form->frame_->activated = true;
+        form->FirstActivation.Raise(form);
+      }
+      // A window that receives the focus hands it on (unless a child has it).
+      if (form->frame_ != nullptr && form->native_ != nullptr) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || !form->frame_->top->isAncestorOf(focus)) form->FocusPassingOn();
+      }
+    }
+    g_in_activation = false;
+  }
+  static void CloseRequested(Form* form) {
+    if (form->frame_ != nullptr) form->DestroyNative(true, true);
+  }
+};
+
+QWidget* Access::TopLevel(const Form& f) { return f.frame_ != nullptr ? f.frame_->top.data() : nullptr; }
+
+Control* ControlOf(const QWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  for (QObject* o : widget->children()) {
+    if (auto* b = dynamic_cast<Bridge*>(o)) return b->control();
+  }
+  return nullptr;
+}
+
+Bridge::Bridge(Control* control, QWidget* widget) : QObject(widget), control_(control), widget_(widget) {
+  widget->installEventFilter(this);
+}
+
+Bridge::~Bridge() {
+  if (control_ != nullptr) control_->DetachNative();
+}
+
+bool Bridge::eventFilter(QObject* watched, QEvent* event) {
+  if (control_ == nullptr || watched != widget_) return false;
+  Control* c = control_;
+  if (c->OnNativeEvent(event)) return true;
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      if (!c->PassesFocus()) c->GotFocus.Raise(c);
+      break;
+    case QEvent::MouseButtonPress: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if (me->button() != Qt::LeftButton) break;
+      QPoint p = me->position().toPoint();
+      int32_t flags = 0;
+      if (me->modifiers() & Qt::ControlModifier) flags |= kModCtrl;
+      if (me->modifiers() & Qt::AltModifier) flags |= kModAlt;
+      if (me->modifiers() & Qt::ShiftModifier) flags |= kModShift;
+      if (c->LeftButtonDown.Raise(c, p.x() & 0xffff, p.y() & 0xffff, flags) != 0) return true;
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The client area of a form: the parent of its controls.
+class ClientWidget : public QWidget {
+ public:
+  ClientWidget(QWidget* parent, QSize size) : QWidget(parent), size_(size) {
+    setFocusPolicy(Qt::NoFocus);
+    resize(size);
+  }
+  QSize sizeHint() const override { return size_; }
+
+ private:
+  QSize size_;
+};
+
+class TopWindow : public QWidget {
+ public:
+  explicit TopWindow(Form* form, Qt::WindowFlags flags) : QWidget(nullptr, flags), form_(form) {}
+  void Cut() { form_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->accept();
+    if (form_ != nullptr) detail::FormNative::CloseRequested(form_);
+  }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange && form_ != nullptr) {
+      detail::FormNative::Activation(form_, isActiveWindow());
+    }
+    QWidget::changeEvent(e);
+  }
+
+ private:
+  Form* form_;
+};
+
+class ModalFrame : public QDialog {
+ public:
+  explicit ModalFrame(QWidget* owner)
+      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint) {
+    setModal(true);
+    setSizeGripEnabled(false);
+  }
+  void reject() override { done(-1); }  // close box, Escape, cancel
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      e->accept();  // Enter does nothing
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
+};
+
+Qt::WindowFlags FlagsForBorder(int style) {
+  Qt::WindowFlags base = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+  switch (style) {
+    case 0:
+      return Qt::Window | Qt::FramelessWindowHint;
+    case 1:
+    case 5:
+      return base | Qt::WindowMaximizeButtonHint;
+    case 3:
+      return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    case 4:
+      return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    default:
+      return base;
+  }
+}
+
+bool Sizable(int style) { return style == 1 || style == 3 || style == 5; }
+
+}  // namespace
+
+// ---- Control ------------------------------------------------------------------
+
+Control::Control() = default;
+
+Control::~Control() {
+  if (owner_ != nullptr) owner_->Forget(this);
+  owner_ = nullptr;
+  if (native_ != nullptr) {
+    QWidget* w = native_;
+    DetachNative();
+    delete w;
+  }
+}
+
+void Control::AttachNative(QWidget* widget) {
+  native_ = widget;
+  bridge_ = new detail::Bridge(this, widget);
+  native_gen_.fetch_add(1, std::memory_order_acq_rel);  // now odd
+}
+
+void Control::DetachNative() {
+  if (native_ == nullptr) return;
+  if (bridge_ != nullptr) bridge_->Cut();
+  bridge_ = nullptr;
+  native_ = nullptr;
+  id_ = 0;
+  native_gen_.fetch_add(1, std::memory_order_acq_rel);  // now even
+}
+
+void Control::ApplyCommon(QWidget* w) {
+  if (!font_.empty()) w->setFont(MakeFont(font_));
+  if (has_text_color_ || has_back_color_) {
+    QPalette pal = w->palette();
+    if (has_text_color_) {
+      pal.setColor(QPalette::WindowText, ToQColor(text_color_));
+      pal.setColor(QPalette::ButtonText, ToQColor(text_color_));
+      pal.setColor(QPalette::Text, ToQColor(text_color_));
+    }
+    if (has_back_color_) {
+      pal.setColor(QPalette::Window, ToQColor(back_color_));
+      pal.setColor(QPalette::Button, ToQColor(back_color_));
+      pal.setColor(QPalette::Base, ToQColor(back_color_));
+      w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+  }
+  if (auto* frame = qobject_cast<QFrame*>(w)) {
+    if (sunken_) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken), frame->setLineWidth(1);
+  }
+  w->setEnabled(enabled_);
+  w->setToolTip(ToQ(tooltip_));
+}
+
+bool Control::CreateNativeIn(QWidget* parent, int id, LayoutContainer* owner) {
+  if (native_ != nullptr || parent == nullptr) return false;
+  QWidget* w = BuildNative(parent);
+  if (w == nullptr) return false;
+  AttachNative(w);
+  id_ = id;
+  owner_ = owner;
+  w->setGeometry(Scale(x_), Scale(y_), Scale(w_), Scale(h_));
+  ApplyCommon(w);
+  ApplyNative(w);
+  ApplyText(w, text_);
+  AfterNativeCreated();
+  if (native_ == w) w->setVisible(visible_);
+  return native_ == w;
+}
+
+void Control::ApplyText(QWidget* widget, const std::string& text) { widget->setWindowTitle(ToQ(text)); }
+std::string Control::ReadText(QWidget* widget) const { return FromQ(widget->windowTitle()); }
+
+void Control::ShowNative(bool show) { native_->setVisible(show); }
+
+void Control::SetText(std::string_view text) {
+  std::string t(text);
+  OnUi([&] {
+    if (native_ != nullptr) {
+      ApplyText(native_, t);
+    } else {
+      text_ = t;
+    }
+  });
+}
+
+std::string Control::Text() const {
+  return OnUiValue(std::string(), [&] { return native_ != nullptr ? ReadText(native_) : text_; });
+}
+
+void Control::SetVisible(bool visible) {
+  OnUi([&] {
+    visible_ = visible;
+    if (native_ != nullptr) const_cast<Control*>(this)->ShowNative(visible);
+  });
+}
+
+bool Control::Visible() const { return OnUiValue(false, [&] { return visible_; }); }
+
+void Control::SetEnabled(bool enabled) {
+  OnUi([&] {
+    enabled_ = enabled;
+    if (native_ != nullptr) native_->setEnabled(enabled);
+  });
+}
+
+bool Control::Enabled() const { return OnUiValue(false, [&] { return enabled_; }); }
+
+void Control::SetFont(std::string_view font_text) {
+  std::string f(font_text);
+  OnUi([&] {
+    font_ = f;
+    if (native_ != nullptr) native_->setFont(MakeFont(font_));
+  });
+}
+
+void Control::SetTextColor(Color c) {
+  OnUi([&] {
+    has_text_color_ = true;
+    text_color_ = c;
+    if (native_ != nullptr) ApplyCommon(native_);
+  });
+}
+
+void Control::SetBackColor(Color c) {
+  OnUi([&] {
+    has_back_color_ = true;
+    back_color_ = c;
+    if (native_ != nullptr) ApplyCommon(native_);
+  });
+}
+
+void Control::SetSunkenBorder(bool on) {
+  OnUi([&] {
+    sunken_ = on;
+    if (native_ != nullptr) ApplyCommon(native_);
+  });
+}
+
+void Control::SetToolTip(std::string_view tip) {
+  std::string t(tip);
+  OnUi([&] {
+    tooltip_ = t;
+    if (native_ != nullptr) native_->setToolTip(ToQ(tooltip_));
+  });
+}
+
+void Control::SetDesignRect(int x, int y, int width, int height) {
+  OnUi([&] {
+    x_ = x, y_ = y, w_ = width, h_ = height;
+    if (native_ != nullptr && owner_ != nullptr) native_->setGeometry(Scale(x), Scale(y), Scale(width), Scale(height));
+  });
+}
+
+void Control::SetFocus() {
+  OnUi([&] {
+    if (native_ == nullptr) return;
+    if (PassesFocus()) {
+      const_cast<Control*>(this)->FocusPassingOn();
+    } else {
+      native_->setFocus(Qt::OtherFocusReason);
+    }
+  });
+}
+
+void Control::FocusPassingOn() {
+  GotFocus.Raise(this);
+  if (native_ == nullptr) return;
+  QWidget* target = FirstDescendant(native_, &TakesInput);
+  if (target == nullptr) {
+    target = FirstDescendant(native_, [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; });
+  }
+  if (target == nullptr) target = FirstChild(native_);
+  if (target == nullptr) return;
+  Control* c = detail::ControlOf(target);
+  if (c != nullptr && c->PassesFocus()) {
+    c->FocusPassingOn();
+  } else {
+    target->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool Control::HasNative() const { return OnUiValue(false, [&] { return native_ != nullptr; }); }
+int Control::ControlId() const { return OnUiValue(0, [&] { return native_ != nullptr ? id_ : 0; }); }
+
+// ---- LayoutContainer --------------------------------------------------------------
+
+LayoutContainer::~LayoutContainer() {
+  for (Control* c : placed_) c->owner_ = nullptr;
+  placed_.clear();
+}
+
+std::vector<Control*> LayoutContainer::Children() const {
+  return OnUiValue(std::vector<Control*>(), [&] { return placed_; });
+}
+
+void LayoutContainer::Forget(Control* child) { placed_.erase(std::remove(placed_.begin(), placed_.end(), child), placed_.end()); }
+
+bool LayoutContainer::Place(Control& child, int x, int y, int width, int height, Control* parent) {
+  return OnUiValue(false, [&] {
+    Control* host = parent != nullptr ? parent : this;
+    if (native() == nullptr || host->native() == nullptr) return false;
+    child.x_ = x, child.y_ = y, child.w_ = width, child.h_ = height;
+    int id = next_id_;
+    if (!child.CreateNativeIn(host->native(), id, this)) return false;
+    ++next_id_;
+    placed_.push_back(&child);
+    return true;
+  });
+}
+
+void LayoutContainer::RunCreation() {
+  placed_.clear();
+  next_id_ = 101;
+  Layout();
+  if (native() != nullptr) Created.Raise(this);
+}
+
+void LayoutContainer::DetachChildren() {
+  std::vector<Control*> children;
+  children.swap(placed_);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Control* c = *it;
+    if (auto* lc = dynamic_cast<LayoutContainer*>(c)) lc->DetachChildren();
+    c->owner_ = nullptr;
+    c->DetachNative();
+  }
+}
+
+// ---- Form ---------------------------------------------------------------------
+
+Form::Form() = default;
+
+Form::~Form() {
+  if (g_main_window == this) g_main_window = nullptr;
+  if (frame_ != nullptr) DestroyNative(false, false);
+}
+
+Form* Form::MainWindow() { return g_main_window; }
+
+bool Form::IsModal() const { return OnUiValue(false, [&] { return frame_ != nullptr && frame_->modal; }); }
+
+QWidget* Form::BuildNative(QWidget* parent) {
+  return new ClientWidget(parent, QSize(Scale(DesignWidth()), Scale(DesignHeight())));
+}
+
+void Form::ApplyText(QWidget*, const std::string& text) {
+  if (frame_ != nullptr && frame_->top != nullptr) frame_->top->setWindowTitle(ToQ(text));
+}
+
+std::string Form::ReadText(QWidget*) const {
+  return frame_ != nullptr && frame_->top != nullptr ? FromQ(frame_->top->windowTitle()) : std::string();
+}
+
+void Form::ApplyNative(QWidget*) {
+  if (icon_ && frame_ != nullptr && frame_->top != nullptr && !g_icon_path.isEmpty()) {
+    frame_->top->setWindowIcon(QIcon(g_icon_path));
+  }
+}
+
+void Form::ShowNative(bool show) {
+  if (frame_ == nullptr || frame_->top == nullptr) return;
+  if (frame_->modal && !show) return;  // hiding a modal frame would end its loop
+  frame_->top->setVisible(show);
+}
+
+void Form::SetIcon() {
+  OnUi([&] {
+    icon_ = true;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+
+void Form::SetBorderStyle(int style) {
+  OnUi([&] { border_style_ = std::clamp(style, 0, 6); });
+}
+
+int Form::CreateModeless(Menu* menu) { return Create(menu, false); }
+
+int Form::CreateAsMainWindow(Menu* menu) {
+  int r = Create(menu, false);
+  if (r != 0) g_main_window = this;
+  return r;
+}
+
+int Form::Create(Menu* menu, bool modal) {
+  if (!IsUiThread() || frame_ != nullptr || native() != nullptr) return 0;
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  auto* fn = new detail::FormNative;
+  fn->modal = modal;
+  QWidget* top = nullptr;
+  if (modal) {
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr && g_main_window != nullptr) owner = detail::Access::TopLevel(*g_main_window);
+    top = new ModalFrame(owner);
+  } else {
+    top = new TopWindow(this, FlagsForBorder(border_style_));
+  }
+  fn->top = top;
+  frame_ = fn;
+  auto* layout = new QVBoxLayout(top);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  QWidget* client = BuildNative(top);
+  layout->addWidget(client);
+  AttachNative(client);
+  ApplyCommon(client);
+  // The caption: the stored title, or the default one (the stored title stays empty).
+  top->setWindowTitle(ToQ(text_.empty() ? std::string(kDefaultCaption) : text_));
+  ApplyNative(client);
+  if (menu != nullptr) menu->Install(*this, top);
+
+  RunCreation();
+  if (frame_ != fn) return 0;  // destroyed inside its own creation
+
+  const bool fixed = modal || !Sizable(border_style_);
+  QSize client_size(Scale(DesignWidth()), Scale(DesignHeight()));
+  if (fixed) {
+    client->setFixedSize(client_size);
+    top->setFixedSize(top->sizeHint());
+  } else {
+    top->resize(top->sizeHint());
+  }
+  top->move(CentredPosition(top->frameGeometry().size()));
+  if (!modal && visible_) top->show();
+  return 1;
+}
+
+int Form::ShowModal(Menu* menu) {
+  if (!IsUiThread() || frame_ != nullptr) return -1;
+  QPointer<QWidget> had_focus = QApplication::focusWidget();
+  if (Create(menu, true) == 0) return -1;
+  QPointer<QDialog> dialog = static_cast<QDialog*>(frame_->top.data());
+  // The keyboard focus goes to the window once the loop runs.
+  QTimer::singleShot(0, dialog, [this, dialog] {
+    if (frame_ != nullptr && frame_->top == dialog && native() != nullptr) FocusPassingOn();
+  });
+  if (!visible_) dialog->setWindowOpacity(0.0);
+  int result = dialog->exec();
+  if (frame_ != nullptr && frame_->top == dialog) DestroyNative(true, false);
+  if (had_focus != nullptr) {
+    if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
+    had_focus->setFocus(Qt::OtherFocusReason);
+  }
+  return result;
+}
+
+void Form::Close() {
+  OnUi([&] {
+    if (frame_ == nullptr || frame_->closing) return;
+    QPointer<QWidget> top = frame_->top;
+    detail::FormNative* fn = frame_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, top, fn] {
+          if (frame_ != fn || top == nullptr) return;
+          if (fn->modal) {
+            static_cast<QDialog*>(top.data())->done(0);
+          } else {
+            DestroyNative(true, true);
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void Form::DestroyNative(bool raise_events, bool defer_delete) {
+  detail::FormNative* fn = frame_;
+  if (fn == nullptr || fn->closing) return;
+  fn->closing = true;
+  if (raise_events) Destroying.Raise(this);
+  DetachChildren();
+  DetachNative();
+  frame_ = nullptr;
+  QWidget* top = fn->top;
+  if (top != nullptr) {
+    if (auto* tw = dynamic_cast<TopWindow*>(top)) tw->Cut();
+    top->hide();
+    if (defer_delete) {
+      top->deleteLater();  // we may be inside one of its own events
+    } else {
+      delete top;
+    }
+  }
+  delete fn;
+  if (g_main_window == this) {
+    g_main_window = nullptr;
+    if (raise_events) QCoreApplication::exit(0);
+  }
+}
+
+// ---- Page, Frame ------------------------------------------------------------------
+
+namespace {
+class PageWidget : public QWidget {
+ public:
+  explicit PageWidget(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+};
+}  // namespace
+
+QWidget* Page::BuildNative(QWidget* parent) { return new PageWidget(parent); }
+
+void Page::AfterNativeCreated() { RunCreation(); }
+
+bool Page::OnNativeEvent(QEvent* event) {
+  if (event->type() == QEvent::Show) Shown.Raise(this);
+  return false;
+}
+
+QWidget* Frame::BuildNative(QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setFocusPolicy(Qt::NoFocus);
+  return f;
+}
+
+void SetProgramIcon(const std::string& image_path) { g_icon_path = ToQ(image_path); }
+
+// ---- start-up -------------------------------------------------------------------
+
+int DefaultFontPixelHeight() { return static_cast<int>(ScreenDpi() * 9 / 72); }
+
+void InitUi() {
+  SetUiThread();
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  SetDpiFactor(DpiFactorFromDpi(ScreenDpi()));
+  QFont font = QApplication::font();
+  QStringList families{font.family()};
+  families.push_back(kCjkFallback);
+  font.setFamilies(families);
+  font.setPixelSize(DefaultFontPixelHeight());
+  QApplication::setFont(font);
+}
+
+}  // namespace plat::ui

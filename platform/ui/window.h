@@ -1,0 +1,354 @@
+#pragma once
+// The window model: controls, containers, windows (forms), pages and frames.
+//
+// A window object lives as long as its owner; its native window is built at each
+// showing and destroyed at each closing. Every creation runs Layout() (which
+// places the child controls and binds events) and then raises Created.
+//
+// A window of the program:
+//
+//   class rg_ChuangKou_X : public plat::Generated<rg_ChuangKou_X, plat::ui::Form> {
+//    public:
+//     static constexpr const char kClassName[] = "rg_com_Y::rg_ChuangKou_X";
+//     static constexpr bool kIdentityEquals = true;
+//     rg_ChuangKou_X() { SetTitle("..."); }              // target_ is built last
+//     int DesignWidth() const override { return 400; }   // design units
+//     int DesignHeight() const override { return 300; }
+//     void Layout() override {
+//       Created.BindMethod<&rg_ChuangKou_X::OnCreated>(this, target_.get());
+//       ok_.SetText("确定");                               // before creation: stored
+//       Place(ok_, 20, 20, 80, 28);                       // design rectangle, id 101, 102, ...
+//       ok_.Clicked.BindMethod<&rg_ChuangKou_X::OnOk>(this, target_.get());
+//     }
+//     int32_t OnCreated(plat::Object* sender);
+//     int32_t OnOk(plat::Object* sender);
+//     plat::ui::PushButton ok_;
+//     BRENVO_MEMBERS()
+//     plat::OwnTarget target_{this};                      // last member
+//   };
+//
+// Threads: every operation may be called from any thread. Off the UI thread it
+// is carried to the UI thread and waits there. A call made while the control's
+// native window existed is dropped when that native window is gone by the time
+// the UI thread runs it (closed, or replaced by a later showing). An operation
+// that needs a native window does nothing and returns its default without one.
+//
+// Text rule (titles and control texts): without a native window, SetText stores
+// the text and it becomes the initial text at the next creation; with one,
+// SetText changes only the native window and Text() reads it.
+//
+// Adding a control kind: derive from Control (or Container when it holds
+// children), keep its properties as plain members, and override
+//   QWidget* BuildNative(QWidget* parent)  - make the widget (in a .cpp file),
+//   void ApplyNative(QWidget* w)           - apply the kind's stored properties,
+//   ApplyText / ReadText                   - when the text is not windowTitle,
+// and have each setter store its value and, with a native window, apply it at
+// once (see controls.cpp). The base already applies geometry, font, colours,
+// visibility, enabled state, tooltip and raises GotFocus / LeftButtonDown.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/event.h"
+#include "platform/ui/object.h"
+#include "platform/ui/ui_thread.h"
+
+class QWidget;  // only the control kinds' implementations see Qt
+class QEvent;
+
+namespace plat::ui {
+
+namespace detail {
+class Bridge;
+struct Access;
+struct FormNative;
+}  // namespace detail
+
+class LayoutContainer;
+class Form;
+class Page;
+
+// The caption a window shows while its title is empty.
+inline constexpr const char kDefaultCaption[] = "Quorin号码分配管理系统";
+
+struct Color {
+  uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+constexpr Color Rgb(int r, int g, int b) {
+  return Color{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+}
+
+class RefObject : public PlatformClass<RefObject, Object> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::RefObject";
+};
+
+// Modifier flags of LeftButtonDown.
+inline constexpr int32_t kModCtrl = 0x2000;
+inline constexpr int32_t kModAlt = 0x4000;
+inline constexpr int32_t kModShift = 0x8000;
+
+class Control : public PlatformClass<Control, RefObject> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::Control";
+
+  Control();
+  ~Control() override;
+
+  SimpleEvent GotFocus;
+  // (x, y in client pixels, modifier flags); a nonzero result consumes the press.
+  Event<int32_t, int32_t, int32_t, int32_t> LeftButtonDown;
+
+  // Text rule (see top of file).
+  void SetText(std::string_view text);
+  std::string Text() const;
+
+  // Stored, applied at creation, and applied at once while the native window exists.
+  void SetVisible(bool visible);
+  bool Visible() const;
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
+  void SetFont(std::string_view font_text);  // "微软雅黑, 9, 0, 0, 0, 0, 0"
+  void SetTextColor(Color c);
+  void SetBackColor(Color c);
+  void SetSunkenBorder(bool on);             // thin sunken (static-edge) border
+  void SetToolTip(std::string_view tip);
+  // Design rectangle relative to the parent; scaled by the DPI factor.
+  void SetDesignRect(int x, int y, int width, int height);
+
+  // Gives the keyboard focus to the control (windows, pages and frames raise
+  // GotFocus and hand it on to their first descendant that takes input).
+  void SetFocus();
+
+  bool HasNative() const;
+  int ControlId() const;  // 0 without a native window
+
+  // The window or page whose Layout placed this control (null when none).
+  LayoutContainer* Owner() const { return owner_; }
+
+ protected:
+  // ---- for control kinds -------------------------------------------------
+  virtual QWidget* BuildNative(QWidget* parent) = 0;
+  virtual void ApplyNative(QWidget* /*widget*/) {}
+  virtual void ApplyText(QWidget* widget, const std::string& text);
+  virtual std::string ReadText(QWidget* widget) const;
+  // Containers pass the focus on instead of taking it.
+  virtual bool PassesFocus() const { return false; }
+  // Called on the UI thread right after the native window was made.
+  virtual void AfterNativeCreated() {}
+  // Shows or hides the native window (a form shows its top-level window).
+  virtual void ShowNative(bool show);
+  // Sees every event of the native window first; true consumes it.
+  virtual bool OnNativeEvent(QEvent* /*event*/) { return false; }
+
+  QWidget* native() const { return native_; }
+
+  // Runs fn on the UI thread (see top of file). fn checks native() itself when
+  // it needs the native window.
+  template <class F>
+  void OnUi(F&& fn) const {
+    if (IsUiThread()) {
+      fn();
+      return;
+    }
+    uint32_t gen = native_gen_.load(std::memory_order_acquire);
+    InvokeOnUi([&] {
+      if (StaleFor(gen)) return;
+      fn();
+    });
+  }
+  template <class R, class F>
+  R OnUiValue(R fallback, F&& fn) const {
+    if (IsUiThread()) return fn();
+    uint32_t gen = native_gen_.load(std::memory_order_acquire);
+    R result = fallback;
+    InvokeOnUi([&] {
+      if (StaleFor(gen)) return;
+      result = fn();
+    });
+    return result;
+  }
+
+  // Raises GotFocus and hands the focus to the first descendant that takes input.
+  void FocusPassingOn();
+
+ private:
+  friend class LayoutContainer;
+  friend class Form;
+  friend class Page;
+  friend class detail::Bridge;
+  friend struct detail::Access;
+  friend struct detail::FormNative;
+
+  bool StaleFor(uint32_t gen) const {
+    return (gen & 1u) != 0 && native_gen_.load(std::memory_order_acquire) != gen;
+  }
+  // Makes the native window inside parent at the pixel rectangle.
+  bool CreateNativeIn(QWidget* parent, int id, LayoutContainer* owner);
+  void AttachNative(QWidget* widget);
+  void ApplyCommon(QWidget* widget);
+  // Forgets the native window (it is being or has been destroyed).
+  void DetachNative();
+
+  QWidget* native_ = nullptr;
+  detail::Bridge* bridge_ = nullptr;
+  std::atomic<uint32_t> native_gen_{0};  // odd while a native window exists
+  LayoutContainer* owner_ = nullptr;
+  int id_ = 0;
+
+  std::string text_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string font_;
+  bool has_text_color_ = false;
+  Color text_color_;
+  bool has_back_color_ = false;
+  Color back_color_;
+  bool sunken_ = false;
+  std::string tooltip_;
+  int x_ = 0, y_ = 0, w_ = 0, h_ = 0;  // design units
+};
+
+class Container : public PlatformClass<Container, Control> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::Container";
+};
+
+// A container with a Layout of its own (windows, pages) or whose children a
+// window places (frames).
+class LayoutContainer : public PlatformClass<LayoutContainer, Container> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::LayoutContainer";
+  ~LayoutContainer() override;
+
+  // Raised at every native creation, right after Layout.
+  SimpleEvent Created;
+
+  // Client size in design units.
+  virtual int DesignWidth() const { return 0; }
+  virtual int DesignHeight() const { return 0; }
+  // Places the children and binds events; runs inside every native creation.
+  virtual void Layout() {}
+
+  // Controls placed by this container's Layout in the current showing, in
+  // creation order (empty without a native window).
+  std::vector<Control*> Children() const;
+
+ protected:
+  // Inside Layout: creates child's native window at the design rectangle
+  // inside parent (this container when null; a frame, shape box or group box
+  // placed earlier otherwise) with the next control id (101, 102, ...).
+  // False when the child already has a native window or the parent has none.
+  bool Place(Control& child, int x, int y, int width, int height, Control* parent = nullptr);
+
+  bool PassesFocus() const override { return true; }
+
+  // Runs Layout and raises Created: the body of every native creation.
+  void RunCreation();
+  void DetachChildren();
+
+ private:
+  friend class Control;
+  void Forget(Control* child);
+  std::vector<Control*> placed_;
+  int next_id_ = 101;
+};
+
+class Menu;
+
+// A top-level window, shown modeless or modally.
+class Form : public PlatformClass<Form, LayoutContainer> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::Form";
+  Form();
+  ~Form() override;
+
+  SimpleEvent Destroying;       // the native window is going, children still there
+  SimpleEvent FirstActivation;  // first activation of each modeless native window
+  // (command id) from the window's menu and accelerators; nonzero: handled.
+  Event<int32_t, int32_t> MenuCommand;
+
+  // Creates the native window; visible at once unless hidden before. 1 on
+  // success, 0 when it already exists.
+  int CreateModeless(Menu* menu = nullptr);
+  // CreateModeless, then this becomes the main window: destroying it ends the
+  // application's event loop.
+  int CreateAsMainWindow(Menu* menu = nullptr);
+  // Runs the window in a modal frame (fixed border, caption and close box).
+  // 0 when it closed itself through Close(); -1 for the close box, Escape, or
+  // when it could not be created. Focus returns to where it was.
+  int ShowModal(Menu* menu = nullptr);
+  // Asynchronous: the window closes after the current handler returns.
+  void Close();
+
+  void SetTitle(std::string_view title) { SetText(title); }
+  std::string Title() const { return Text(); }
+  void SetIcon();                      // the program icon (see SetProgramIcon)
+  void SetBorderStyle(int style);      // 0..6, clamped; 2 (fixed) by default
+  int BorderStyle() const { return border_style_; }
+  void Show(bool show) { SetVisible(show); }
+
+  bool IsModal() const;                // the native window runs in a modal frame
+  static Form* MainWindow();
+
+  // Raises MenuCommand (the menu layer calls it).
+  int32_t RaiseMenuCommand(int32_t command_id) { return MenuCommand.Raise(this, command_id); }
+
+ protected:
+  QWidget* BuildNative(QWidget* parent) override;
+  void ApplyText(QWidget* widget, const std::string& text) override;
+  std::string ReadText(QWidget* widget) const override;
+  void ApplyNative(QWidget* widget) override;
+  void ShowNative(bool show) override;
+
+ private:
+  friend struct detail::FormNative;
+  friend struct detail::Access;
+  int Create(Menu* menu, bool modal);
+  void DestroyNative(bool raise_events, bool defer_delete);
+
+  detail::FormNative* frame_ = nullptr;  // the top-level window around the client
+  int border_style_ = 2;
+  bool icon_ = false;
+};
+
+// A layout container hosted in a window (placed like a control); it has its
+// own Layout, Created and control ids.
+class Page : public PlatformClass<Page, LayoutContainer> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::Page";
+  SimpleEvent Shown;  // its native window is shown (not when hidden)
+
+ protected:
+  QWidget* BuildNative(QWidget* parent) override;
+  void AfterNativeCreated() override;
+  bool OnNativeEvent(QEvent* event) override;
+};
+
+// A plain child container whose children the window's Layout places inside it.
+class Frame : public PlatformClass<Frame, LayoutContainer> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::Frame";
+
+ protected:
+  QWidget* BuildNative(QWidget* parent) override;
+};
+
+// A menu bar source (built by the menu layer). The window calls Install once
+// per native creation with its top-level window.
+class Menu : public PlatformClass<Menu, RefObject> {
+ public:
+  static constexpr const char kClassName[] = "plat::ui::Menu";
+  virtual void Install(Form& /*form*/, QWidget* /*top_level*/) {}
+};
+
+// The picture SetIcon applies (a file path); set once at start-up.
+void SetProgramIcon(const std::string& image_path);
+
+}  // namespace plat::ui

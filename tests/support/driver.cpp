@@ -1,0 +1,188 @@
+#include "tests/support/driver.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/ui/native.h"
+#include "platform/ui/ui_app.h"
+#include "platform/ui/ui_thread.h"
+
+namespace brenvo::test {
+namespace {
+
+using plat::ui::detail::Access;
+
+QWidget* NativeOf(const plat::ui::Control& c) { return Access::Native(c); }
+
+QWidget* KeyTarget(plat::ui::Form& window) {
+  QWidget* top = Access::TopLevel(window);
+  if (top == nullptr) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && top->isAncestorOf(focus)) return focus;
+  return top;
+}
+
+}  // namespace
+
+// Leaks of system libraries that Qt loads once per process (the same list as
+// tests/lsan.supp, built in so every GUI test gets it).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
+}
+
+void EnsureApplication() {
+  if (QApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char arg0[] = "brenvo_tests";
+    static char* argv[] = {arg0, nullptr};
+    new QApplication(argc, argv);  // lives for the whole test process
+  }
+  plat::ui::InitUi();
+}
+
+void GuiTest::SetUp() {
+  EnsureApplication();
+  plat::ui::ClearModalAnswers();
+  plat::ui::ClearModalRecords();
+}
+
+void GuiTest::TearDown() {
+  ProcessEvents();
+  plat::ui::ClearModalAnswers();
+}
+
+void ProcessEvents() {
+  plat::ui::ServePendingUiCalls();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::vector<plat::ui::Control*> AllControls(plat::ui::LayoutContainer& window) {
+  std::vector<plat::ui::Control*> out;
+  for (plat::ui::Control* c : window.Children()) {
+    out.push_back(c);
+    if (auto* page = dynamic_cast<plat::ui::Page*>(c)) {
+      for (plat::ui::Control* inner : AllControls(*page)) out.push_back(inner);
+    }
+  }
+  return out;
+}
+
+void TypeText(plat::ui::Control& control, std::string_view text) {
+  QWidget* w = NativeOf(control);
+  ASSERT_NE(w, nullptr) << "typing into a control without a native window";
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  for (uint cp : s.toUcs4()) {
+    if (cp >= 0x20 && cp < 0x7f) {
+      QTest::keyClick(w, static_cast<char>(cp));
+      continue;
+    }
+    // No key code for it: a key event that carries only the character, as an
+    // input method would give.
+    const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void Click(plat::ui::Control& control) {
+  QWidget* w = NativeOf(control);
+  ASSERT_NE(w, nullptr) << "clicking a control without a native window";
+  // A check box takes clicks on its box and caption; aim at the box.
+  QPoint at = qobject_cast<QCheckBox*>(w) != nullptr ? QPoint(6, w->height() / 2) : w->rect().center();
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::string TextOf(const plat::ui::Control& control) { return control.Text(); }
+
+void Activate(plat::ui::Form& window) {
+  QWidget* top = Access::TopLevel(window);
+  ASSERT_NE(top, nullptr);
+  top->activateWindow();
+  QApplication::setActiveWindow(top);
+}
+
+void PressEscape(plat::ui::Form& window) {
+  QWidget* w = KeyTarget(window);
+  ASSERT_NE(w, nullptr);
+  QTest::keyClick(w, Qt::Key_Escape);
+}
+
+void PressEnter(plat::ui::Form& window) {
+  QWidget* w = KeyTarget(window);
+  ASSERT_NE(w, nullptr);
+  QTest::keyClick(w, Qt::Key_Return);
+}
+
+void ClickCloseBox(plat::ui::Form& window) {
+  QWidget* top = Access::TopLevel(window);
+  ASSERT_NE(top, nullptr);
+  top->close();
+}
+
+void AnswerNextMessageBox(int result) {
+  plat::ui::QueueModalAnswer(plat::ui::ModalKind::kMessageBox, {result, {}});
+}
+
+void AnswerNextInputBox(int result, std::string text) {
+  plat::ui::QueueModalAnswer(plat::ui::ModalKind::kInputBox, {result, std::move(text)});
+}
+
+void ChooseNextFile(std::string path) {
+  int result = path.empty() ? 0 : 1;
+  plat::ui::QueueModalAnswer(plat::ui::ModalKind::kFileDialog, {result, std::move(path)});
+}
+
+std::vector<plat::ui::ModalRecord> ShownModals() { return plat::ui::ModalRecords(); }
+
+void RunInsideModal(plat::ui::Form& window, std::function<void()> steps, std::chrono::milliseconds deadline) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(1);
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  plat::ui::Form* target = &window;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, target, until, steps = std::move(steps)] {
+    QWidget* top = Access::TopLevel(*target);
+    auto* dialog = qobject_cast<QDialog*>(top);
+    if (dialog != nullptr && dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
+      timer->stop();
+      timer->deleteLater();
+      steps();
+      return;
+    }
+    if (std::chrono::steady_clock::now() > until) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "the window was not shown modally in time";
+    }
+  });
+  timer->start();
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  QTimer tick;  // wakes the wait below so done() is tested again
+  tick.start(2);
+  for (;;) {
+    plat::ui::ServePendingUiCalls();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+}
+
+bool GrabToPng(plat::ui::Form& window, const std::string& path) {
+  QWidget* top = Access::TopLevel(window);
+  if (top == nullptr) return false;
+  return top->grab().save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace brenvo::test

@@ -1,0 +1,376 @@
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/metrics.h"
+#include "platform/ui/native.h"
+#include "tests/support/driver.h"
+#include "tests/ui/sample_window.h"
+
+namespace {
+
+using brenvo::test::ClickCloseBox;
+using brenvo::test::Click;
+using brenvo::test::RunInsideModal;
+using brenvo::test::WaitUntil;
+using plat::ui::detail::Access;
+using sample::Log;
+using sample::SampleWindow;
+
+class TestPage : public plat::Generated<TestPage, plat::ui::Page> {
+ public:
+  static constexpr const char kClassName[] = "sample::TestPage";
+  static constexpr bool kIdentityEquals = true;
+  int layouts = 0, created = 0, shown = 0;
+  TestPage() { SetVisible(false); }
+  void Layout() override {
+    ++layouts;
+    Created.BindMethod<&TestPage::OnCreated>(this, target_.get());
+    Shown.BindMethod<&TestPage::OnShown>(this, target_.get());
+    Place(edit_, 5, 5, 100, 20);
+  }
+  int32_t OnCreated(plat::Object*) { return ++created; }
+  int32_t OnShown(plat::Object*) { return ++shown; }
+  plat::ui::EditBox edit_;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+class Host : public plat::Generated<Host, plat::ui::Form> {
+ public:
+  static constexpr const char kClassName[] = "sample::Host";
+  static constexpr bool kIdentityEquals = true;
+  int DesignWidth() const override { return 300; }
+  int DesignHeight() const override { return 200; }
+  void Layout() override {
+    Place(label_, 0, 0, 50, 20);
+    Place(page_, 0, 30, 300, 170);
+  }
+  plat::ui::Label label_;
+  TestPage page_;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+
+class WindowModel : public brenvo::test::GuiTest {};
+
+bool Closed(const plat::ui::Form& w) { return !w.HasNative(); }
+
+void CloseAndWait(SampleWindow& w) {
+  w.Close();
+  ASSERT_TRUE(WaitUntil([&] { return Closed(w); }));
+}
+
+TEST_F(WindowModel, EveryShowingRunsLayoutThenCreatedAndRebindsLayoutHandlers) {
+  Log log;
+  SampleWindow w(&log);
+  for (int showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE(showing);
+    ASSERT_EQ(w.CreateModeless(), 1);
+    // Both ran inside the creation, Layout first.
+    EXPECT_EQ(log.layouts, showing);
+    EXPECT_EQ(log.created, showing);
+    EXPECT_EQ(log.lines.back(), "created");
+    EXPECT_EQ(log.lines[log.lines.size() - 2], "layout");
+    EXPECT_EQ(w.CreateModeless(), 0) << "a second creation while open does nothing";
+    EXPECT_EQ(log.layouts, showing);
+
+    Click(w.ok_);
+    EXPECT_EQ(log.clicks, showing);
+    EXPECT_EQ(log.last_click_user_data, showing) << "the Layout binding of this showing";
+
+    Click(w.close_);  // the window closes itself, after the handler
+    EXPECT_TRUE(w.HasNative());
+    ASSERT_TRUE(WaitUntil([&] { return Closed(w); }));
+    // Bound in the constructor: still fires on the second showing.
+    EXPECT_EQ(log.destroying, showing);
+    EXPECT_EQ(log.lines.back(), "destroying with children");
+  }
+}
+
+TEST_F(WindowModel, ControlsArePlacedAtScaledRectanglesWithIdsInCreationOrder) {
+  plat::ui::SetDpiFactor(1.5);
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  plat::ui::SetDpiFactor(1.0);
+
+  QWidget* client = Access::Native(w);
+  EXPECT_EQ(client->size(), QSize(600, 360));
+  struct Expect {
+    plat::ui::Control* control;
+    int id;
+    QRect rect;
+    plat::ui::Control* parent;
+  };
+  const Expect expected[] = {
+      {&w.name_label_, 101, QRect(15, 15, 150, 36), &w},  {&w.name_edit_, 102, QRect(180, 15, 300, 36), &w},
+      {&w.frame_, 103, QRect(15, 75, 570, 180), &w},      {&w.ok_, 104, QRect(15, 15, 120, 42), &w.frame_},
+      {&w.close_, 105, QRect(150, 15, 120, 42), &w.frame_}, {&w.remember_, 106, QRect(15, 75, 240, 36), &w.frame_},
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(e.control->ControlId(), e.id);
+    QWidget* native = Access::Native(*e.control);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->geometry(), e.rect);
+    EXPECT_EQ(native->parentWidget(), Access::Native(*e.parent));
+  }
+  EXPECT_EQ(w.Children().size(), 6u);
+  CloseAndWait(w);
+  EXPECT_EQ(w.ok_.ControlId(), 0);
+  EXPECT_TRUE(w.Children().empty());
+}
+
+TEST_F(WindowModel, TextRuleForTitlesAndControlTexts) {
+  SampleWindow w;
+  struct Case {
+    const char* what;
+    std::function<void(std::string_view)> set;
+    std::function<std::string()> get;
+  };
+  const Case cases[] = {
+      {"title", [&](std::string_view t) { w.SetTitle(t); }, [&] { return w.Title(); }},
+      {"edit", [&](std::string_view t) { w.name_edit_.SetText(t); }, [&] { return w.name_edit_.Text(); }},
+      {"label", [&](std::string_view t) { w.name_label_.SetText(t); }, [&] { return w.name_label_.Text(); }},
+      {"button", [&](std::string_view t) { w.ok_.SetText(t); }, [&] { return w.ok_.Text(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set("stored");
+    EXPECT_EQ(c.get(), "stored");
+    ASSERT_EQ(w.CreateModeless(), 1);
+    EXPECT_EQ(c.get(), "stored") << "the stored text is the initial text";
+    c.set("while open");
+    EXPECT_EQ(c.get(), "while open");
+    CloseAndWait(w);
+    EXPECT_EQ(c.get(), "stored") << "a text set while open is lost at closing";
+    ASSERT_EQ(w.CreateModeless(), 1);
+    EXPECT_EQ(c.get(), "stored");
+    CloseAndWait(w);
+  }
+  if (w.CreateModeless() == 1) {
+    EXPECT_EQ(Access::TopLevel(w)->windowTitle().toStdString(), "stored");
+    brenvo::test::TypeText(w.name_edit_, "号码");
+    EXPECT_EQ(w.name_edit_.Text(), "stored号码");
+    CloseAndWait(w);
+    EXPECT_EQ(w.name_edit_.Text(), "stored") << "typed text does not survive the closing";
+  }
+}
+
+TEST_F(WindowModel, CheckStateFollowsTheTextRule) {
+  SampleWindow w;
+  w.remember_.SetChecked(true);
+  ASSERT_EQ(w.CreateModeless(), 1);
+  EXPECT_TRUE(w.remember_.Checked());
+  Click(w.remember_);
+  EXPECT_FALSE(w.remember_.Checked());
+  CloseAndWait(w);
+  EXPECT_TRUE(w.remember_.Checked());
+}
+
+TEST_F(WindowModel, UntitledWindowShowsTheDefaultCaption) {
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  EXPECT_EQ(Access::TopLevel(w)->windowTitle().toStdString(), "Quorin号码分配管理系统");
+  CloseAndWait(w);
+  EXPECT_EQ(w.Title(), "") << "the stored title stays empty";
+
+  std::string modal_caption;
+  RunInsideModal(w, [&] {
+    modal_caption = Access::TopLevel(w)->windowTitle().toStdString();
+    w.Close();
+  });
+  EXPECT_EQ(w.ShowModal(), 0);
+  EXPECT_EQ(modal_caption, "Quorin号码分配管理系统");
+  EXPECT_EQ(w.Title(), "");
+}
+
+TEST_F(WindowModel, ModalResults) {
+  struct Case {
+    const char* how;
+    std::function<void(SampleWindow&)> end;
+    int result;
+  };
+  const Case cases[] = {
+      {"own close button", [](SampleWindow& w) { Click(w.close_); }, 0},
+      {"Close from code", [](SampleWindow& w) { w.Close(); }, 0},
+      {"Escape", [](SampleWindow& w) { brenvo::test::PressEscape(w); }, -1},
+      {"close box", [](SampleWindow& w) { ClickCloseBox(w); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Log log;
+    SampleWindow w(&log);
+    RunInsideModal(w, [&] { c.end(w); });
+    EXPECT_EQ(w.ShowModal(), c.result);
+    EXPECT_FALSE(w.HasNative());
+    EXPECT_EQ(log.created, 1);
+    EXPECT_EQ(log.destroying, 1);
+  }
+}
+
+TEST_F(WindowModel, EnterDoesNothingInAModalWindowAndFocusComesBack) {
+  Log owner_log;
+  SampleWindow owner(&owner_log);
+  ASSERT_EQ(owner.CreateModeless(), 1);
+  brenvo::test::Activate(owner);
+  owner.name_edit_.SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(owner.name_edit_); }));
+
+  Log log;
+  SampleWindow dialog(&log);
+  bool still_open = false;
+  bool focus_went_in = false;
+  RunInsideModal(dialog, [&] {
+    QWidget* focus = QApplication::focusWidget();
+    focus_went_in = focus != nullptr && Access::TopLevel(dialog)->isAncestorOf(focus);
+    brenvo::test::PressEnter(dialog);  // on the focused edit box
+    dialog.ok_.SetFocus();
+    brenvo::test::PressEnter(dialog);  // on a push button
+    brenvo::test::ProcessEvents();
+    still_open = dialog.HasNative();
+    dialog.Close();
+  });
+  EXPECT_EQ(dialog.ShowModal(), 0);
+  EXPECT_TRUE(still_open);
+  EXPECT_EQ(log.clicks, 0) << "Enter pressed no button";
+  EXPECT_TRUE(focus_went_in);
+  EXPECT_EQ(log.window_focus, 1) << "the window received the focus and handed it on";
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(owner.name_edit_); }))
+      << "the focus came back to the edit box that had it";
+  CloseAndWait(owner);
+}
+
+TEST_F(WindowModel, FirstActivationOncePerModelessCreationNeverForModal) {
+  Log log;
+  SampleWindow w(&log);
+  SampleWindow other;
+  ASSERT_EQ(other.CreateModeless(), 1);
+  for (int showing = 1; showing <= 2; ++showing) {
+    ASSERT_EQ(w.CreateModeless(), 1);
+    brenvo::test::Activate(w);
+    ASSERT_TRUE(WaitUntil([&] { return log.first_activations == showing; }));
+    brenvo::test::Activate(other);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == Access::TopLevel(other); }));
+    brenvo::test::Activate(w);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == Access::TopLevel(w); }));
+    EXPECT_EQ(log.first_activations, showing) << "a later activation of the same native window";
+    CloseAndWait(w);
+  }
+  CloseAndWait(other);
+
+  Log modal_log;
+  SampleWindow m(&modal_log);
+  for (int i = 0; i < 2; ++i) {
+    RunInsideModal(m, [&] {
+      brenvo::test::ProcessEvents();
+      m.Close();
+    });
+    EXPECT_EQ(m.ShowModal(), 0);
+  }
+  EXPECT_EQ(modal_log.first_activations, 0);
+}
+
+TEST_F(WindowModel, ClosingTheMainWindowEndsTheEventLoop) {
+  SampleWindow w;
+  ASSERT_EQ(w.CreateAsMainWindow(), 1);
+  EXPECT_EQ(plat::ui::Form::MainWindow(), &w);
+  QTimer::singleShot(0, [&] { ClickCloseBox(w); });
+  EXPECT_EQ(QApplication::exec(), 0);  // returns because the main window went
+  EXPECT_FALSE(w.HasNative());
+  EXPECT_EQ(plat::ui::Form::MainWindow(), nullptr);
+
+  // Any other window closes without ending anything.
+  SampleWindow other;
+  ASSERT_EQ(other.CreateModeless(), 1);
+  CloseAndWait(other);
+}
+
+TEST_F(WindowModel, NothingIsCalledOnceTheDestructorHasStarted) {
+  Log log;
+  {
+    auto w = std::make_unique<SampleWindow>(&log);
+    ASSERT_EQ(w->CreateModeless(), 1);
+    brenvo::test::Activate(*w);
+    w->name_edit_.SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w->name_edit_); }));
+    log.lines.clear();
+    w.reset();  // destroyed while its native window is open and its edit box has the focus
+  }
+  brenvo::test::ProcessEvents();
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(log.destroying, 0);
+}
+
+TEST_F(WindowModel, PagesHaveTheirOwnLayoutAndRaiseShown) {
+  Host h;
+  ASSERT_EQ(h.CreateModeless(), 1);
+  EXPECT_EQ(h.page_.layouts, 1);
+  EXPECT_EQ(h.page_.created, 1);
+  EXPECT_EQ(h.page_.ControlId(), 102);
+  EXPECT_EQ(h.page_.edit_.ControlId(), 101) << "a page numbers its own controls";
+  EXPECT_EQ(h.page_.shown, 0) << "created hidden";
+  h.page_.SetVisible(true);
+  EXPECT_TRUE(WaitUntil([&] { return h.page_.shown == 1; }));
+  EXPECT_EQ(brenvo::test::FindByType<plat::ui::EditBox>(h), &h.page_.edit_);
+  h.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !h.HasNative(); }));
+  EXPECT_FALSE(h.page_.edit_.HasNative());
+}
+
+TEST_F(WindowModel, EditBoxEventsAndProperties) {
+  struct Filter : plat::Object {
+    int changes = 0;
+    int32_t OnChar(plat::Object*, int32_t ch) { return ch >= '0' && ch <= '9' ? 0 : 1; }  // digits only
+    int32_t OnChange(plat::Object*) { return ++changes; }
+  } filter;
+  plat::OwnTarget target(&filter);
+  SampleWindow w;
+  w.name_edit_.SetMaxLength(5);
+  w.name_edit_.SetPasswordMode(true);
+  w.name_edit_.SetCueText("请输入密码");
+  w.name_edit_.SetText("1");
+  w.name_edit_.CharInput.BindMethod<&Filter::OnChar>(&filter, target.get());
+  w.name_edit_.ContentChanged.BindMethod<&Filter::OnChange>(&filter, target.get());
+  ASSERT_EQ(w.CreateModeless(), 1);
+  EXPECT_EQ(filter.changes, 0) << "the initial text raises nothing";
+  brenvo::test::TypeText(w.name_edit_, "2a3b4567");
+  EXPECT_EQ(w.name_edit_.Text(), "12345");
+  EXPECT_EQ(filter.changes, 4);
+  w.name_edit_.SetText("9");
+  EXPECT_EQ(filter.changes, 5) << "a change from code counts too";
+  auto* edit = static_cast<QLineEdit*>(Access::Native(w.name_edit_));
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(edit->placeholderText().toStdString(), "请输入密码");
+  CloseAndWait(w);
+}
+
+TEST_F(WindowModel, DriverFindsControlsByCaptionAndType) {
+  SampleWindow w;
+  w.ok_.SetText("确 定");
+  w.close_.SetText("关 闭");
+  ASSERT_EQ(w.CreateModeless(), 1);
+  EXPECT_EQ(brenvo::test::FindByCaption<plat::ui::PushButton>(w, "关 闭"), &w.close_);
+  EXPECT_EQ(brenvo::test::FindByCaption(w, "没有"), nullptr);
+  EXPECT_EQ(brenvo::test::FindByType<plat::ui::PushButton>(w, 1), &w.close_);
+  EXPECT_EQ(&brenvo::test::Find(w, &SampleWindow::ok_), &w.ok_);
+  CloseAndWait(w);
+}
+
+TEST_F(WindowModel, QueuedAnswersAreTakenByKindInOrder) {
+  brenvo::test::AnswerNextMessageBox(1);
+  brenvo::test::ChooseNextFile("/tmp/a.xlsx");
+  brenvo::test::AnswerNextMessageBox(2);
+  auto take = [](plat::ui::ModalKind k) { return plat::ui::TakeModalAnswer(k); };
+  EXPECT_FALSE(take(plat::ui::ModalKind::kInputBox).has_value());
+  EXPECT_EQ(take(plat::ui::ModalKind::kMessageBox)->result, 1);
+  EXPECT_EQ(take(plat::ui::ModalKind::kFileDialog)->text, "/tmp/a.xlsx");
+  EXPECT_EQ(take(plat::ui::ModalKind::kMessageBox)->result, 2);
+  EXPECT_FALSE(take(plat::ui::ModalKind::kMessageBox).has_value());
+}
+
+}  // namespace
