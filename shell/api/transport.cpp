@@ -20,13 +20,14 @@ void EnsureCurlInitialised() {
 
 struct Sink {
   Transfer* transfer;
+  size_t limit;
   bool overflow = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
-  if (sink->transfer->body.size() + n > kMaxReplyBytes) {
+  if (n > sink->limit - sink->transfer->body.size()) {
     sink->overflow = true;
     return 0;  // abandons the transfer
   }
@@ -69,7 +70,7 @@ struct EasyHandle {
 }  // namespace
 
 Transfer PostBytes(std::string_view url, std::string_view body,
-                   const std::vector<std::string>& header_lines) {
+                   const std::vector<std::string>& header_lines, size_t max_reply_bytes) {
   EnsureCurlInitialised();
   Transfer transfer;
   EasyHandle h;
@@ -102,7 +103,7 @@ Transfer PostBytes(std::string_view url, std::string_view body,
   curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // called from worker threads
-  Sink sink{&transfer};
+  Sink sink{&transfer, max_reply_bytes};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);

@@ -21,7 +21,7 @@ struct Transfer {
   std::string body;            // the reply bytes as they arrived (after content decoding)
 };
 
-// Largest reply body kept; a longer reply is abandoned and reads as empty.
+// Largest reply body kept by default; a longer reply is abandoned and reads as empty.
 inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
 
 // POSTs body bytes (sent as they are, exact length, form content type) to url.
@@ -30,7 +30,8 @@ inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
 // Bounds: at most 10 redirects, 10 s to connect, the transfer is abandoned when it
 // moves less than 1 byte/s for 60 s; TLS peer and host checks stay on; no proxy.
 Transfer PostBytes(std::string_view url, std::string_view body,
-                   const std::vector<std::string>& header_lines = {});
+                   const std::vector<std::string>& header_lines = {},
+                   size_t max_reply_bytes = kMaxReplyBytes);
 
 }  // namespace api
 

@@ -133,4 +133,14 @@ TEST_F(Transport, HeaderLinesAndWhatTheTransferLeaves) {
   EXPECT_EQ(HeaderOf(r, "X-Name"), "\xBA\xC5");
 }
 
+TEST_F(Transport, OversizedReplyIsAbandoned) {
+  const std::string big(4096, 'x');
+  for (size_t limit : {size_t{4096}, size_t{4095}}) {
+    RawHttpPeer peer({RawHttpPeer::Response(200, big)});
+    const api::Transfer t = api::PostBytes(peer.url(), "type=9999&u=xxxxxx", {}, limit);
+    EXPECT_EQ(t.body, limit >= big.size() ? big : "") << limit;
+    EXPECT_EQ(t.result == 0, limit >= big.size()) << limit;
+  }
+}
+
 }  // namespace
