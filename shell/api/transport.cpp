@@ -117,9 +117,12 @@ Transfer PostBytes(std::string_view url, std::string_view body,
   return transfer;
 }
 
+std::string PostToServer(std::string_view body, const std::vector<std::string>& header_lines) {
+  return plat::text::DecodeReplyUtf8(PostBytes(rg_FuWuQiDiZhi.Get(), body, header_lines).body);
+}
+
 }  // namespace api
 
 std::string rg_FaSongQingQiu(std::string_view body) {
-  const api::Transfer t = api::PostBytes(rg_FuWuQiDiZhi.Get(), plat::text::ToGbk(body));
-  return plat::text::DecodeReplyUtf8(t.body);
+  return api::PostToServer(plat::text::ToGbk(body), {});
 }

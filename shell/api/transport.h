@@ -33,6 +33,10 @@ Transfer PostBytes(std::string_view url, std::string_view body,
                    const std::vector<std::string>& header_lines = {},
                    size_t max_reply_bytes = kMaxReplyBytes);
 
+// PostBytes to the API base URL (rg_FuWuQiDiZhi) with the reply decoded like
+// rg_FaSongQingQiu's. The file upload of the number import posts this way.
+std::string PostToServer(std::string_view body, const std::vector<std::string>& header_lines);
+
 }  // namespace api
 
 // Converts the body text to GBK, posts it to the API base URL (rg_FuWuQiDiZhi, no path

@@ -133,6 +133,17 @@ TEST_F(Transport, HeaderLinesAndWhatTheTransferLeaves) {
   EXPECT_EQ(HeaderOf(r, "X-Name"), "\xBA\xC5");
 }
 
+TEST_F(Transport, UploadPostsBytesToTheServerAndDecodesTheReply) {
+  RawHttpPeer peer({RawHttpPeer::Response(200, "{\"up\":{\"msg\":\"a_b\"}}\xFF")});
+  rg_FuWuQiDiZhi = peer.url();
+  EXPECT_EQ(api::PostToServer("13800000000\r\n", {"fy-type:txt;13", "fy_key:k"}),
+            "{\"up\":{\"msg\":\"a_b\"}}");
+  const auto requests = peer.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(BodyOf(requests[0]), "13800000000\r\n");
+  EXPECT_EQ(HeaderOf(requests[0], "fy-type"), "txt;13");
+}
+
 TEST_F(Transport, OversizedReplyIsAbandoned) {
   const std::string big(4096, 'x');
   for (size_t limit : {size_t{4096}, size_t{4095}}) {
