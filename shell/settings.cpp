@@ -12,12 +12,28 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
 
+namespace {
+std::mutex folder_mutex;
+std::string folder_override;
+}  // namespace
+
+void settings::OverrideProgramFolder(const std::string& folder) {
+  std::lock_guard lock(folder_mutex);
+  folder_override = folder;
+  if (!folder_override.empty() && folder_override.back() != '/') folder_override.push_back('/');
+}
+
 std::string rg_QuYunXingMuLu() {
+  {
+    std::lock_guard lock(folder_mutex);
+    if (!folder_override.empty()) return folder_override;
+  }
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return {};

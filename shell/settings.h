@@ -7,6 +7,12 @@
 // appended directly; empty when it cannot be found.
 std::string rg_QuYunXingMuLu();
 
+namespace settings {
+// Makes rg_QuYunXingMuLu answer folder instead (tests give each process a
+// folder of its own); an empty text restores the program's folder.
+void OverrideProgramFolder(const std::string& folder);
+}  // namespace settings
+
 // One key of an INI file. The default comes back when the file, the section or the
 // key is missing; an empty file name, section or key gives the empty text. Values
 // longer than 10239 characters are cut there.

@@ -111,6 +111,10 @@ TEST(ProgramFolder, EndsWithSlashAndHoldsTheProgram) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(fs::exists(folder + "settings_tests"));
+  settings::OverrideProgramFolder("/tmp/elsewhere");
+  EXPECT_EQ(rg_QuYunXingMuLu(), "/tmp/elsewhere/");
+  settings::OverrideProgramFolder("");
+  EXPECT_EQ(rg_QuYunXingMuLu(), folder);
 }
 
 }  // namespace
