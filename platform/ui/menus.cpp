@@ -190,6 +190,12 @@ void MenuObject::Install(Form& form, QWidget* top_level) {
 }
 
 int32_t MenuObject::PopUp(int top_index, int screen_x, int screen_y, Form& owner) {
+  if (!IsUiThread()) {
+    // Shown by the UI thread (the command reaches the owner there); the caller waits.
+    int32_t result = -1;
+    InvokeOnUi([&] { result = PopUp(top_index, screen_x, screen_y, owner); });
+    return result;
+  }
   if (!model_ || top_index < 0 || static_cast<size_t>(top_index) >= model_->bar.size()) return -1;
   const MenuItem& entry = model_->bar[static_cast<size_t>(top_index)];
   std::optional<ModalAnswer> answer = TakeModalAnswer(ModalKind::kPopupMenu);
@@ -198,7 +204,6 @@ int32_t MenuObject::PopUp(int top_index, int screen_x, int screen_y, Form& owner
   if (answer) {
     if (ListHolds(entry, answer->result)) chosen = answer->result;
   } else {
-    if (!IsUiThread()) return -1;
     QPointer<QMenu> list = new QMenu(detail::Access::TopLevel(owner));
     list->setObjectName("popupmenu");
     FillList(list, entry, [&chosen](int32_t id) { chosen = id; });

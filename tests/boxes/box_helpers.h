@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -42,9 +43,11 @@ class TestWindow : public plat::Generated<TestWindow, plat::ui::Form> {
   }
   int32_t OnMenuCommand(plat::Object* /*sender*/, int32_t id) {
     commands.push_back(id);
+    command_thread = std::this_thread::get_id();
     return 0;
   }
   std::vector<int32_t> commands;
+  std::thread::id command_thread;
   plat::ui::EditBox edit_;
   plat::ui::PushButton button_;
   plat::ui::SuperButton super_;

@@ -1,4 +1,7 @@
+#include <QMenu>
 #include <QMenuBar>
+
+#include <atomic>
 
 #include <filesystem>
 
@@ -58,6 +61,9 @@ TEST_F(MenuTest, MainMenuHasSixListsAndNoAccelerators) {
   const std::string dir = std::string(BRENVO_BUILD_DIR) + "/screenshots";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(brenvo::test::GrabToPng(w, dir + "/main_menu_bar.png"));
+  QMenu* staff_list = Access::TopLevel(w)->findChild<QMenuBar*>()->actions()[1]->menu();
+  ASSERT_NE(staff_list, nullptr);
+  EXPECT_TRUE(staff_list->grab().save(QString::fromStdString(dir + "/main_menu_staff_list.png"), "PNG"));
   w.Close();
   brenvo::test::ProcessEvents();
 
@@ -86,8 +92,18 @@ TEST_F(MenuTest, ClearMenuPopsUpWithCommandsGoingToTheOwner) {
   EXPECT_EQ(owner.commands, (std::vector<int32_t>{20002}));
   EXPECT_EQ(menu.PopUp(1, 10, 10, owner), -1);  // no such entry
 
+  // Asked for on a worker: the command reaches the owner on the UI thread.
+  ChooseNextPopupCommand(20003);
+  std::atomic<int32_t> chosen{-2};
+  std::thread worker([&] { chosen = menu.PopUpAtCursor(0, owner); });
+  EXPECT_TRUE(brenvo::test::WaitUntil([&] { return chosen.load() != -2; }));
+  worker.join();
+  EXPECT_EQ(chosen.load(), 20003);
+  EXPECT_EQ(owner.commands.back(), 20003);
+  EXPECT_EQ(owner.command_thread, std::this_thread::get_id());
+
   auto shown = brenvo::test::ShownModals();
-  ASSERT_EQ(shown.size(), 3u);
+  ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0].kind, ModalKind::kPopupMenu);
   EXPECT_EQ(shown[0].caption, "清空");
 }
