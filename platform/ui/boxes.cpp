@@ -27,7 +27,11 @@ namespace plat::ui {
 
 namespace {
 std::atomic<int64_t> g_timed_box_ms{5000};
+void DefaultBeep() { QApplication::beep(); }
+std::atomic<BeepFunction> g_beep{&DefaultBeep};
 }  // namespace
+
+BeepFunction SetInputBoxBeep(BeepFunction beep) { return g_beep.exchange(beep != nullptr ? beep : &DefaultBeep); }
 
 void SetTimedBoxTimeout(std::chrono::milliseconds timeout) { g_timed_box_ms.store(timeout.count()); }
 std::chrono::milliseconds TimedBoxTimeout() { return std::chrono::milliseconds(g_timed_box_ms.load()); }
@@ -275,7 +279,7 @@ class CharacterFilter : public QObject {
       const QString text = key->text();
       for (char32_t ch : text.toUcs4()) {
         if (!InputBoxAcceptsCharacter(kind_, ch)) {
-          QApplication::beep();
+          g_beep.load()();
           return true;
         }
       }

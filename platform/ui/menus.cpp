@@ -184,6 +184,10 @@ void MenuObject::Install(Form& form, QWidget* top_level) {
     sc->setObjectName(kAcceleratorName);
     sc->setContext(Qt::WindowShortcut);
     sc->setProperty(kCommandProperty, acc.command_id);
+    // Like a click, an accelerator of a greyed item sends nothing.
+    if (QAction* item = FindCommand(bar->actions(), acc.command_id); item != nullptr && !item->isEnabled()) {
+      sc->setEnabled(false);
+    }
     const int32_t id = acc.command_id;
     QObject::connect(sc, &QShortcut::activated, sc, [owner, id] { owner->RaiseMenuCommand(id); });
   }
@@ -236,6 +240,7 @@ bool PressMenuAccelerator(Form& form, int32_t key, bool ctrl, bool shift) {
   const QKeySequence seq = SequenceOf(key, ctrl, shift);
   for (QShortcut* sc : top->findChildren<QShortcut*>(kAcceleratorName, Qt::FindDirectChildrenOnly)) {
     if (sc->key() == seq) {
+      if (!sc->isEnabled()) return false;
       emit sc->activated();
       return true;
     }

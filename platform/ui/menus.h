@@ -68,7 +68,7 @@ bool TriggerMenuCommand(Form& form, int32_t command_id);
 
 // Presses the accelerator key (Windows virtual-key code) with Ctrl and Shift as
 // given on the form's current native window. False when no accelerator of the
-// form has that combination.
+// form has that combination or it belongs to a greyed item.
 bool PressMenuAccelerator(Form& form, int32_t key, bool ctrl, bool shift);
 
 // The menu bar shown by the form's current native window: its top entries and

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 
 #include "platform/ui/boxes.h"
@@ -17,7 +18,21 @@ using namespace boxes_test;
 using namespace plat::ui;
 using brenvo::test::GuiTest;
 
-class InputBoxTest : public GuiTest {};
+std::atomic<int> g_beeps{0};
+void CountBeep() { ++g_beeps; }
+
+class InputBoxTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    g_beeps = 0;
+    SetInputBoxBeep(&CountBeep);
+  }
+  void TearDown() override {
+    SetInputBoxBeep(nullptr);
+    GuiTest::TearDown();
+  }
+};
 
 // Types text key by key into the widget, as a user would.
 void Type(QWidget* w, const std::string& text) {
@@ -37,25 +52,28 @@ TEST_F(InputBoxTest, TypedCharactersAreFilteredByKindWhilePasteAndEditingKeysPas
     std::string typed;
     std::string kept;
     bool password;
+    int beeps;
   };
   const std::vector<Case> cases = {
-      {2, "a1 -b2.c", "1-2", false},
-      {3, "a1 -b2.c", "1-2.", false},
-      {0, "a1 -b2.c", "a1 -b2.c", false},
-      {1, "xy", "xy", false},
-      {-3, "xy", "xy", false},
-      {4, "pw1", "pw1", true},
-      {9, "pw2", "pw2", true},  // above 4 counts as 4
+      {2, "a1 -b2.c", "1-2", false, 5},
+      {3, "a1 -b2.c", "1-2.", false, 4},
+      {0, "a1 -b2.c", "a1 -b2.c", false, 0},
+      {1, "xy", "xy", false, 0},
+      {-3, "xy", "xy", false, 0},
+      {4, "pw1", "pw1", true, 0},
+      {9, "pw2", "pw2", true, 0},  // above 4 counts as 4
   };
   TestWindow w;
   ASSERT_EQ(w.CreateModeless(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
+    g_beeps = 0;
     OnNextBox([&](QWidget* box) {
       QLineEdit* edit = VisibleEdit(box);
       EXPECT_EQ(edit->echoMode() == QLineEdit::Password, c.password);
       Type(edit, c.typed);
       EXPECT_EQ(Utf8(edit->text()), c.kept);
+      EXPECT_EQ(g_beeps.load(), c.beeps) << "one beep per refused character";
       Child<QAbstractButton>(box, "ok")->click();
     });
     std::string result = "stale";
@@ -64,6 +82,7 @@ TEST_F(InputBoxTest, TypedCharactersAreFilteredByKindWhilePasteAndEditingKeysPas
   }
 
   // Paste inserts any text, and Backspace edits, even in a digits-only box.
+  g_beeps = 0;
   QGuiApplication::clipboard()->setText("abc 12");
   OnNextBox([](QWidget* box) {
     QLineEdit* edit = VisibleEdit(box);
@@ -72,6 +91,7 @@ TEST_F(InputBoxTest, TypedCharactersAreFilteredByKindWhilePasteAndEditingKeysPas
     EXPECT_EQ(Utf8(edit->text()), "7abc 12");
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(Utf8(edit->text()), "7abc 1");
+    EXPECT_EQ(g_beeps.load(), 0);
     QTest::keyClick(edit, Qt::Key_Return);  // Enter confirms
   });
   std::string result;

@@ -1,5 +1,6 @@
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <atomic>
 
@@ -150,11 +151,20 @@ TEST_F(MenuTest, SeparatorsCheckMarksDisabledItemsSubListsAndAccelerators) {
   EXPECT_TRUE(PressMenuAccelerator(w, 'N', true, false));
   EXPECT_TRUE(PressMenuAccelerator(w, 116, false, true));
   EXPECT_FALSE(PressMenuAccelerator(w, 'N', false, false));
+  EXPECT_FALSE(PressMenuAccelerator(w, 'P', true, false));  // its item is greyed
   EXPECT_TRUE(TriggerMenuCommand(w, 102));
   EXPECT_TRUE(TriggerMenuCommand(w, 105));
   EXPECT_FALSE(TriggerMenuCommand(w, 103));  // greyed
   EXPECT_EQ(w.commands, (std::vector<int32_t>{101, 106, 102, 105}));
   EXPECT_TRUE(ShownMenuBar(w)[0].children[2].checked) << "choosing an item leaves its check mark alone";
+
+  // A real key press in the active window.
+  brenvo::test::Activate(w);
+  ASSERT_TRUE(brenvo::test::WaitUntil([&] { return Access::TopLevel(w)->isActiveWindow(); }));
+  w.commands.clear();
+  QTest::keyClick(Access::Native(w.edit_), Qt::Key_F5, Qt::ShiftModifier);
+  QTest::keyClick(Access::Native(w.edit_), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(w.commands, (std::vector<int32_t>{106}));
 
   // The sub-list pops up from its own top entry.
   ChooseNextPopupCommand(106);
