@@ -1,0 +1,57 @@
+#pragma once
+// The native worker pool under every window's pool object: a fixed set of
+// std::thread workers fed from one unbounded queue.
+//
+// Each Start begins a new run with its own workers; Stop ends the current run.
+// A worker only touches the state of its own run, so a pool may be stopped, and
+// even destroyed, by one of its own workers: that worker finishes its task and
+// then leaves on its own.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace plat::pool {
+
+class ThreadPool {
+ public:
+  using TaskProc = void (*)(void* arg);
+  // Called instead of the task for an accepted task that never ran (the pool
+  // was stopped first), so the argument is not lost.
+  using DropProc = void (*)(void* arg);
+
+  static constexpr int kDefaultThreads = 4;
+
+  explicit ThreadPool(int threads = kDefaultThreads);
+  // Stops with wait when the pool is running.
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // Starts the workers. A pool that is running stays as it is. False when no
+  // worker thread could be made.
+  bool Start();
+
+  // Queues proc(arg). False when the pool is not running; the caller then keeps
+  // arg. Once accepted, exactly one of proc(arg) on a worker or drop(arg) at
+  // Stop is called.
+  bool Submit(TaskProc proc, void* arg, DropProc drop = nullptr);
+
+  // Ends the run: queued tasks that have not started are dropped, and the call
+  // returns when every worker has finished its running task. On the UI thread
+  // it keeps serving the workers' calls into the UI while it waits; on a worker
+  // of this pool it waits for the other workers and lets the caller's own
+  // worker finish after it. The pool can be started again.
+  void Stop();
+
+  bool HasStarted() const;
+  int ThreadCount() const { return threads_; }
+
+ private:
+  struct Run;
+  const int threads_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<Run> run_;  // null while stopped
+};
+
+}  // namespace plat::pool

@@ -1,0 +1,19 @@
+#pragma once
+// Decoding of the bytes that come back from the API server.
+
+#include <string>
+#include <string_view>
+
+namespace plat::text {
+
+// Decodes reply bytes as UTF-8 into a program text (UTF-8). Decoding stops at the
+// first zero byte, at the first byte that cannot begin a sequence (0x80-0xBF, 0xFE,
+// 0xFF) and at the first sequence cut short (a following byte that is not a
+// continuation byte, or the end of the data); everything decoded before that point
+// is kept. Sequences of up to six bytes are accepted without a check for overlong
+// forms and come out in their shortest form. A sequence that decodes to zero ends the
+// text like a zero byte; one that decodes to a surrogate or to a value beyond U+10FFFF
+// becomes U+FFFD. The result is always valid UTF-8.
+std::string DecodeReplyUtf8(std::string_view bytes);
+
+}  // namespace plat::text

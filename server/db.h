@@ -1,0 +1,76 @@
+#pragma once
+// A small RAII layer over SQLite: one connection, prepared statements, text binding.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brenvo::server {
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  int code() const { return code_; }  // primary SQLite result code
+
+ private:
+  int code_;
+};
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int index, std::string_view text);  // 1-based
+  Statement& Bind(int index, int64_t value);
+  Statement& BindAll(const std::vector<std::string>& values, int first = 1);
+
+  bool Step();  // true while a row is ready
+  void Run();   // steps to the end
+  void Reset();  // ready to run again with new bindings
+  int Columns() const;
+  std::string Name(int col) const;
+  std::string Text(int col) const;  // NULL reads as empty text
+  int64_t Int(int col) const;
+  bool IsNull(int col) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+ public:
+  explicit Database(const std::string& path);  // opens or creates, WAL mode
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void Exec(const std::string& sql);
+  int64_t LastInsertId() const;
+  int Changes() const;
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Begins on construction; rolls back unless Commit() was called.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  void Commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace brenvo::server

@@ -1,0 +1,84 @@
+// brenvo-server: the stand-in merchant API server.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "server/server.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
+               "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  brenvo::server::Options options;
+  bool db_given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--host" && value(v)) {
+      options.host = v;
+    } else if (arg == "--port" && value(v)) {
+      char* end = nullptr;
+      long port = std::strtol(v.c_str(), &end, 10);
+      if (*end || port < 0 || port > 65535) {
+        std::fprintf(stderr, "brenvo-server: bad port %s\n", v.c_str());
+        return 2;
+      }
+      options.port = static_cast<int>(port);
+    } else if (arg == "--db" && value(v)) {
+      options.db_path = v;
+      db_given = true;
+    } else if (arg == "--demo-phone" && value(v)) {
+      options.demo_phone = v;
+    } else if (arg == "--demo-password" && value(v)) {
+      options.demo_password = v;
+    } else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by sigwait below; every thread started later inherits the mask.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  brenvo::server::Server server;
+  try {
+    if (!db_given) options.db_path = brenvo::server::DefaultDatabasePath();
+    int port = server.Start(options);
+    if (options.demo) {
+      std::fprintf(stderr, "demo login: phone %s, password %s\n", options.demo_phone.c_str(),
+                   options.demo_password.c_str());
+    }
+    std::printf("listening on http://%s:%d\n", options.host.c_str(), port);
+    std::fflush(stdout);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brenvo-server: %s\n", e.what());
+    return 1;
+  }
+  int sig = 0;
+  sigwait(&stop_signals, &sig);
+  server.Stop();
+  return 0;
+}

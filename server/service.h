@@ -1,0 +1,83 @@
+#pragma once
+// The request handling of the stand-in API server, apart from HTTP: a decoded
+// request goes in, the JSON reply text comes out.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "server/db.h"
+#include "server/form.h"
+
+namespace brenvo::server {
+
+struct Actor;
+struct Upload;
+
+class Service {
+ public:
+  // Opens or creates the database and its schema. ":memory:" keeps nothing.
+  explicit Service(const std::string& db_path);
+  ~Service();  // waits for running imports
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // A form body ("type=...&..."), as the client posts it.
+  std::string HandleForm(std::string_view body);
+  // An upload: its body and the "fy-type" and "fy_key" header values.
+  std::string HandleUpload(std::string_view body, std::string_view file_type, std::string_view session_key);
+  // The refusal for a body the HTTP layer could not take (too large, wrong method).
+  static std::string Refusal(const std::string& code, const std::string& msg);
+
+  // Adds, when the phone is not yet an operator, a merchant with data for every window.
+  // Returns false when the phone already existed.
+  bool AddDemoData(const std::string& phone, const std::string& password);
+
+  // Waits until no import runs (for tests and shutdown).
+  void WaitForImports();
+
+ private:
+  std::string Dispatch(const std::string& type, const Form& form);
+  std::string SignUp(const Form& form);
+  std::string Login(const Form& form);
+  std::string Query(const Form& form);
+  std::string Update(const Form& form);
+  std::string Delete(const Form& form);
+  std::string Insert(const Form& form);
+  std::string ImportStart(const Form& form);
+  std::string ImportProgress(const Form& form);
+  std::string DispatchNumbers(const Form& form);
+
+  Actor RequireSession(const Form& form, const char* key = "userkey");
+  bool FindSession(const std::string& key, Actor& actor);
+  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<std::pair<std::string, std::string>> items);
+  std::string CreateMerchant(const std::string& phone, const std::string& password_hash, const std::string& names,
+                             const std::string& address, const std::string& tel, const std::string& credit);
+
+  std::mutex db_mutex_;
+  Database db_;
+
+  struct Session {
+    int64_t lid;
+    std::chrono::steady_clock::time_point last_use;
+  };
+  std::mutex session_mutex_;
+  std::map<std::string, Session> sessions_;
+
+  std::mutex upload_mutex_;
+  std::map<std::string, std::shared_ptr<Upload>> uploads_;  // by "part0_part1"
+  std::vector<std::thread> import_threads_;
+  std::condition_variable imports_cv_;
+  int running_imports_ = 0;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace brenvo::server

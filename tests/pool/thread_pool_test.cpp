@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/pool/thread_pool.h"
+#include "tests/pool/wait_support.h"
+
+namespace {
+
+using plat::pool::ThreadPool;
+using pool_test::Gate;
+using pool_test::WaitUntil;
+
+struct Counters {
+  std::atomic<int> ran{0};
+  std::atomic<int> dropped{0};
+};
+
+void CountRun(void* arg) { static_cast<Counters*>(arg)->ran++; }
+void CountDrop(void* arg) { static_cast<Counters*>(arg)->dropped++; }
+
+// A task that says it has begun and then waits for its gate.
+struct Blocker {
+  Gate entered;
+  Gate release;
+  std::atomic<bool> finished{false};
+  static void Run(void* arg) {
+    auto* b = static_cast<Blocker*>(arg);
+    b->entered.Open();
+    b->release.Wait();
+    b->finished = true;
+  }
+};
+
+TEST(ThreadPool, RefusesTasksUnlessRunning) {
+  ThreadPool pool;
+  Counters c;
+  EXPECT_FALSE(pool.HasStarted());
+  EXPECT_FALSE(pool.Submit(&CountRun, &c, &CountDrop));
+
+  ASSERT_TRUE(pool.Start());
+  EXPECT_TRUE(pool.HasStarted());
+  ASSERT_TRUE(pool.Submit(&CountRun, &c, &CountDrop));
+  ASSERT_TRUE(WaitUntil([&] { return c.ran == 1; }));
+
+  pool.Stop();
+  EXPECT_FALSE(pool.HasStarted());
+  EXPECT_FALSE(pool.Submit(&CountRun, &c, &CountDrop));
+  pool.Stop();  // a second stop is harmless
+
+  // Neither refused task ran nor was dropped: the caller kept them.
+  EXPECT_EQ(c.ran, 1);
+  EXPECT_EQ(c.dropped, 0);
+}
+
+TEST(ThreadPool, SecondStartLeavesTheRunningPoolAsItWas) {
+  ThreadPool pool(2);
+  ASSERT_TRUE(pool.Start());
+  Blocker b;
+  ASSERT_TRUE(pool.Submit(&Blocker::Run, &b));
+  ASSERT_TRUE(b.entered.Wait());
+
+  ASSERT_TRUE(pool.Start());
+  EXPECT_TRUE(pool.HasStarted());
+  Counters c;
+  ASSERT_TRUE(pool.Submit(&CountRun, &c));
+  ASSERT_TRUE(WaitUntil([&] { return c.ran == 1; }));
+  EXPECT_FALSE(b.finished);
+
+  b.release.Open();
+  ASSERT_TRUE(WaitUntil([&] { return b.finished.load(); }));
+  pool.Stop();
+}
+
+TEST(ThreadPool, StopWaitsForRunningTaskDropsQueuedOnesAndCanRestart) {
+  ThreadPool pool(1);
+  ASSERT_TRUE(pool.Start());
+  Blocker b;
+  ASSERT_TRUE(pool.Submit(&Blocker::Run, &b));
+  ASSERT_TRUE(b.entered.Wait());
+  Counters queued;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(pool.Submit(&CountRun, &queued, &CountDrop));
+
+  // Let the running task end only once Stop is under way.
+  std::thread opener([&] {
+    WaitUntil([&] { return !pool.HasStarted(); });
+    b.release.Open();
+  });
+  pool.Stop();
+  EXPECT_TRUE(b.finished) << "Stop returned before the running task ended";
+  opener.join();
+  EXPECT_EQ(queued.ran, 0);
+  EXPECT_EQ(queued.dropped, 5);
+
+  ASSERT_TRUE(pool.Start());
+  Counters again;
+  ASSERT_TRUE(pool.Submit(&CountRun, &again, &CountDrop));
+  ASSERT_TRUE(WaitUntil([&] { return again.ran == 1; }));
+  pool.Stop();
+  EXPECT_EQ(again.dropped, 0);
+}
+
+struct SelfStop {
+  ThreadPool* pool = nullptr;
+  bool destroy = false;
+  Gate done;
+  static void Run(void* arg) {
+    auto* s = static_cast<SelfStop*>(arg);
+    if (s->destroy) {
+      delete s->pool;
+    } else {
+      s->pool->Stop();
+    }
+    s->done.Open();
+  }
+};
+
+TEST(ThreadPool, StopOrDestroyFromItsOwnWorkerReturns) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "stop");
+    auto* pool = new ThreadPool(3);
+    ASSERT_TRUE(pool->Start());
+    SelfStop s;
+    s.pool = pool;
+    s.destroy = destroy;
+    ASSERT_TRUE(pool->Submit(&SelfStop::Run, &s));
+    ASSERT_TRUE(s.done.Wait());
+    if (!destroy) {
+      EXPECT_FALSE(pool->HasStarted());
+      Counters c;
+      EXPECT_FALSE(pool->Submit(&CountRun, &c));
+      delete pool;
+    }
+  }
+}
+
+TEST(ThreadPool, DestroyingARunningPoolWaitsForItsTasks) {
+  Blocker b;
+  auto pool = std::make_unique<ThreadPool>();
+  ThreadPool* raw = pool.get();
+  ASSERT_TRUE(pool->Start());
+  ASSERT_TRUE(pool->Submit(&Blocker::Run, &b));
+  ASSERT_TRUE(b.entered.Wait());
+  // The pool cannot be gone before the gate opens, so the opener's last look
+  // at it happens while it still exists.
+  std::thread opener([&] {
+    WaitUntil([&] { return !raw->HasStarted(); });
+    b.release.Open();
+  });
+  pool.reset();
+  EXPECT_TRUE(b.finished);
+  opener.join();
+}
+
+}  // namespace

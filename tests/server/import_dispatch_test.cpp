@@ -1,0 +1,184 @@
+#include <map>
+#include <set>
+#include <thread>
+
+#include "tests/server/server_fixture.h"
+
+namespace brenvo::server::testing {
+namespace {
+
+class ImportDispatch : public ServerTest {
+ protected:
+  std::pair<std::string, std::string> UploadKey(const Session& s, const std::string& bytes) {
+    Json::Value up = Upload(bytes, s.key);
+    EXPECT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+    std::string key = Msg(up, "up");
+    size_t cut = key.find('_');
+    EXPECT_NE(cut, std::string::npos);
+    return {key.substr(0, cut), key.substr(cut + 1)};
+  }
+  Json::Value Start(const std::pair<std::string, std::string>& key, const std::string& tid) {
+    return Post("type=6001&userkey=" + key.first + "&filekey=" + key.second + "&tid=" + tid);
+  }
+  Json::Value Progress(const Session& s, const std::pair<std::string, std::string>& key) {
+    return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key.first + "_" + key.second);
+  }
+  Json::Value Dispatch(const Session& s, const std::string& kid, const std::string& uid, const std::string& tid,
+                       const std::string& num) {
+    return Post("type=7001&userkey=" + s.key + "&plan_hid=" + kid + "&user_id=" + uid + "&tid=" + tid + "&num=" + num);
+  }
+
+  // Every number of the category is free and in no dispatched row, or dispatched
+  // and in exactly one. Returns the number of dispatched numbers.
+  int CheckEveryNumberOnce(const Session& s, const std::string& tid) {
+    std::map<std::string, std::string> status;
+    for (const auto& row : Rows(s, "t_numberlist", " and tid=\"" + tid + "\"")) {
+      status[row["bid"].asString()] = row["status"].asString();
+    }
+    std::map<std::string, int> rows_of;
+    for (const auto& row : Rows(s, "t_call_umberlist", " and tid=\"" + tid + "\"")) ++rows_of[row["bid"].asString()];
+    int dispatched = 0;
+    for (const auto& [bid, st] : status) {
+      if (st == "0") {
+        EXPECT_EQ(rows_of.count(bid), 0u) << bid;
+      } else {
+        EXPECT_EQ(st, "1") << bid;
+        EXPECT_EQ(rows_of[bid], 1) << bid;
+        ++dispatched;
+      }
+    }
+    for (const auto& [bid, n] : rows_of) EXPECT_TRUE(status.count(bid)) << bid;
+    return dispatched;
+  }
+};
+
+TEST_F(ImportDispatch, ImportStoresEveryReadableItemOnceAndReportsTheRest) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "导入");
+  // Items as the client writes them: name "_" phone, "&" between, "||" after every
+  // 5001st, a zero byte at the end. Some items cannot be read.
+  std::string text = plat::text::ToGbk("姓名_电话&张三_13700000001&李_四_13700000002&_13700000003&王五_&") +
+                     "\x81_13700000004&" + plat::text::ToGbk("赵六_ 13700000005 ||钱七_13700000006&孙八_13700000007");
+  auto key = UploadKey(s, text + std::string(1, '\0'));
+  Json::Value before = Progress(s, key);
+  EXPECT_EQ(Code(before, "6002"), "0");
+  ASSERT_EQ(Code(Start(key, tid), "6001"), "0");
+  server_.service().WaitForImports();
+  Json::Value p = Progress(s, key);
+  ASSERT_EQ(Code(p, "6002"), "0") << Msg(p, "6002");
+  EXPECT_EQ(p["6002"]["dataoj"]["data_zjd"].asInt(), 9);
+  EXPECT_EQ(p["6002"]["dataoj"]["data_dqjd"].asInt(), 9);
+  EXPECT_NE(Msg(p, "6002").find("无法识别3个"), std::string::npos) << Msg(p, "6002");
+
+  std::map<std::string, std::string> got;
+  for (const auto& row : Rows(s, "t_numberlist")) {
+    EXPECT_EQ(row["status"].asString(), "0");
+    EXPECT_EQ(row["tid"].asString(), tid);
+    got[row["phone"].asString()] = row["names"].asString();
+  }
+  std::map<std::string, std::string> want = {{"13700000001", "张三"}, {"13700000002", "李_四"},
+                                             {"13700000003", ""},     {"13700000005", "赵六"},
+                                             {"13700000006", "钱七"}, {"13700000007", "孙八"}};
+  EXPECT_EQ(got, want);
+
+  // A file key starts one import only.
+  EXPECT_EQ(Code(Start(key, tid), "6001"), "1");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), 6);
+}
+
+TEST_F(ImportDispatch, ImportStartAndProgressCheckKeysCategoriesAndLimits) {
+  Session a = NewMerchant("13800000001");
+  Session b = NewMerchant("13800000002");
+  std::string tid_a = AddCategory(a, "A");
+  std::string tid_b = AddCategory(b, "B");
+  auto key = UploadKey(a, "x_13700000001");
+  EXPECT_EQ(Code(Start({key.first, "nosuchkey"}, tid_a), "6001"), "1");
+  EXPECT_EQ(Code(Start({"nosuchkey", key.second}, tid_a), "6001"), "1");
+  EXPECT_EQ(Code(Start(key, tid_b), "6001"), "1");  // the other merchant's category
+  EXPECT_EQ(Code(Start(key, "0"), "6001"), "1");
+  EXPECT_EQ(Code(Progress(b, key), "6002"), "1");   // the other merchant's import
+  ASSERT_EQ(Code(Start(key, tid_a), "6001"), "0");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(a, "t_numberlist"), 1);
+  EXPECT_EQ(Count(b, "t_numberlist"), 0);
+
+  std::string many;
+  for (int i = 0; i <= 100000; ++i) many += (i ? "&a_" : "a_") + std::to_string(13700000000LL + i);
+  auto too_many = UploadKey(a, many);
+  Json::Value r = Start(too_many, tid_a);
+  EXPECT_EQ(Code(r, "6001"), "1");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(a, "t_numberlist"), 1);
+
+  EXPECT_EQ(Code(Upload("x_1", a.key + "0"), "up"), "1");
+}
+
+TEST_F(ImportDispatch, DispatchNeverLosesOrDuplicatesANumber) {
+  Session s = NewMerchant("13800000001");
+  std::string hid = AddGroup(s, "组");
+  std::vector<std::string> staff;
+  for (int i = 0; i < 4; ++i) staff.push_back(AddStaff(s, hid, "1350000000" + std::to_string(i)));
+  std::string other_hid = AddGroup(s, "未安排");
+  std::string outsider = AddStaff(s, other_hid, "13500000009");
+  std::string tid = AddCategory(s, "号码");
+  std::string kid = AddPlan(s, "计划");
+  Link(s, kid, hid);
+  ImportNumbers(s, tid, 300);
+
+  // Refusals change nothing.
+  struct Refused {
+    std::string uid, num;
+  } refused[] = {{staff[0], "0"}, {staff[0], "-3"}, {staff[0], ""}, {staff[0], "abc"}, {staff[0], "1.5"},
+                 {staff[0], "100001"}, {staff[0], "301"}, {outsider, "1"}, {"999999", "1"}};
+  for (const auto& r : refused) {
+    Json::Value reply = Dispatch(s, kid, r.uid, tid, r.num);
+    EXPECT_EQ(Code(reply, "7001"), "1") << r.uid << " " << r.num;
+    EXPECT_FALSE(Msg(reply, "7001").empty());
+  }
+  EXPECT_EQ(CheckEveryNumberOnce(s, tid), 0);
+
+  // Many dispatches at once, some of them more than what is left.
+  std::atomic<int> moved{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", port_);
+      for (int i = 0; i < 6; ++i) {
+        int num = 3 + (t * 7 + i * 5) % 11;
+        auto res = c.Post("/", "type=7001&userkey=" + s.key + "&plan_hid=" + kid + "&user_id=" + staff[(t + i) % 4] +
+                                   "&tid=" + tid + "&num=" + std::to_string(num),
+                          "application/x-www-form-urlencoded");
+        if (!res) continue;
+        Json::Value r = ParseJson(res->body);
+        if (r["7001"]["code"].asString() == "0") {
+          EXPECT_EQ(r["7001"]["msg"].asString(), "成功派发" + std::to_string(num) + "个号码");
+          moved += num;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(CheckEveryNumberOnce(s, tid), moved.load());
+  int per_staff = 0;
+  for (const auto& uid : staff) {
+    per_staff += Count(s, "t_call_umberlist", "  and (user_uid=\"" + uid + "\" and plan_hid=\"" + kid + "\")");
+  }
+  EXPECT_EQ(per_staff, moved.load());
+
+  // Asking for more than is free moves nothing; asking for exactly the rest moves it all.
+  int free_left = Count(s, "t_numberlist", "  and tid=\"" + tid + "\"  and status=\"0\"");
+  ASSERT_EQ(free_left, 300 - moved.load());
+  EXPECT_EQ(Code(Dispatch(s, kid, staff[0], tid, std::to_string(free_left + 1)), "7001"), "1");
+  if (free_left > 0) {
+    EXPECT_EQ(Code(Dispatch(s, kid, staff[0], tid, std::to_string(free_left)), "7001"), "0");
+  }
+  EXPECT_EQ(CheckEveryNumberOnce(s, tid), 300);
+
+  // A category that still holds numbers cannot be deleted.
+  EXPECT_EQ(Code(Delete(s, "t_numberType", "tid=\"" + tid + "\""), "5003"), "1");
+  EXPECT_EQ(Count(s, "t_numberType"), 1);
+}
+
+}  // namespace
+}  // namespace brenvo::server::testing

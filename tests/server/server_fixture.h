@@ -1,0 +1,182 @@
+#pragma once
+// An in-process brenvo-server on a free port with a database in a fresh folder,
+// and a client that posts bodies the way the desktop client does (GBK bytes).
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/text/codepage.h"
+#include "server/server.h"
+#include "server/service.h"
+
+namespace brenvo::server::testing {
+
+inline Json::Value ParseJson(const std::string& text) {
+  Json::Value v;
+  Json::CharReaderBuilder b;
+  std::string errs;
+  std::unique_ptr<Json::CharReader> r(b.newCharReader());
+  if (!r->parse(text.data(), text.data() + text.size(), &v, &errs)) ADD_FAILURE() << "not JSON: " << text;
+  return v;
+}
+
+struct Session {
+  std::string key, agentid;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartServer(Options{}); }
+  void TearDown() override {
+    client_.reset();
+    server_.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void StartServer(Options options) {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() / ("brenvo-server-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.db_path = (dir_ / "server.db").string();
+    port_ = server_.Start(options);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_read_timeout(30, 0);
+  }
+
+  // Posts raw bytes as the client's form body.
+  std::string PostBytes(const std::string& bytes) {
+    auto res = client_->Post("/", bytes, "application/x-www-form-urlencoded");
+    if (!res) {
+      ADD_FAILURE() << "no reply";
+      return {};
+    }
+    EXPECT_EQ(res->status, 200);
+    return res->body;
+  }
+  // Posts a UTF-8 body converted to GBK and returns the parsed reply.
+  Json::Value Post(const std::string& utf8) { return ParseJson(PostBytes(plat::text::ToGbk(utf8))); }
+
+  Json::Value Upload(const std::string& bytes, const std::string& key) {
+    httplib::Headers headers = {{"fy-type", "txt;0.001"}, {"fy_key", key}};
+    auto res = client_->Post("/", headers, bytes, "application/x-www-form-urlencoded");
+    if (!res) {
+      ADD_FAILURE() << "no reply";
+      return {};
+    }
+    return ParseJson(res->body);
+  }
+
+  static std::string Code(const Json::Value& reply, const std::string& type) {
+    return reply[type]["code"].asString();
+  }
+  static std::string Msg(const Json::Value& reply, const std::string& type) {
+    return reply[type]["msg"].asString();
+  }
+
+  // Signs up a merchant whose login phone is `phone` and logs in with it.
+  Session NewMerchant(const std::string& phone, const std::string& password = "secret123") {
+    Json::Value r = Post(" type=1001&phone=" + phone + "&password=" + password +
+                         "&names=测试商户&address=测试地址&tel=13911112222&creditnumber=110101199001011234");
+    EXPECT_EQ(Code(r, "1001"), "0") << Msg(r, "1001");
+    return Login(phone, password);
+  }
+
+  Session Login(const std::string& phone, const std::string& password) {
+    Json::Value r = Post("type=1002&phone=" + phone + "&password=" + password);
+    EXPECT_EQ(Code(r, "1002"), "0") << Msg(r, "1002");
+    return {r["1002"]["tempkey"].asString(), r["1002"]["agentid"].asString()};
+  }
+
+  Json::Value Query(const Session& s, const std::string& table, const std::string& field,
+                    const std::string& condition, const std::string& sort = "", int page = -1, int num = 0) {
+    return Post("type=5001&userkey=" + s.key + "&table=" + table + "&field=" + field + "&condition=" + condition +
+                "&sort=" + sort + "&page=" + std::to_string(page) + "&num=" + std::to_string(num));
+  }
+  Json::Value Insert(const Session& s, const std::string& table, const std::string& field, const std::string& value) {
+    return Post("type=5004&userkey=" + s.key + "&table=" + table + "&field=" + field + "&value=" + value);
+  }
+  Json::Value Update(const Session& s, const std::string& table, const std::string& value, const std::string& cond) {
+    return Post("type=5002&userkey=" + s.key + "&table=" + table + "&value=" + value + "&condition=" + cond);
+  }
+  Json::Value Delete(const Session& s, const std::string& table, const std::string& cond) {
+    return Post("type=5003&userkey=" + s.key + "&table=" + table + "&condition=" + cond);
+  }
+
+  // The rows of a query of every row of the merchant.
+  Json::Value Rows(const Session& s, const std::string& table, const std::string& extra = "") {
+    Json::Value r = Query(s, table, "*", "agentid=\"" + s.agentid + "\"" + extra);
+    EXPECT_EQ(Code(r, "5001"), "0") << Msg(r, "5001");
+    return r["5001"]["dataoA"];
+  }
+  int Count(const Session& s, const std::string& table, const std::string& extra = "") {
+    Json::Value r = Query(s, table, "COUNT(*)", "agentid=\"" + s.agentid + "\"" + extra);
+    EXPECT_EQ(Code(r, "5001"), "0") << Msg(r, "5001");
+    return std::stoi(r["5001"]["dataoA"][0]["COUNT(*)"].asString());
+  }
+
+  // Ids of new rows: the id column of the newest row.
+  std::string LastId(const Session& s, const std::string& table, const std::string& id) {
+    Json::Value rows = Rows(s, table);
+    EXPECT_GT(rows.size(), 0u);
+    return rows.empty() ? std::string() : rows[rows.size() - 1][id].asString();
+  }
+
+  std::string AddGroup(const Session& s, const std::string& name) {
+    EXPECT_EQ(Code(Insert(s, "t_agent_userlist_type", "serialnumber,agentid,names",
+                          "\"170000001\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
+    return LastId(s, "t_agent_userlist_type", "hid");
+  }
+  std::string AddStaff(const Session& s, const std::string& hid, const std::string& phone) {
+    Json::Value r = Insert(s, "t_agent_userlist", "agentid,rtypeid,phone,password,sex,idcard,names,uskey",
+                           "\"" + s.agentid + "\",\"" + hid + "\",\"" + phone +
+                               "\",\"pw123456\",\"0\",\"110101199001011234\",\"员工\",\"ABC\"");
+    EXPECT_EQ(Code(r, "5004"), "0") << Msg(r, "5004");
+    return LastId(s, "t_agent_userlist", "uid");
+  }
+  std::string AddCategory(const Session& s, const std::string& name) {
+    EXPECT_EQ(Code(Insert(s, "t_numberType", "serialnumber,agentid,names",
+                          "\"171000001\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
+    return LastId(s, "t_numberType", "tid");
+  }
+  std::string AddPlan(const Session& s, const std::string& name) {
+    EXPECT_EQ(Code(Insert(s, "t_callplan", "callserialnumber,agentid,names,ts,sxtime",
+                          "\"172000001\",\"" + s.agentid + "\",\"" + name + "\",\"提示\",\"2026-01-05 \""), "5004"),
+              "0");
+    return LastId(s, "t_callplan", "kid");
+  }
+  void Link(const Session& s, const std::string& kid, const std::string& hid) {
+    Json::Value r = Insert(s, "t_callplan_userlist", "agentid,kid,hid", "\"" + s.agentid + "\",\"" + kid + "\",\"" + hid + "\"");
+    EXPECT_EQ(Code(r, "5004"), "0") << Msg(r, "5004");
+  }
+  // Imports `count` numbers into a category through upload, 6001 and the background import.
+  void ImportNumbers(const Session& s, const std::string& tid, int count, int first = 0) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += "&";
+      text += "客户" + std::to_string(first + i) + "_1370000" + std::to_string(1000 + first + i);
+    }
+    Json::Value up = Upload(plat::text::ToGbk(text) + std::string(1, '\0'), s.key);
+    ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+    std::string key = Msg(up, "up");
+    size_t cut = key.find('_');
+    Json::Value start = Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
+    ASSERT_EQ(Code(start, "6001"), "0") << Msg(start, "6001");
+    server_.service().WaitForImports();
+  }
+
+  std::filesystem::path dir_;
+  Server server_;
+  int port_ = 0;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+}  // namespace brenvo::server::testing
