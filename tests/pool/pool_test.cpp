@@ -13,11 +13,6 @@
 #include "shell/pool.h"
 #include "tests/pool/wait_support.h"
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its event queue locks with raw futexes,
-// so two workers posting UI wake-ups at once read as a race inside Qt.
-extern "C" const char* __tsan_default_suppressions() { return "race:libQt6Core.so\n"; }
-#endif
 
 namespace {
 

@@ -31,16 +31,6 @@ QWidget* KeyTarget(plat::ui::Form& window) {
 
 }  // namespace
 
-// Leaks of system libraries that Qt loads once per process (the same list as
-// tests/lsan.supp, built in so every GUI test gets it).
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
-}
-
-// Qt's own locks are invisible to ThreadSanitizer (futexes in an uninstrumented
-// library), so the copies Qt Core makes under them look like races.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libQt6Core.so.6\n"; }
-
 void EnsureApplication() {
   if (QApplication::instance() == nullptr) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

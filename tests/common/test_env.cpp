@@ -1,0 +1,28 @@
+// Linked into every test program: sanitizer settings and the Qt platform, set in
+// the program itself so they hold however the test is started.
+
+#include <cstdlib>
+
+extern "C" {
+
+const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1"; }
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+// Leaks of system libraries that Qt loads once per process.
+const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libQt6Gui.so\n"
+         "leak:libQt6Core.so\nleak:libQt6Widgets.so\n";
+}
+
+// Qt's own locks are invisible to ThreadSanitizer (futexes in an uninstrumented
+// library), so the copies Qt makes under them look like races.
+const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Core.so.6\nrace:libQt6Core.so\n";
+}
+
+}  // extern "C"
+
+namespace {
+// GUI tests run on Qt's offscreen platform unless told otherwise.
+const int offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}  // namespace
