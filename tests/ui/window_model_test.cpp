@@ -678,3 +678,15 @@ TEST_F(WindowModel, MultiLineEditBoxKeepsWindowsLineBreaksAndItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowModel, ClosingAWindowWhoseObjectGoesBeforeTheCloseRunsIsHarmless) {
+  auto w = std::make_unique<SampleWindow>();
+  ASSERT_EQ(w->CreateModeless(), 1);
+  w->Close();
+  w.reset();  // the posted close has not run yet
+  brenvo::test::ProcessEvents();
+}
+
+}  // namespace
