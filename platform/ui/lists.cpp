@@ -451,7 +451,7 @@ bool ReportList::RowChecked(int32_t row) const {
 void ReportList::SetRowChecked(int32_t row, bool checked) {
   detail::ReportRows& s = *rows_;
   WithRows(NativeGeneration(), s, 0, [&] {
-    if (row < 0 || row >= static_cast<int32_t>(s.rows.size())) return 0;
+    if (!s.checks || row < 0 || row >= static_cast<int32_t>(s.rows.size())) return 0;
     s.rows[row].checked = checked;
     s.MarkDirty(row);
     s.PostSync();
