@@ -98,6 +98,12 @@ class RowModel : public QAbstractTableModel {
     }
   }
 
+  bool NeedsColumns(const std::string& text, bool report_view) {
+    if (columns_applied_ && text == applied_text_ && report_view == report_view_) return false;
+    columns_applied_ = true;
+    applied_text_ = text;
+    return true;
+  }
   void SetColumns(std::vector<ListColumn> columns, bool report_view) {
     beginResetModel();
     columns_ = std::move(columns);
@@ -217,6 +223,8 @@ class RowModel : public QAbstractTableModel {
   std::vector<ListColumn> columns_;
   std::vector<QPixmap> images_;
   bool report_view_ = true;
+  bool columns_applied_ = false;
+  std::string applied_text_;
   bool checks_ = false;
   bool editable_ = false;
   int visible_ = 0;
@@ -327,13 +335,17 @@ void ReportList::ApplyNative(QWidget* w) {
   auto* view = static_cast<QTableView*>(w);
   detail::RowModel* model = ModelOf(w);
   const bool report = view_ == kReportView;
-  std::vector<ListColumn> columns = report ? ParseListColumns(columns_) : std::vector<ListColumn>{};
-  model->SetColumns(columns, report);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    view->horizontalHeader()->resizeSection(static_cast<int>(i), std::max(0, columns[i].width));
+  // Columns are rebuilt only when their text or the view changed, so setting
+  // another property keeps the user's column widths and the selection.
+  if (model->NeedsColumns(columns_, report)) {
+    std::vector<ListColumn> columns = report ? ParseListColumns(columns_) : std::vector<ListColumn>{};
+    model->SetColumns(columns, report);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      view->horizontalHeader()->resizeSection(static_cast<int>(i), std::max(0, columns[i].width));
+    }
+    view->horizontalHeader()->setVisible(report);
+    view->horizontalHeader()->setStretchLastSection(!report);
   }
-  view->horizontalHeader()->setVisible(report);
-  if (!report) view->horizontalHeader()->setStretchLastSection(true);
   model->SetHeaderImages(detail::CutImageStrip(header_images_, 0, header_magenta_));
   model->SetCheckBoxes(check_boxes_);
   model->SetEditable(cell_editing_);
