@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPalette>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include <algorithm>
@@ -20,6 +21,9 @@ namespace plat::ui {
 namespace detail {
 
 class RowModel;
+
+// Header role: the header image stands right of the title.
+constexpr int kImageRightRole = Qt::UserRole + 1;
 
 // The rows of a report list. Workers add and read rows here directly under the
 // lock (a list of 100 000 rows costs no UI round trip per cell); the view's model
@@ -198,6 +202,8 @@ class RowModel : public QAbstractTableModel {
         return ToQ(c.title);
       case Qt::TextAlignmentRole:
         return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
+      case kImageRightRole:
+        return c.image_on_right;
       case Qt::DecorationRole:
         if (c.image >= 0 && c.image < static_cast<int>(images_.size())) return images_[c.image];
         return {};
@@ -240,9 +246,22 @@ void ReportRows::PostSync() {
 
 namespace {
 
+class ReportHeader : public QHeaderView {
+ public:
+  explicit ReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override {
+    QHeaderView::initStyleOptionForIndex(option, logical_index);
+    if (model() != nullptr && model()->headerData(logical_index, Qt::Horizontal, kImageRightRole).toBool()) {
+      option->iconAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+  }
+};
+
 class ReportView : public QTableView {
  public:
-  explicit ReportView(QWidget* parent) : QTableView(parent) {}
+  explicit ReportView(QWidget* parent) : QTableView(parent) { setHorizontalHeader(new ReportHeader(this)); }
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {

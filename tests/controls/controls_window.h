@@ -37,6 +37,7 @@ class ControlsWindow : public plat::Generated<ControlsWindow, plat::ui::Form> {
   // Set before showing to change what Layout does.
   std::string status_text = "120\n0\n-1\n登录名：\n\n-1\n0\n-1\n张三\n提示\n50\n256\n-1\n末尾\n";
   std::string combo_items = "超级管理员\n0\n普通管理员\n1";
+  std::string list_columns = kOperatorColumns;
 
   void Layout() override {
     list.CurrentRowChanged.BindMethod<&ControlsWindow::OnCurrentRow>(this, target_.get());
@@ -55,7 +56,7 @@ class ControlsWindow : public plat::Generated<ControlsWindow, plat::ui::Form> {
     tree.SetSunkenBorder(true);
     Place(tree, 3, 3, 172, 300);
 
-    list.SetColumnText(kOperatorColumns);
+    list.SetColumnText(list_columns);
     list.SetGridLines(true);
     list.SetFullRowSelect(true);
     list.SetAlwaysShowSelection(true);

@@ -53,6 +53,31 @@ TEST_F(ReportListTest, ColumnsComeFromTheColumnTextWithUnscaledWidths) {
   brenvo::test::ClickCloseBox(w);
 }
 
+TEST_F(ReportListTest, HeaderImagesAndAlignmentFromTheColumnText) {
+  ControlsWindow w;
+  // right-aligned with image 1 on the right; centred with image 0; left without
+  // an image; a field left over after the last whole column.
+  w.list_columns = "1\n1\n2\n60\n金额\n0\n0\n1\n70\n状态\n0\n-1\n7\n80\n备注\n0";
+  w.list.SetHeaderImageList(brenvo_image_path(500));
+  ASSERT_EQ(w.CreateModeless(), 1);
+  auto* view = NativeOf<QTableView>(w.list);
+  QAbstractItemModel* m = view->model();
+  ASSERT_EQ(w.list.ColumnCount(), 3);
+  EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
+  EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());
+  EXPECT_TRUE(m->headerData(2, Qt::Horizontal, Qt::DecorationRole).isNull());
+  const Qt::Alignment h[] = {Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft};
+  w.list.rg_TianJiaHang("x");
+  ProcessEvents();
+  for (int i = 0; i < 3; ++i) {
+    const auto a = m->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    EXPECT_EQ(a & Qt::AlignHorizontal_Mask, h[i]) << i;
+    const auto cell = m->index(0, i).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    EXPECT_EQ(cell & Qt::AlignHorizontal_Mask, h[i]) << i;
+  }
+  brenvo::test::ClickCloseBox(w);
+}
+
 TEST_F(ReportListTest, RowsCellsSelectionAndClearing) {
   ControlsWindow w;
   ASSERT_EQ(w.CreateModeless(), 1);
