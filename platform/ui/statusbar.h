@@ -30,7 +30,7 @@ class StatusBar : public PlatformClass<StatusBar, Control> {
   // Part index outside 0 .. parts-1: nothing. Otherwise replaces the part's
   // text in the stored part text and, with a window, shows it.
   void rg_ZhiFenQuWenBen(int32_t index, std::string_view text);
-  // Part 1 only: stores the icon index and, with a window, shows that image
+  // The second part (index 1) only: stores the icon index and, with a window, shows that image
   // (an index outside the image list leaves the previous icon).
   void rg_ZhiFenQuTuBiao(int32_t icon);
 
