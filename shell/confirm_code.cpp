@@ -37,22 +37,6 @@ bool ConfirmationCodeMatches(std::string_view typed, int32_t code, CodeCompariso
   return plat::ui::ReadLeadingInt(typed) == code;
 }
 
-bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch) {
-  if (ch < 32) return true;
-  if (kind > 4) kind = 4;
-  const bool digit = ch >= U'0' && ch <= U'9';
-  switch (kind) {
-    case 2:
-      return digit || ch == U'-';
-    case 3:
-      return digit || ch == U'-' || ch == U'.';
-    default:
-      return true;
-  }
-}
-
-bool InputBoxIsPassword(int32_t kind) { return kind >= 4; }
-
 bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, std::string_view head, std::string_view tail,
                              std::string_view title, int32_t kind, CodeComparison comparison,
                              std::string_view wrong_code_message) {
@@ -67,6 +51,28 @@ bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, std::string_view
 
 bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, const ConfirmationRequest& r) {
   return rg_FangWuShanYanZhengMa(window, r.head, r.tail, r.title, r.kind, r.comparison, r.wrong_code_message);
+}
+
+ConfirmationDialogs DialogsOf(plat::ui::Form& window) {
+  ConfirmationDialogs d;
+  d.ask = [&window](std::string& typed, const std::string& prompt, const std::string& title,
+                    const std::string& initial, int32_t kind) {
+    return window.rg_ShuRuKuang(typed, prompt, title, initial, kind) == 1;
+  };
+  d.tell = [&window](const std::string& text, int32_t type, const std::string& caption) {
+    window.rg_XinXiKuang(text, type, caption);
+  };
+  return d;
+}
+
+bool rg_FangWuShanYanZhengMa(plat::ui::Form& window, std::string_view head, std::string_view tail,
+                             std::string_view title, int32_t kind, CodeComparison comparison,
+                             std::string_view wrong_code_message) {
+  return rg_FangWuShanYanZhengMa(DialogsOf(window), head, tail, title, kind, comparison, wrong_code_message);
+}
+
+bool rg_FangWuShanYanZhengMa(plat::ui::Form& window, const ConfirmationRequest& request) {
+  return rg_FangWuShanYanZhengMa(DialogsOf(window), request);
 }
 
 ConfirmationRequest DeleteOperatorConfirmation() {

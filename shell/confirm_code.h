@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/boxes.h"
+#include "platform/ui/window.h"
+
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 // Seeds rand() with the tick count the first time any draw needs it in this
@@ -25,11 +28,9 @@ enum class CodeComparison {
 
 bool ConfirmationCodeMatches(std::string_view typed, int32_t code, CodeComparison comparison);
 
-// Typed-character filter of the input box by kind (a kind above 4 counts as
-// 4): kind 2 takes digits and '-', kind 3 digits, '-' and '.', every other
-// kind takes everything. Characters below 32 (editing keys, paste) always pass.
-bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch);
-bool InputBoxIsPassword(int32_t kind);
+// The input box's typed-character filter and password rule (boxes.h).
+using plat::ui::InputBoxAcceptsCharacter;
+using plat::ui::InputBoxIsPassword;
 
 // What a window offers the confirmation code: its input box (true with the
 // typed text when confirmed) and its message box.
@@ -58,6 +59,14 @@ bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, std::string_view
                              std::string_view title, int32_t kind, CodeComparison comparison,
                              std::string_view wrong_code_message);
 bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, const ConfirmationRequest& request);
+
+// The input box and message box of a window (its rg_ShuRuKuang and rg_XinXiKuang).
+ConfirmationDialogs DialogsOf(plat::ui::Form& window);
+// The confirmation code asked for with the window's own boxes.
+bool rg_FangWuShanYanZhengMa(plat::ui::Form& window, std::string_view head, std::string_view tail,
+                             std::string_view title, int32_t kind, CodeComparison comparison,
+                             std::string_view wrong_code_message);
+bool rg_FangWuShanYanZhengMa(plat::ui::Form& window, const ConfirmationRequest& request);
 
 // The guarded operations of the program.
 ConfirmationRequest DeleteOperatorConfirmation();

@@ -300,6 +300,14 @@ class Form : public PlatformClass<Form, LayoutContainer> {
   // Raises MenuCommand (the menu layer calls it).
   int32_t RaiseMenuCommand(int32_t command_id) { return MenuCommand.Raise(this, command_id); }
 
+  // A modal message box owned by this window (see boxes.h): the button id,
+  // 1 OK, 2 Cancel, 6 Yes, 7 No. The focus returns to where it was.
+  int32_t rg_XinXiKuang(std::string_view text, int32_t type, std::string_view caption);
+  // The modal input box owned by this window (see boxes.h): 1 with the entered
+  // text in result when confirmed, 0 with an empty result otherwise.
+  int32_t rg_ShuRuKuang(std::string& result, std::string_view prompt, std::string_view title,
+                        std::string_view initial, int32_t kind);
+
  protected:
   QWidget* BuildNative(QWidget* parent) override;
   void ApplyText(QWidget* widget, const std::string& text) override;
