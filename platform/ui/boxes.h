@@ -68,6 +68,11 @@ int32_t InputBoxFor(Form* owner, std::string& result, std::string_view prompt, s
 bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch);
 bool InputBoxIsPassword(int32_t kind);
 
+// The sound of a refused character (QApplication::beep unless a test replaces
+// it); returns the one it replaces. Null restores the default.
+using BeepFunction = void (*)();
+BeepFunction SetInputBoxBeep(BeepFunction beep);
+
 // The input box's layouts are given in dialog units of its 8-point dialog
 // font. A dialog unit is a quarter of the font's average character width
 // horizontally and an eighth of its height vertically; for that font at 96 dpi

@@ -45,8 +45,8 @@ class MenuObject : public PlatformClass<MenuObject, Menu> {
   // Shows the list of top entry top_index at the screen point (pixels) with
   // owner as the receiver of the command, and waits until it closes. The chosen
   // command goes to owner's MenuCommand and is returned; 0 when nothing was
-  // chosen (then nothing happens). UI thread only; -1 without a built menu or
-  // such an entry.
+  // chosen (then nothing happens); -1 without a built menu or such an entry.
+  // Asked for on a worker, the UI thread shows it and the worker waits.
   int32_t PopUp(int top_index, int screen_x, int screen_y, Form& owner);
   // PopUp at the mouse pointer, 3 pixels to the right and down.
   int32_t PopUpAtCursor(int top_index, Form& owner);
@@ -68,7 +68,7 @@ bool TriggerMenuCommand(Form& form, int32_t command_id);
 
 // Presses the accelerator key (Windows virtual-key code) with Ctrl and Shift as
 // given on the form's current native window. False when no accelerator of the
-// form has that combination.
+// form has that combination or it belongs to a greyed item.
 bool PressMenuAccelerator(Form& form, int32_t key, bool ctrl, bool shift);
 
 // The menu bar shown by the form's current native window: its top entries and
