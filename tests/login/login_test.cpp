@@ -126,8 +126,11 @@ TEST_F(Login, RememberPasswordWritesOrClearsTheSettingsBeforeTheRequest) {
     if (program_ != nullptr) program_->Release();
     program_ = nullptr;
     ProcessEvents();
-    if (c.server_alive && server_ == nullptr) StartServer();
-    if (!c.server_alive) UseDeadServer();
+    if (c.server_alive) {
+      UseLiveServer();
+    } else {
+      UseDeadServer();
+    }
     // An earlier remembered login, so that clearing shows.
     rg_XiePeiZhiXiang(ConfPath(), "conf", "userid", "13911112222");
     rg_XiePeiZhiXiang(ConfPath(), "conf", "password", settings::SealPassword("old-secret"));
@@ -250,7 +253,9 @@ TEST_F(Login, ServerCheckShowsWhetherTheServerAnswers) {
 TEST_F(Login, ClosingTheWindowWhileTheCheckRunsDoesNotHang) {
   auto& w = Start().rg_DengLuChuangKou;
   for (int i = 0; i < 20; ++i) {
-    if (!w.HasNative()) ASSERT_EQ(w.CreateAsMainWindow(), 1);
+    if (!w.HasNative()) {
+      ASSERT_EQ(w.CreateAsMainWindow(), 1);
+    }
     Activate(w);
     Click(w.rg_GuanBiAnNiu);
     ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));

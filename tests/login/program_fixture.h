@@ -14,9 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "platform/ui/boxes.h"
 #include "resources/images.h"
 #include "server/server.h"
+#include "shell/api/api.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -30,6 +34,7 @@ class ProgramTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
+    ClearEndOfProgram();
     brenvo_init_resources();
     std::random_device rd;
     dir_ = std::filesystem::temp_directory_path() /
@@ -54,21 +59,29 @@ class ProgramTest : public GuiTest {
     GuiTest::TearDown();
   }
 
+  // Closing a main window asks the application to end; without a running loop
+  // that request would end every later modal loop at once. A short run of the
+  // application's own loop takes it back.
+  static void ClearEndOfProgram() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+
   void StartServer() {
     server_ = std::make_unique<brenvo::server::Server>();
     brenvo::server::Options o;
     o.port = 0;
     o.demo = true;
     o.db_path = (dir_ / "server.db").string();
-    const int port = server_->Start(o);
-    rg_FuWuQiDiZhi = "http://127.0.0.1:" + std::to_string(port);
+    port_ = server_->Start(o);
+    UseLiveServer();
+    // Stopping a server that has not begun to listen can hang; wait until it answers.
+    ASSERT_TRUE(WaitUntil([] { return !rg_FaSongQingQiu("type=9999&u=xxxxxx").empty(); }));
   }
 
   // Points the client at a port where nothing listens.
-  void UseDeadServer() {
-    server_.reset();
-    rg_FuWuQiDiZhi = "http://127.0.0.1:1";
-  }
+  void UseDeadServer() { rg_FuWuQiDiZhi = "http://127.0.0.1:1"; }
+  void UseLiveServer() { rg_FuWuQiDiZhi = "http://127.0.0.1:" + std::to_string(port_); }
 
   // A stand-in updater that does nothing, beside the program.
   void PutUpdater() {
@@ -106,6 +119,7 @@ class ProgramTest : public GuiTest {
 
   std::filesystem::path dir_;
   std::unique_ptr<brenvo::server::Server> server_;
+  int port_ = 0;
   program::rg_QiDongLei* program_ = nullptr;
   std::string saved_url_ = rg_FuWuQiDiZhi.Get();
 };
