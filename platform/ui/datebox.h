@@ -36,6 +36,7 @@ class DateBox : public PlatformClass<DateBox, Control> {
   std::string value_;  // stored value, empty for today
   bool long_format_ = false;
   bool raised_ = false;
+  bool setting_ = false;
   std::string last_raised_;
 };
 

@@ -117,6 +117,7 @@ class CheckListBox : public PlatformClass<CheckListBox, Control> {
   void OnItemChanged(int row);
   bool single_ = false;
   bool undoing_ = false;
+  bool by_code_ = false;
 };
 
 }  // namespace plat::ui

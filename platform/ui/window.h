@@ -148,6 +148,9 @@ class Control : public PlatformClass<Control, RefObject> {
   virtual bool OnNativeEvent(QEvent* /*event*/) { return false; }
 
   QWidget* native() const { return native_; }
+  // The showing generation (any thread): odd while a native window exists,
+  // changed at every creation and destruction of it.
+  uint32_t NativeGeneration() const { return native_gen_.load(std::memory_order_acquire); }
 
   // Runs fn on the UI thread (see top of file). fn checks native() itself when
   // it needs the native window.
