@@ -245,8 +245,9 @@ TEST_F(Login, ServerCheckShowsWhetherTheServerAnswers) {
     EXPECT_EQ(bar.PartText(0), " 中心服务:");
     EXPECT_EQ(bar.PartTip(1), "服务器当前运行状态");
     Activate(w);
-    ASSERT_TRUE(WaitUntil([&] { return bar.PartText(1) == c.text; })) << bar.PartText(1);
-    EXPECT_EQ(bar.PartIcon(1), c.icon);
+    // The text comes first, then the icon.
+    ASSERT_TRUE(WaitUntil([&] { return bar.PartText(1) == c.text && bar.PartIcon(1) == c.icon; }))
+        << bar.PartText(1) << " " << bar.PartIcon(1);
   }
 }
 
