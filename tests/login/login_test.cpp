@@ -263,6 +263,7 @@ TEST_F(Login, ClosingTheWindowWhileTheCheckRunsDoesNotHang) {
   }
 }
 
+// The box closes after OK or by itself; either way the process ends with 0.
 TEST_F(Login, MissingUpdaterEndsTheProcessWithCodeZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -271,6 +272,14 @@ TEST_F(Login, MissingUpdaterEndsTheProcessWithCodeZero) {
         AnswerNextMessageBox(plat::ui::kIdOk);
         Start();
         std::_Exit(3);  // not reached when the process ends as it should
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        RemoveUpdater();
+        plat::ui::SetTimedBoxTimeout(std::chrono::milliseconds(50));
+        Start();
+        std::_Exit(3);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -1,7 +1,12 @@
+#include <QRect>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
 #include "platform/ui/click.h"
+#include "platform/ui/metrics.h"
+#include "platform/ui/native.h"
 #include "platform/ui/menus.h"
 #include "tests/login/program_fixture.h"
 
@@ -18,6 +23,7 @@ class ClickProbe : public plat::Object {
     return 0;
   }
   void Watch(plat::ui::SuperButton& b) { b.Clicked.Bind(&OnClicked, target_.get()); }
+  void WatchShown(plat::ui::Page& page) { page.Shown.Bind(&OnClicked, target_.get()); }
   std::vector<plat::Object*> senders;
   plat::OwnTarget target_{this};
 };
@@ -69,6 +75,41 @@ TEST_F(MainWindow, NavigationButtonsShowOnePageAndNameIt) {
     EXPECT_EQ(m.rg_DangQianWeiZhiBiaoQian.Text(), c.label);
     EXPECT_EQ(Pages(m), c.pages);
   }
+}
+
+// A page fits itself to the content frame: its top-left corner, the frame's
+// width minus 3 and height minus 1.
+TEST_F(MainWindow, EachPageFillsTheContentFrameOnceShown) {
+  auto& m = LoggedIn();
+  const QRect expected(0, 0, plat::ui::Scale(876 - 3), plat::ui::Scale(480 - 1));
+  struct Case {
+    plat::ui::SuperButton* button;
+    plat::ui::Page* page;
+  };
+  const Case cases[] = {
+      {&m.rg_RenYuanGuanLiAnNiu, &m.rg_RenYuanGuanLiYeMian},
+      {&m.rg_HaoMaKuAnNiu, &m.rg_HaoMaKuYeMian},
+      {&m.rg_RenWuJiHuaAnNiu, &m.rg_RenWuJiHuaYeMian},
+  };
+  for (const Case& c : cases) {
+    Click(*c.button);
+    QWidget* page = plat::ui::detail::Access::Native(*c.page);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->geometry(), expected);
+    EXPECT_EQ(page->parentWidget(), plat::ui::detail::Access::Native(m.rg_YeMianKuangJia));
+  }
+}
+
+// Clicking the button of the page already shown rewrites the label only.
+TEST_F(MainWindow, TheShownPageIsNotShownAgain) {
+  auto& m = LoggedIn();
+  ClickProbe probe;
+  probe.WatchShown(m.rg_RenYuanGuanLiYeMian);
+  Click(m.rg_RenYuanGuanLiAnNiu);
+  EXPECT_TRUE(probe.senders.empty());
+  Click(m.rg_HaoMaKuAnNiu);
+  Click(m.rg_RenYuanGuanLiAnNiu);
+  EXPECT_EQ(probe.senders, std::vector<plat::Object*>{&m.rg_RenYuanGuanLiYeMian});
 }
 
 TEST_F(MainWindow, StatisticsButtonOpensTheStartUpObjectsWindowAndKeepsThePage) {
