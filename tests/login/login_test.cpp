@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -200,10 +201,20 @@ TEST_F(Login, APasswordLeftInClearByAnOlderFileIsStillRead) {
   EXPECT_FALSE(w.rg_JiZhuMiMaXuanZeKuang.Checked());
 }
 
-TEST_F(Login, AccountBoxTakesDigitsAndMinusOnly) {
+std::atomic<int> beeps{0};
+void CountBeep() { ++beeps; }
+
+TEST_F(Login, AccountBoxTakesDigitsAndMinusOnlyAndBeepsAtTheRest) {
   auto& w = Start().rg_DengLuChuangKou;
+  beeps = 0;
+  program::rg_TiShiYinHanShu before = program::SetAccountBoxBeep(&CountBeep);
   TypeText(w.rg_ZhangHaoKuang, "a1b3 8.x-9号");
+  program::SetAccountBoxBeep(before);
   EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), "138-9");
+  EXPECT_EQ(beeps.load(), 6);
+  // The password box takes everything.
+  TypeText(w.rg_MiMaKuang, "a1 .-号");
+  EXPECT_EQ(w.rg_MiMaKuang.Text(), "a1 .-号");
 }
 
 // Losing the focus rewrites the text as the decimal form of its 64-bit value.
