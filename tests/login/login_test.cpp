@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/native.h"
+#include "shell/main_menu.h"
 #include "tests/login/program_fixture.h"
 
 namespace brenvo::test {
@@ -328,6 +329,56 @@ TEST_F(Login, ClosingTheLoginWindowEndsTheProgram) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(rg_QiDongDuiXiang.load(), nullptr);
   EXPECT_EQ(plat::ui::Form::MainWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace brenvo::test
+
+namespace brenvo::test {
+namespace {
+
+TEST(ClassRecords, NameEachWindowWithItsNamespace) {
+  struct Case {
+    const plat::ClassRec& record;
+    const char* name;
+  };
+  const Case cases[] = {
+      {program::rg_QiDongLei::ClassRecord(), "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_QiDongLei"},
+      {program::rg_WoDeZhuChuangKou::ClassRecord(), "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_WoDeZhuChuangKou"},
+      {program::rg_CaiChan_ZhuChuangKouCaiChan::ClassRecord(),
+       "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_CaiChan_ZhuChuangKouCaiChan"},
+      {rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou::ClassRecord(),
+       "rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou"},
+      {rg_com_JiTaChuangKou::rg_ChuangKou_ShangHuXinZhuCe::ClassRecord(),
+       "rg_com_JiTaChuangKou::rg_ChuangKou_ShangHuXinZhuCe"},
+      {rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi::ClassRecord(), "rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi"},
+      {rg_com_ZuJianBuJuLei::rg_ZuJianBuJu_RenYuanGuanLi::ClassRecord(),
+       "rg_com_ZuJianBuJuLei::rg_ZuJianBuJu_RenYuanGuanLi"},
+      {rg_com_HaoMaKuBuJuLei::rg_ZuJianBuJu_HaoMaKu::ClassRecord(), "rg_com_HaoMaKuBuJuLei::rg_ZuJianBuJu_HaoMaKu"},
+      {rg_com_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua::ClassRecord(), "rg_com_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.record.name, c.name);
+    EXPECT_EQ(c.record.hash, plat::ClassNameHash(c.name) | 1);
+  }
+}
+
+// The start-up object is an application, and every window of it a form.
+TEST(ClassRecords, StartUpObjectIsAnApplicationOwningForms) {
+  EnsureApplication();
+  plat::Object* made = program::rg_QiDongLei::ClassRecord().creator();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(rg_QiDongDuiXiang.load(), made);
+  EXPECT_EQ(made->IsKindOf(program::rg_PingTaiYingYong::ClassRecord()), 1);
+  EXPECT_EQ(made->IsKindOf(plat::ui::Form::ClassRecord()), 0);
+  auto* p = static_cast<program::rg_QiDongLei*>(made);
+  EXPECT_EQ(p->rg_ZhuChuangKou.IsKindOf(plat::ui::Form::ClassRecord()), 1);
+  EXPECT_EQ(p->rg_ZhuChuangKou.rg_RenYuanGuanLiYeMian.IsKindOf(plat::ui::Page::ClassRecord()), 1);
+  EXPECT_EQ(p->rg_ZhuChuangKou.Title(), "Quorin呼叫号码分配系统");
+  EXPECT_EQ(p->rg_DengLuChuangKou.Title(), "登 录");
+  EXPECT_EQ(p->rg_ZhuChuangKou.rg_DengLuChuangKou.Title(), "");
+  made->Release();
+  EXPECT_EQ(rg_QiDongDuiXiang.load(), nullptr);
 }
 
 }  // namespace
