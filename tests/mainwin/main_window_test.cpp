@@ -1,5 +1,9 @@
+#include <QCoreApplication>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -291,6 +295,34 @@ TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgram) {
   ClickCloseBox(m);
   ASSERT_TRUE(WaitUntil([&] { return !m.HasNative(); }));
   EXPECT_EQ(plat::ui::Form::MainWindow(), nullptr);
+}
+
+// The whole run: log in, then close the main window; the event loop ends and
+// the start-up object with every window is released.
+TEST_F(MainWindow, ClosingTheMainWindowEndsTheRun) {
+  int step = 0;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* p = rg_QiDongDuiXiang.load();
+    if (p == nullptr) return;
+    if (step == 0 && p->rg_DengLuChuangKou.HasNative()) {
+      step = 1;
+      LogIn(p->rg_DengLuChuangKou, kDemoPhone, kDemoPassword);
+    } else if (step == 1 && p->rg_ZhuChuangKou.HasNative() && !p->rg_DengLuChuangKou.HasNative()) {
+      step = 2;
+      ClickCloseBox(p->rg_ZhuChuangKou);
+    }
+  });
+  driver.start();
+  // A deadline for a loop that would not end.
+  QTimer::singleShot(std::chrono::seconds(20), [] { QCoreApplication::exit(99); });
+  const int result = program::rg_YunXingChengXu();
+  driver.stop();
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(rg_QiDongDuiXiang.load(), nullptr);
+  EXPECT_EQ(rg_DengLuXinXi.phone.Get(), kDemoPhone);
 }
 
 }  // namespace
