@@ -1,17 +1,17 @@
 #include <QApplication>
-#include <QLabel>
 
+#include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
-#include "shell/globals.h"
+#include "platform/ui/window.h"
+#include "resources/images.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  plat::ui::SetUiThread();
-  QLabel login(QString::fromStdString(rg_RuanJianMingCheng.Get()) + " - 登 录");
-  login.setWindowTitle(QString::fromStdString(rg_RuanJianMingCheng.Get()) + " - 登 录");
-  login.resize(420, 300);
-  login.show();
-  int rc = app.exec();
+  plat::ui::InitUi();  // marks the UI thread, DPI factor, default font
+  brenvo_init_resources();
+  if (const char* icon = brenvo_image_path(504)) plat::ui::SetProgramIcon(icon);
+  const int result = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_YunXingChengXu();
   plat::ui::ShutDownUiCalls();
-  return rc;
+  return result;
 }

@@ -1,0 +1,9 @@
+#include "shell/main_menu.h"
+
+#include "shell/menus.h"
+
+namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
+
+std::string rg_CaiChan_ZhuChuangKouCaiChan::MenuDefinition() const { return MainMenuDefinition(); }
+
+}  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong

@@ -1,0 +1,77 @@
+#pragma once
+// Start-up: the one start-up object that owns the first windows, its start
+// method, and the run from creation to release.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/object.h"
+#include "shell/login_window.h"
+#include "shell/main_window.h"
+#include "shell/signup_window.h"
+#include "stats/stats_window.h"
+
+namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
+
+// The chain of bases of the start-up class: an application that runs windows.
+class rg_PingTaiYingYong : public plat::PlatformClass<rg_PingTaiYingYong, plat::Object> {
+ public:
+  static constexpr const char kClassName[] = "plat::Application";
+};
+class rg_PingTaiChengXu : public plat::PlatformClass<rg_PingTaiChengXu, rg_PingTaiYingYong> {
+ public:
+  static constexpr const char kClassName[] = "plat::Program";
+};
+class rg_PingTaiChuangKouChengXu : public plat::PlatformClass<rg_PingTaiChuangKouChengXu, rg_PingTaiChengXu> {
+ public:
+  static constexpr const char kClassName[] = "plat::WindowProgram";
+};
+
+class rg_QiDongLei;
+
+namespace detail {
+// Makes rg_QiDongDuiXiang point at the start-up object before its windows are built.
+struct RegisterStartUp {
+  explicit RegisterStartUp(rg_QiDongLei* self);
+};
+}  // namespace detail
+
+class rg_QiDongLei : public plat::Generated<rg_QiDongLei, rg_PingTaiChuangKouChengXu> {
+ public:
+  static constexpr const char kClassName[] = "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_QiDongLei";
+  static constexpr bool kIdentityEquals = true;
+
+  rg_QiDongLei();
+  ~rg_QiDongLei() override;
+
+  // Shows the login window as the program's main window; 1 to go on to the
+  // event loop, 0 to end the program.
+  int32_t rg_QiDongKaiShi();
+
+ private:
+  detail::RegisterStartUp register_{this};
+
+ public:
+  rg_WoDeZhuChuangKou rg_DengLuChuangKou;
+  rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou rg_ZhuChuangKou;
+  rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi rg_TongJiChuangKou;
+  rg_com_JiTaChuangKou::rg_ChuangKou_ShangHuXinZhuCe rg_ShangHuZhuCeChuangKou;
+
+  BRENVO_MEMBERS(rg_DengLuChuangKou, rg_ZhuChuangKou, rg_TongJiChuangKou, rg_ShangHuZhuCeChuangKou)
+  plat::OwnTarget target_{this};
+};
+
+// An error raised inside the start method, shown by the start guard.
+struct rg_YunXingShiYiChang {
+  int32_t code = 0;
+  std::string description;
+};
+
+// The program from the creation of the start-up object to its release, on an
+// application that exists: creates the object through its class record, runs
+// the start method under the start guard, runs the event loop while a main
+// window exists, then releases the object. Returns the loop's result; the start
+// guard ends the process with -1.
+int rg_YunXingChengXu();
+
+}  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong
