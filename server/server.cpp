@@ -2,10 +2,14 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "server/service.h"
 
@@ -79,7 +83,14 @@ int Server::Start(const Options& options) {
     throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
   }
   http_ = std::move(http);
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, finished] {
+    http_->listen_after_bind();
+    finished->store(true);
+  });
+  // A Stop that came before the listener runs would be missed by it, so Start
+  // returns only once the listener is up (or has already given up).
+  while (!http_->is_running() && !finished->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port;
 }
 

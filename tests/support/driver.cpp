@@ -48,9 +48,29 @@ void GuiTest::SetUp() {
   plat::ui::ClearModalRecords();
 }
 
+namespace {
+// Timers of RunInsideModal still waiting for their window.
+std::vector<QPointer<QTimer>>& PendingModalSteps() {
+  static std::vector<QPointer<QTimer>> timers;
+  return timers;
+}
+}  // namespace
+
 void GuiTest::TearDown() {
+  for (QPointer<QTimer>& timer : PendingModalSteps()) {
+    if (timer == nullptr) continue;
+    // A timer still running found no modal window; a stopped one has done its work.
+    if (timer->isActive()) ADD_FAILURE() << "steps for a modal window never ran: the window was not shown modally";
+    delete timer.data();
+  }
+  PendingModalSteps().clear();
   ProcessEvents();
   plat::ui::ClearModalAnswers();
+  // Closing a main window asks the application to quit; with no event loop
+  // running that request would end every later modal loop at once. One short
+  // run of the loop takes it.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 void ProcessEvents() {
@@ -162,6 +182,7 @@ void RunInsideModal(plat::ui::Form& window, std::function<void()> steps, std::ch
     }
   });
   timer->start();
+  PendingModalSteps().emplace_back(timer);
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
