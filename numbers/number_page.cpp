@@ -1,23 +1,10 @@
 #include "numbers/number_page.h"
 
 #include "platform/ui/boxes.h"
-#include "resources/images.h"
 #include "shell/globals.h"
+#include "shell/pictures.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
-
-namespace {
-plat::ui::Image Picture(int number) {
-  const char* path = brenvo_image_path(number);
-  return plat::ui::Image{path != nullptr ? path : "", {}};
-}
-void SetUpButton(plat::ui::SuperButton& b, const char* caption, const char* tip, int image) {
-  b.SetText(caption);
-  b.SetToolTip(tip);
-  b.SetImages(Picture(image), Picture(image), Picture(image));
-  b.SetStyle(1);
-}
-}  // namespace
 
 rg_ZuJianBuJu_HaoMaKu::rg_ZuJianBuJu_HaoMaKu() { SetVisible(false); }
 
@@ -28,25 +15,25 @@ void rg_ZuJianBuJu_HaoMaKu::Layout() {
   Place(rg_BeiJingKuang, 0, 0, 916, 464);
   rg_FenLeiGongJuKuang.SetLineStyle(3);
   Place(rg_FenLeiGongJuKuang, 4, 3, 172, 30, &rg_BeiJingKuang);
-  SetUpButton(rg_XinZengFenLeiAnNiu, "新增分类", "新增号码分类", 509);
+  brenvo::SetUpToolButton(rg_XinZengFenLeiAnNiu, "新增分类", "新增号码分类", 509);
   Place(rg_XinZengFenLeiAnNiu, 7, 3, 75, 24, &rg_FenLeiGongJuKuang);
-  SetUpButton(rg_ShanChuFenLeiAnNiu, "删除分类", "删除号码分类", 510);
+  brenvo::SetUpToolButton(rg_ShanChuFenLeiAnNiu, "删除分类", "删除号码分类", 510);
   Place(rg_ShanChuFenLeiAnNiu, 89, 3, 75, 24, &rg_FenLeiGongJuKuang);
   rg_HaoMaGongJuKuang.SetLineStyle(3);
   Place(rg_HaoMaGongJuKuang, 181, 3, 724, 30, &rg_BeiJingKuang);
-  SetUpButton(rg_DaoRuHaoMaAnNiu, "导入号码", "批量导入号码到库", 511);
+  brenvo::SetUpToolButton(rg_DaoRuHaoMaAnNiu, "导入号码", "批量导入号码到库", 511);
   Place(rg_DaoRuHaoMaAnNiu, 11, 3, 75, 24, &rg_HaoMaGongJuKuang);
-  SetUpButton(rg_ShanChuHaoMaAnNiu, "删除号码", "删除单个号码", 510);
+  brenvo::SetUpToolButton(rg_ShanChuHaoMaAnNiu, "删除号码", "删除单个号码", 510);
   Place(rg_ShanChuHaoMaAnNiu, 88, 3, 75, 24, &rg_HaoMaGongJuKuang);
   rg_SouSuoKuang.SetCueText("输入号码库中的手机号");
   Place(rg_SouSuoKuang, 479, 4, 211, 23, &rg_HaoMaGongJuKuang);
-  SetUpButton(rg_SouSuoAnNiu, "", "", 518);
+  brenvo::SetUpToolButton(rg_SouSuoAnNiu, "", "", 518);
   Place(rg_SouSuoAnNiu, 697, 3, 22, 24, &rg_HaoMaGongJuKuang);
-  SetUpButton(rg_FenLeiYiDongAnNiu, "分类移动", "将A分类下号码所有移动到B分类", 513);
+  brenvo::SetUpToolButton(rg_FenLeiYiDongAnNiu, "分类移动", "将A分类下号码所有移动到B分类", 513);
   Place(rg_FenLeiYiDongAnNiu, 165, 3, 75, 24, &rg_HaoMaGongJuKuang);
-  SetUpButton(rg_QingKongHaoMaAnNiu, "清空号码", "清空分组下号码", 510);
+  brenvo::SetUpToolButton(rg_QingKongHaoMaAnNiu, "清空号码", "清空分组下号码", 510);
   Place(rg_QingKongHaoMaAnNiu, 243, 3, 75, 24, &rg_HaoMaGongJuKuang);
-  SetUpButton(rg_ShuaXinAnNiu, "", "刷新分组列表", 516);
+  brenvo::SetUpToolButton(rg_ShuaXinAnNiu, "", "刷新分组列表", 516);
   Place(rg_ShuaXinAnNiu, 3, 438, 28, 24, &rg_BeiJingKuang);
 
   for (plat::ui::SuperButton* b : {&rg_XinZengFenLeiAnNiu, &rg_ShanChuFenLeiAnNiu, &rg_DaoRuHaoMaAnNiu,

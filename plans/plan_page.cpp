@@ -1,22 +1,8 @@
 #include "plans/plan_page.h"
 
-#include "resources/images.h"
+#include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
-
-namespace {
-plat::ui::Image Picture(int number) {
-  const char* path = brenvo_image_path(number);
-  return plat::ui::Image{path != nullptr ? path : "", {}};
-}
-void SetUpButton(plat::ui::SuperButton& b, const char* caption, const char* tip, int image, bool all_states) {
-  b.SetText(caption);
-  b.SetToolTip(tip);
-  b.SetImages(Picture(image), all_states ? Picture(image) : plat::ui::Image{},
-              all_states ? Picture(image) : plat::ui::Image{});
-  b.SetStyle(1);
-}
-}  // namespace
 
 rg_ZuJianBuJu_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua() { SetVisible(false); }
 
@@ -27,21 +13,21 @@ void rg_ZuJianBuJu_RenWuJiHua::Layout() {
   Place(rg_BeiJingKuang, 0, 0, 916, 464);
   rg_JiHuaGongJuKuang.SetLineStyle(3);
   Place(rg_JiHuaGongJuKuang, 4, 3, 232, 30, &rg_BeiJingKuang);
-  SetUpButton(rg_XinZengJiHuaAnNiu, "新增计划", "新增任务计划", 509, true);
+  brenvo::SetUpToolButton(rg_XinZengJiHuaAnNiu, "新增计划", "新增任务计划", 509, true);
   Place(rg_XinZengJiHuaAnNiu, 7, 3, 70, 24, &rg_JiHuaGongJuKuang);
-  SetUpButton(rg_ShanChuJiHuaAnNiu, "删除计划", "删除计划分类", 510, false);
+  brenvo::SetUpToolButton(rg_ShanChuJiHuaAnNiu, "删除计划", "删除计划分类", 510, false);
   Place(rg_ShanChuJiHuaAnNiu, 80, 3, 70, 24, &rg_JiHuaGongJuKuang);
-  SetUpButton(rg_XiuGaiJiHuaAnNiu, "修改计划", "修改计划内容", 517, true);
+  brenvo::SetUpToolButton(rg_XiuGaiJiHuaAnNiu, "修改计划", "修改计划内容", 517, true);
   Place(rg_XiuGaiJiHuaAnNiu, 154, 3, 70, 24, &rg_JiHuaGongJuKuang);
   rg_RenYuanGongJuKuang.SetLineStyle(3);
   Place(rg_RenYuanGongJuKuang, 240, 3, 668, 30, &rg_BeiJingKuang);
-  SetUpButton(rg_AnPaiRenYuanAnNiu, "安排人员", "将人员安排至任务计划中", 519, true);
+  brenvo::SetUpToolButton(rg_AnPaiRenYuanAnNiu, "安排人员", "将人员安排至任务计划中", 519, true);
   Place(rg_AnPaiRenYuanAnNiu, 4, 3, 68, 24, &rg_RenYuanGongJuKuang);
-  SetUpButton(rg_PaiFaHaoMaAnNiu, "派发号码", "派发号码给分组下人员", 520, true);
+  brenvo::SetUpToolButton(rg_PaiFaHaoMaAnNiu, "派发号码", "派发号码给分组下人员", 520, true);
   Place(rg_PaiFaHaoMaAnNiu, 143, 3, 68, 24, &rg_RenYuanGongJuKuang);
-  SetUpButton(rg_YiChuRenYuanAnNiu, "移除人员", "将人员分组从任务计划中移除", 519, true);
+  brenvo::SetUpToolButton(rg_YiChuRenYuanAnNiu, "移除人员", "将人员分组从任务计划中移除", 519, true);
   Place(rg_YiChuRenYuanAnNiu, 74, 3, 68, 24, &rg_RenYuanGongJuKuang);
-  SetUpButton(rg_ShuaXinAnNiu, "", "刷新分组列表", 516, false);
+  brenvo::SetUpToolButton(rg_ShuaXinAnNiu, "", "刷新分组列表", 516, false);
   Place(rg_ShuaXinAnNiu, 3, 438, 28, 24, &rg_BeiJingKuang);
 
   for (plat::ui::SuperButton* b : {&rg_XinZengJiHuaAnNiu, &rg_ShanChuJiHuaAnNiu, &rg_XiuGaiJiHuaAnNiu,

@@ -15,6 +15,7 @@
 #include "resources/images.h"
 #include "shell/api/api.h"
 #include "shell/globals.h"
+#include "shell/pictures.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -25,11 +26,6 @@ namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 namespace {
 
 constexpr plat::ui::Color kHeaderBlue = plat::ui::Rgb(0, 60, 119);
-
-plat::ui::Image Picture(int number) {
-  const char* path = brenvo_image_path(number);
-  return plat::ui::Image{path != nullptr ? path : "", {}};
-}
 
 // Width, style, icon, text and tip of each part.
 const char kStatusParts[] =
@@ -106,7 +102,7 @@ void rg_WoDeZhuChuangKou::Layout() {
   rg_BiaoTouKuang.SetSunkenBorder(true);
   Place(rg_BiaoTouKuang, 0, 0, 720, 100);  // 108
 
-  rg_TuBiaoKuang.SetImage(Picture(501));
+  rg_TuBiaoKuang.SetImage(brenvo::ResourcePicture(501));
   rg_TuBiaoKuang.SetMode(plat::ui::PictureBox::kFitCentred);
   Place(rg_TuBiaoKuang, 189, 20, 46, 46, &rg_BiaoTouKuang);  // 109
 
@@ -127,7 +123,7 @@ void rg_WoDeZhuChuangKou::Layout() {
   rg_SaoMaFenZuKuang.SetText("手机浏览器扫一扫");
   Place(rg_SaoMaFenZuKuang, 580, 135, 140, 176);  // 113
 
-  rg_ErWeiMaKuang.SetImage(Picture(502));
+  rg_ErWeiMaKuang.SetImage(brenvo::ResourcePicture(502));
   rg_ErWeiMaKuang.SetMode(plat::ui::PictureBox::kStretch);
   rg_ErWeiMaKuang.SetSunkenBorder(true);
   Place(rg_ErWeiMaKuang, 7, 23, 126, 120, &rg_SaoMaFenZuKuang);  // 114

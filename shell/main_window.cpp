@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/ui/click.h"
-#include "resources/images.h"
 #include "shell/globals.h"
+#include "shell/pictures.h"
 #include "shell/startup.h"
 
 namespace rg_com_RuanJianZhuChuangKou {
@@ -12,18 +12,6 @@ namespace rg_com_RuanJianZhuChuangKou {
 namespace {
 
 constexpr plat::ui::Color kHeaderBlue = plat::ui::Rgb(0, 60, 119);
-
-plat::ui::Image Picture(int number) {
-  const char* path = brenvo_image_path(number);
-  return plat::ui::Image{path != nullptr ? path : "", {}};
-}
-
-void SetUpNavigationButton(plat::ui::SuperButton& b, const char* caption, const char* tip, int image) {
-  b.SetText(caption);
-  b.SetToolTip(tip);
-  b.SetImages(Picture(image), Picture(image), Picture(image));
-  b.SetStyle(1);
-}
 
 // Width, style, icon, text and tip of each part.
 const char kStatusParts[] =
@@ -71,7 +59,7 @@ void rg_ChuangKou_ZhuChuangKou::Layout() {
 
   rg_TouBuKuang.SetFillColor(kHeaderBlue);
   Place(rg_TouBuKuang, 0, 0, 876, 100);  // 101
-  rg_BiaoZhiTuPian.SetImage(Picture(501));
+  rg_BiaoZhiTuPian.SetImage(brenvo::ResourcePicture(501));
   rg_BiaoZhiTuPian.SetMode(plat::ui::PictureBox::kFitCentred);
   Place(rg_BiaoZhiTuPian, 21, 23, 46, 46, &rg_TouBuKuang);  // 102
   rg_BiaoTiBiaoQian.SetText("Quorin呼叫号码分配系统 V1.0.0");
@@ -85,16 +73,16 @@ void rg_ChuangKou_ZhuChuangKou::Layout() {
   Place(rg_ZhuangTaiLan, 3, 655, 873, 19);  // 104
 
   Place(rg_DaoHangKuang, 0, 100, 876, 71);  // 105
-  SetUpNavigationButton(rg_RenYuanGuanLiAnNiu, "人员管理", "呼叫业务员管理", 505);
+  brenvo::SetUpToolButton(rg_RenYuanGuanLiAnNiu, "人员管理", "呼叫业务员管理", 505);
   Place(rg_RenYuanGuanLiAnNiu, 6, 1, 90, 35, &rg_DaoHangKuang);  // 106
   rg_WeiZhiBiaoJi.SetFillColor(plat::ui::Rgb(0, 185, 0));
   rg_WeiZhiBiaoJi.SetLineStyle(0);
   Place(rg_WeiZhiBiaoJi, 2, 48, 8, 8, &rg_DaoHangKuang);  // 107
-  SetUpNavigationButton(rg_RenWuJiHuaAnNiu, "任务计划", "呼叫的任务计划", 506);
+  brenvo::SetUpToolButton(rg_RenWuJiHuaAnNiu, "任务计划", "呼叫的任务计划", 506);
   Place(rg_RenWuJiHuaAnNiu, 188, 1, 90, 35, &rg_DaoHangKuang);  // 108
-  SetUpNavigationButton(rg_HaoMaKuAnNiu, "号码库", "未分配的号码库资源", 507);
+  brenvo::SetUpToolButton(rg_HaoMaKuAnNiu, "号码库", "未分配的号码库资源", 507);
   Place(rg_HaoMaKuAnNiu, 97, 1, 90, 35, &rg_DaoHangKuang);  // 109
-  SetUpNavigationButton(rg_XinXiTongJiAnNiu, "信息统计", "信息统计,显示呼叫详情", 508);
+  brenvo::SetUpToolButton(rg_XinXiTongJiAnNiu, "信息统计", "信息统计,显示呼叫详情", 508);
   Place(rg_XinXiTongJiAnNiu, 279, 1, 90, 35, &rg_DaoHangKuang);  // 110
   rg_DangQianWeiZhiBiaoQian.SetTextColor(plat::ui::Rgb(255, 0, 0));
   Place(rg_DangQianWeiZhiBiaoQian, 22, 47, 345, 13, &rg_DaoHangKuang);  // 111

@@ -1,0 +1,17 @@
+#pragma once
+// The program's pictures by resource number, and the usual set-up of a page's
+// tool buttons.
+
+#include "platform/ui/controls.h"
+
+namespace brenvo {
+
+// The picture of a resource number; an empty image for an unknown number.
+plat::ui::Image ResourcePicture(int number);
+
+// Caption, tip, raised push-button style and the picture for the button's
+// normal state, and with all_states also for its hover and disabled states.
+void SetUpToolButton(plat::ui::SuperButton& button, const char* caption, const char* tip, int picture,
+                     bool all_states = true);
+
+}  // namespace brenvo
