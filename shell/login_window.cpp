@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,12 @@ void StartUpdater(const std::string& path) {
   QProcess::startDetached(QString::fromStdString(path), {});
 }
 
+void SystemBeep() { QApplication::beep(); }
+std::atomic<rg_TiShiYinHanShu> g_beep{&SystemBeep};
+
 }  // namespace
+
+rg_TiShiYinHanShu SetAccountBoxBeep(rg_TiShiYinHanShu beep) { return g_beep.exchange(beep != nullptr ? beep : &SystemBeep); }
 
 std::string rg_PeiZhiWenJianLuJing() { return rg_QuYunXingMuLu() + "conf.dat"; }
 
@@ -264,7 +270,7 @@ int32_t rg_WoDeZhuChuangKou::rg_DaKaiZhuCe(plat::Object* sender, int32_t, int32_
 
 int32_t rg_WoDeZhuChuangKou::rg_ZhangHaoZiFu(plat::Object*, int32_t character) {
   if ((character >= '0' && character <= '9') || character == '-') return 0;
-  QApplication::beep();
+  g_beep.load()();
   return 1;
 }
 

@@ -329,7 +329,6 @@ QWidget* ReportList::BuildNative(QWidget* parent) {
   view->setModel(model);
   view->verticalHeader()->hide();
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
   view->verticalHeader()->setMinimumSectionSize(1);
   QHeaderView* header = view->horizontalHeader();
   header->setSectionsClickable(false);
@@ -365,6 +364,7 @@ void ReportList::ApplyNative(QWidget* w) {
     view->horizontalHeader()->setVisible(report);
     view->horizontalHeader()->setStretchLastSection(!report);
   }
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);  // after the font
   model->SetHeaderImages(detail::CutImageStrip(header_images_, 0, header_magenta_));
   model->SetCheckBoxes(check_boxes_);
   model->SetEditable(cell_editing_);

@@ -230,6 +230,19 @@ std::vector<int32_t> StatusBar::PartRightEdges() const {
   });
 }
 
+std::vector<std::pair<int32_t, int32_t>> StatusBar::PartSpans() const {
+  return OnUiValue(std::vector<std::pair<int32_t, int32_t>>(), [&] {
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    if (native() == nullptr || BarOf(native())->simple) return spans;
+    StatusWidget* bar = BarOf(native());
+    for (size_t i = 0; i < bar->parts.size(); ++i) {
+      auto [l, r] = bar->Span(i);
+      spans.emplace_back(l, r);
+    }
+    return spans;
+  });
+}
+
 namespace {
 template <class R, class F>
 R PartValue(QWidget* w, int32_t index, R def, F&& fn) {

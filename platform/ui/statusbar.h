@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/definition_texts.h"
@@ -29,7 +30,7 @@ class StatusBar : public PlatformClass<StatusBar, Control> {
   // Part index outside 0 .. parts-1: nothing. Otherwise replaces the part's
   // text in the stored part text and, with a window, shows it.
   void rg_ZhiFenQuWenBen(int32_t index, std::string_view text);
-  // Part 1 only: stores the icon index and, with a window, shows that image
+  // The second part (index 1) only: stores the icon index and, with a window, shows that image
   // (an index outside the image list leaves the previous icon).
   void rg_ZhiFenQuTuBiao(int32_t icon);
 
@@ -37,6 +38,8 @@ class StatusBar : public PlatformClass<StatusBar, Control> {
   bool IsSimpleMode() const;          // true without a window
   int32_t PartCount() const;          // 0 in simple mode
   std::vector<int32_t> PartRightEdges() const;
+  // Left and right pixel of every part in the bar as it is laid out now.
+  std::vector<std::pair<int32_t, int32_t>> PartSpans() const;
   std::string PartText(int32_t index) const;
   std::string PartTip(int32_t index) const;
   int32_t PartIcon(int32_t index) const;  // image index shown, -1 for none

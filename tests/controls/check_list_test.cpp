@@ -64,6 +64,12 @@ TEST_F(CheckListTest, ItemsValuesAndMarks) {
   ClickMark(list, 0);
   EXPECT_EQ(Marks(b), (std::vector<int>{0, 1}));
 
+  // A click on the text selects the item without touching its mark.
+  const int selections = w.check_selection_events;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_GT(w.check_selection_events, selections);
+  EXPECT_EQ(Marks(b), (std::vector<int>{0, 1}));
+
   b.rg_QingKongXuanXiang();
   EXPECT_EQ(b.rg_QuXuanXiangShu(), 0);
   brenvo::test::ClickCloseBox(w);

@@ -1,6 +1,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <atomic>
 #include <string>
@@ -107,6 +108,11 @@ TEST_F(ReportListTest, RowsCellsSelectionAndClearing) {
   auto* view = NativeOf<QTableView>(list);
   EXPECT_EQ(view->model()->rowCount(), 3);
   EXPECT_EQ(view->model()->index(1, 2).data().toString().toStdString(), "r1c2");
+
+  // A user's click moves the focused row too.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+  EXPECT_EQ(list.rg_QuXuanZhongHang(), 2);
+  EXPECT_EQ(w.current_row_events, 2);
 
   list.rg_QingKongLieBiao();
   EXPECT_EQ(list.rg_QuHangShu(), 0);

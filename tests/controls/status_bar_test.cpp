@@ -1,5 +1,6 @@
 #include <QWidget>
 
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,15 +31,20 @@ class Keeper : public plat::Generated<Keeper, plat::ui::Form> {
 };
 
 TEST_F(StatusBarTest, PartsEndAtRightEdgesANegativeWidthReachingTheEnd) {
+  constexpr int32_t kEnd = -1;  // the right end of the bar
   struct Case {
     const char* what;
     std::string text;
     std::vector<int32_t> edges;
+    std::vector<int32_t> pixel_rights;  // each part starts where the one before ends
   };
   const Case cases[] = {
-      {"three parts, the middle one open", "120\n0\n-1\na\n\n-1\n0\n-1\nb\n\n50\n0\n-1\nc\n", {120, -1, 0}},
-      {"running sums", "80\n0\n-1\n\n\n120\n0\n-1\n\n\n110\n256\n-1\n\n", {80, 200, 310}},
-      {"one wide part without a tip field end", "5000\n256\n-1\n提示\n", {5000}},
+      {"three parts, the middle one open", "120\n0\n-1\na\n\n-1\n0\n-1\nb\n\n50\n0\n-1\nc\n", {120, -1, 0},
+       {120, kEnd, kEnd}},
+      {"running sums", "80\n0\n-1\n\n\n120\n0\n-1\n\n\n110\n256\n-1\n\n", {80, 200, 310}, {80, 200, 310}},
+      {"open first part, two empty ones after it", "-5\n0\n-1\n\n\n10\n0\n-1\n\n\n10\n0\n-1\n\n\n", {-1, 0, 0},
+       {kEnd, kEnd, kEnd}},
+      {"one part wider than the bar", "5000\n256\n-1\n提示\n", {5000}, {kEnd}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -47,6 +53,15 @@ TEST_F(StatusBarTest, PartsEndAtRightEdgesANegativeWidthReachingTheEnd) {
     ASSERT_EQ(w.CreateModeless(), 1);
     EXPECT_FALSE(w.status.IsSimpleMode());
     EXPECT_EQ(w.status.PartRightEdges(), c.edges);
+    const auto spans = w.status.PartSpans();
+    const int32_t width = plat::ui::detail::Access::Native(w.status)->width();
+    ASSERT_EQ(spans.size(), c.pixel_rights.size());
+    int32_t left = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+      const int32_t right = c.pixel_rights[i] == kEnd ? width : c.pixel_rights[i];
+      EXPECT_EQ(spans[i], std::make_pair(left, right)) << "part " << i;
+      left = right;
+    }
     brenvo::test::ClickCloseBox(w);
   }
 }

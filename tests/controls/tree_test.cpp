@@ -1,9 +1,12 @@
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <string>
 #include <thread>
 
+#include "platform/ui/image_strip.h"
 #include "tests/controls/controls_window.h"
 #include "tests/support/driver.h"
 
@@ -96,6 +99,33 @@ TEST_F(TreeTest, NodesFromAWorkerForAClosedWindowAreDropped) {
   ASSERT_EQ(w.CreateModeless(), 1);
   EXPECT_EQ(w.tree.NodeCount(), 0);
   brenvo::test::ClickCloseBox(w);
+}
+
+TEST_F(TreeTest, ImageListsAreCutIntoSquareCellsWithMagentaMadeTransparentOnRequest) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage strip(50, 16, QImage::Format_RGB32);  // three whole 16-pixel cells and a 2-pixel rest
+  strip.fill(QColor(0, 128, 0));
+  strip.setPixel(0, 0, qRgb(255, 0, 255));
+  strip.setPixel(17, 3, qRgb(255, 0, 254));  // close to magenta is not magenta
+  const std::string path = (dir.path() + "/strip.png").toStdString();
+  ASSERT_TRUE(strip.save(QString::fromStdString(path)));
+
+  struct Case {
+    int cell;
+    bool magenta;
+    size_t cells;
+    int alpha_at_origin;
+  };
+  for (Case c : {Case{0, true, 3, 0}, Case{16, false, 3, 255}, Case{25, true, 2, 0}}) {
+    auto cells = plat::ui::detail::CutImageStrip(path, c.cell, c.magenta);
+    ASSERT_EQ(cells.size(), c.cells) << c.cell;
+    QImage first = cells[0].toImage();
+    EXPECT_EQ(qAlpha(first.pixel(0, 0)), c.alpha_at_origin);
+    EXPECT_EQ(qAlpha(cells[1].toImage().pixel(c.cell == 25 ? 0 : 1, 3)), 255);
+  }
+  EXPECT_TRUE(plat::ui::detail::CutImageStrip(dir.path().toStdString() + "/missing.png", 16, true).empty());
+  EXPECT_TRUE(plat::ui::detail::CutImageStrip("", 16, true).empty());
 }
 
 }  // namespace

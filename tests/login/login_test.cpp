@@ -3,11 +3,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/ui/native.h"
+#include "shell/main_menu.h"
 #include "tests/login/program_fixture.h"
 
 namespace brenvo::test {
@@ -200,10 +202,20 @@ TEST_F(Login, APasswordLeftInClearByAnOlderFileIsStillRead) {
   EXPECT_FALSE(w.rg_JiZhuMiMaXuanZeKuang.Checked());
 }
 
-TEST_F(Login, AccountBoxTakesDigitsAndMinusOnly) {
+std::atomic<int> beeps{0};
+void CountBeep() { ++beeps; }
+
+TEST_F(Login, AccountBoxTakesDigitsAndMinusOnlyAndBeepsAtTheRest) {
   auto& w = Start().rg_DengLuChuangKou;
+  beeps = 0;
+  program::rg_TiShiYinHanShu before = program::SetAccountBoxBeep(&CountBeep);
   TypeText(w.rg_ZhangHaoKuang, "a1b3 8.x-9号");
+  program::SetAccountBoxBeep(before);
   EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), "138-9");
+  EXPECT_EQ(beeps.load(), 6);
+  // The password box takes everything.
+  TypeText(w.rg_MiMaKuang, "a1 .-号");
+  EXPECT_EQ(w.rg_MiMaKuang.Text(), "a1 .-号");
 }
 
 // Losing the focus rewrites the text as the decimal form of its 64-bit value.
@@ -245,8 +257,9 @@ TEST_F(Login, ServerCheckShowsWhetherTheServerAnswers) {
     EXPECT_EQ(bar.PartText(0), " 中心服务:");
     EXPECT_EQ(bar.PartTip(1), "服务器当前运行状态");
     Activate(w);
-    ASSERT_TRUE(WaitUntil([&] { return bar.PartText(1) == c.text; })) << bar.PartText(1);
-    EXPECT_EQ(bar.PartIcon(1), c.icon);
+    // The text comes first, then the icon.
+    ASSERT_TRUE(WaitUntil([&] { return bar.PartText(1) == c.text && bar.PartIcon(1) == c.icon; }))
+        << bar.PartText(1) << " " << bar.PartIcon(1);
   }
 }
 
@@ -262,6 +275,7 @@ TEST_F(Login, ClosingTheWindowWhileTheCheckRunsDoesNotHang) {
   }
 }
 
+// The box closes after OK or by itself; either way the process ends with 0.
 TEST_F(Login, MissingUpdaterEndsTheProcessWithCodeZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -270,6 +284,14 @@ TEST_F(Login, MissingUpdaterEndsTheProcessWithCodeZero) {
         AnswerNextMessageBox(plat::ui::kIdOk);
         Start();
         std::_Exit(3);  // not reached when the process ends as it should
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        RemoveUpdater();
+        plat::ui::SetTimedBoxTimeout(std::chrono::milliseconds(50));
+        Start();
+        std::_Exit(3);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -307,6 +329,56 @@ TEST_F(Login, ClosingTheLoginWindowEndsTheProgram) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(rg_QiDongDuiXiang.load(), nullptr);
   EXPECT_EQ(plat::ui::Form::MainWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace brenvo::test
+
+namespace brenvo::test {
+namespace {
+
+TEST(ClassRecords, NameEachWindowWithItsNamespace) {
+  struct Case {
+    const plat::ClassRec& record;
+    const char* name;
+  };
+  const Case cases[] = {
+      {program::rg_QiDongLei::ClassRecord(), "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_QiDongLei"},
+      {program::rg_WoDeZhuChuangKou::ClassRecord(), "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_WoDeZhuChuangKou"},
+      {program::rg_CaiChan_ZhuChuangKouCaiChan::ClassRecord(),
+       "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_CaiChan_ZhuChuangKouCaiChan"},
+      {rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou::ClassRecord(),
+       "rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou"},
+      {rg_com_JiTaChuangKou::rg_ChuangKou_ShangHuXinZhuCe::ClassRecord(),
+       "rg_com_JiTaChuangKou::rg_ChuangKou_ShangHuXinZhuCe"},
+      {rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi::ClassRecord(), "rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi"},
+      {rg_com_ZuJianBuJuLei::rg_ZuJianBuJu_RenYuanGuanLi::ClassRecord(),
+       "rg_com_ZuJianBuJuLei::rg_ZuJianBuJu_RenYuanGuanLi"},
+      {rg_com_HaoMaKuBuJuLei::rg_ZuJianBuJu_HaoMaKu::ClassRecord(), "rg_com_HaoMaKuBuJuLei::rg_ZuJianBuJu_HaoMaKu"},
+      {rg_com_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua::ClassRecord(), "rg_com_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.record.name, c.name);
+    EXPECT_EQ(c.record.hash, plat::ClassNameHash(c.name) | 1);
+  }
+}
+
+// The start-up object is an application, and every window of it a form.
+TEST(ClassRecords, StartUpObjectIsAnApplicationOwningForms) {
+  EnsureApplication();
+  plat::Object* made = program::rg_QiDongLei::ClassRecord().creator();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(rg_QiDongDuiXiang.load(), made);
+  EXPECT_EQ(made->IsKindOf(program::rg_PingTaiYingYong::ClassRecord()), 1);
+  EXPECT_EQ(made->IsKindOf(plat::ui::Form::ClassRecord()), 0);
+  auto* p = static_cast<program::rg_QiDongLei*>(made);
+  EXPECT_EQ(p->rg_ZhuChuangKou.IsKindOf(plat::ui::Form::ClassRecord()), 1);
+  EXPECT_EQ(p->rg_ZhuChuangKou.rg_RenYuanGuanLiYeMian.IsKindOf(plat::ui::Page::ClassRecord()), 1);
+  EXPECT_EQ(p->rg_ZhuChuangKou.Title(), "Quorin呼叫号码分配系统");
+  EXPECT_EQ(p->rg_DengLuChuangKou.Title(), "登 录");
+  EXPECT_EQ(p->rg_ZhuChuangKou.rg_DengLuChuangKou.Title(), "");
+  made->Release();
+  EXPECT_EQ(rg_QiDongDuiXiang.load(), nullptr);
 }
 
 }  // namespace
