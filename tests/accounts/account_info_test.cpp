@@ -83,6 +83,7 @@ TEST_F(AccountInfo, StatusTextsAndRepliesWithoutARecord) {
     InsideModal(w, [&] {
       WaitForTheLoad(w);
       EXPECT_EQ(Boxes(w), c.boxes);
+      EXPECT_TRUE(ShownModals().empty()) << "nothing is reported";
     });
   }
 }

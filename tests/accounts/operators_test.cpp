@@ -2,7 +2,11 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -384,6 +388,38 @@ TEST_F(Operators, PickedRowDoesNotOutliveTheList) {
     Click(w.rg_ShanChuAnNiu);
     EXPECT_EQ(LastBox().text, "请选择列表中的操作员");
     EXPECT_TRUE(Bodies().empty());
+  });
+}
+
+// A list reply that comes back after its showing was closed adds no rows to
+// the next showing.
+TEST_F(Operators, ALateListNeverReachesALaterShowing) {
+  LogInAs(kDemoPhone, kDemoPassword);
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  std::atomic<int> calls{0};
+  std::atomic<bool> answered_old{false};
+  SetAnswer([&](const std::string& body) -> std::optional<std::string> {
+    if (body.rfind("type=5001", 0) != 0 || calls.fetch_add(1) != 0) return std::nullopt;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    answered_old = true;
+    return std::string(R"({"5001":{"code":"0","msg":"","dataoA":[{"lid":"99","phone":"19999999999","types":"0"}]}})");
+  });
+  rg_ChuangKou_CaoZuoYuan w;
+  InsideModal(w, [&] { ASSERT_TRUE(WaitUntil([&] { return calls.load() == 1; })); });
+  InsideModal(w, [&] {
+    ASSERT_TRUE(WaitForRows(w, 2));
+    {
+      std::lock_guard lock(m);
+      release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(WaitUntil([&] { return answered_old.load(); }));
+    w.rg_XianChengChi.Stop();  // the late task has run to its end
+    EXPECT_EQ(w.rg_CaoZuoYuanLieBiao.rg_QuHangShu(), 2);
+    EXPECT_EQ(RowOf(w, "19999999999"), -1);
   });
 }
 
