@@ -1,5 +1,7 @@
 #include "shell/account_info_window.h"
 
+#include <QLineEdit>
+
 #include <array>
 #include <utility>
 
@@ -13,6 +15,11 @@ std::string rg_ShangHuZhuangTaiWenBen(const std::string& status) {
   if (status == "0") return "正常";
   if (status == "1") return "账户被禁用";
   return std::string();
+}
+
+void rg_ZhiDuKuang::ApplyNative(QWidget* w) {
+  EditBox::ApplyNative(w);
+  if (auto* line = qobject_cast<QLineEdit*>(w)) line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 rg_ChuangKou_ZhangHuXinXi::rg_ChuangKou_ZhangHuXinXi() {
@@ -32,7 +39,7 @@ void rg_ChuangKou_ZhangHuXinXi::Layout() {
 
   struct Pair {
     plat::ui::Label* label;
-    plat::ui::EditBox* box;
+    rg_ZhiDuKuang* box;
     const char* text;
     int label_x, box_x, y;
   };
@@ -91,7 +98,7 @@ void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(int32_t showing) {
   rg_JieXiJSON(rows, rg_QuLuJingZhi(h, "//" + std::to_string(api::kQuery) + ".dataoA"));
   if (!rows.Root().IsArray() || rg_QuChengYuanShu(rows) < 1) return;
 
-  const std::array<std::pair<plat::ui::EditBox*, std::string>, 7> values = {{
+  const std::array<std::pair<rg_ZhiDuKuang*, std::string>, 7> values = {{
       {&rg_ShangHuHaoKuang, rg_QuLuJingZhi(rows, "//[0].agentid")},
       {&rg_GongSiMingChengKuang, rg_QuLuJingZhi(rows, "//[0].names")},
       {&rg_GongSiDiZhiKuang, rg_QuLuJingZhi(rows, "//[0].address")},

@@ -47,6 +47,7 @@ TEST_F(AccountInfo, ShowsTheMerchantsRecordReadOnly) {
       auto* edit = qobject_cast<QLineEdit*>(plat::ui::detail::Access::Native(*box));
       ASSERT_NE(edit, nullptr);
       EXPECT_TRUE(edit->isReadOnly());
+      EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
     }
     Click(w.rg_GuanBiAnNiu);
   }, true), 0) << "the close button closes the window from code";
