@@ -423,5 +423,45 @@ TEST_F(Operators, ALateListNeverReachesALaterShowing) {
   });
 }
 
+// A failed transfer leaves an empty reply: every write shows an empty message
+// and nothing is reloaded.
+TEST_F(Operators, WritesWithAnEmptyReplyShowAnEmptyMessage) {
+  LogInAs(kDemoPhone, kDemoPassword);
+  rg_ChuangKou_CaoZuoYuan w;
+  InsideModal(w, [&] {
+    ASSERT_TRUE(WaitForRows(w, 2));
+    SetAnswer([](const std::string&) -> std::optional<std::string> { return std::string(); });
+    ClearBodies();
+    ChooseType(w, 1);
+    Fill(w, "新人", "13900000005", "abcdef");
+    plat::ui::ClearModalRecords();
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    Click(w.rg_XinZengAnNiu);
+    ASSERT_EQ(ShownModals().size(), 2u);
+    EXPECT_EQ(LastBox().text, "");
+    EXPECT_EQ(w.rg_XingMingBianJiKuang.Text(), "新人");
+
+    w.rg_CaoZuoYuanLieBiao.SelectRow(RowOf(w, kOrdinaryPhone));
+    plat::ui::ClearModalRecords();
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    Click(w.rg_XiuGaiAnNiu);
+    ASSERT_EQ(ShownModals().size(), 2u);
+    EXPECT_EQ(LastBox().text, "");
+
+    plat::ui::ClearModalRecords();
+    AnswerNextInputBox(1, std::to_string(NextCode()));
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    Click(w.rg_ShanChuAnNiu);
+    ASSERT_EQ(ShownModals().size(), 2u);
+    EXPECT_EQ(LastBox().text, "");
+    EXPECT_EQ(LastBox().caption, "友情提示");
+    w.rg_XianChengChi.Stop();
+    EXPECT_TRUE(BodiesStartingWith("type=5001").empty()) << "nothing was reloaded";
+    EXPECT_EQ(Bodies().size(), 3u);
+  });
+}
+
 }  // namespace
 }  // namespace brenvo::test
