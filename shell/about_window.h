@@ -1,10 +1,30 @@
 #pragma once
-// The about window.
+// The about window: what the system is, its copyright line and web link.
+
+#include <cstdint>
+#include <string>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 namespace rg_com_JiTaChuangKou {
+
+// A read-only multi-line text with a vertical scroll bar on the face colour.
+class rg_JieShaoWenBenKuang : public plat::PlatformClass<rg_JieShaoWenBenKuang, plat::ui::Control> {
+ public:
+  static constexpr const char kClassName[] = "rg_com_JiTaChuangKou::rg_JieShaoWenBenKuang";
+
+ protected:
+  QWidget* BuildNative(QWidget* parent) override;
+  void ApplyText(QWidget* w, const std::string& text) override;
+  std::string ReadText(QWidget* w) const override;
+};
+
+// The texts the window shows.
+extern const char kAboutIntroduction[];
+extern const char kAboutCopyright[];
+extern const char kAboutLinkText[];
+extern const char kAboutLinkTarget[];
 
 class rg_ChuangKou_GuanYu : public plat::Generated<rg_ChuangKou_GuanYu, plat::ui::Form> {
  public:
@@ -14,8 +34,25 @@ class rg_ChuangKou_GuanYu : public plat::Generated<rg_ChuangKou_GuanYu, plat::ui
   rg_ChuangKou_GuanYu();
   int DesignWidth() const override { return 566; }
   int DesignHeight() const override { return 371; }
+  void Layout() override;
 
-  BRENVO_MEMBERS()
+  // Created: the title repeats the main window's caption.
+  int32_t rg_GuanYuChuangJian(plat::Object* sender);
+  // Clicked of the close button.
+  int32_t rg_GuanYuGuanBi(plat::Object* sender);
+  // Clicked of the link: opens its target in the default web browser.
+  int32_t rg_DaKaiGuanWang(plat::Object* sender);
+
+  plat::ui::Label rg_BiaoTiBiaoQian;
+  rg_JieShaoWenBenKuang rg_JieShaoKuang;
+  plat::ui::ShapeBox rg_BanQuanKuang;
+  plat::ui::Label rg_BanQuanBiaoQian;
+  plat::ui::HyperlinkLabel rg_GuanWangLianJie;
+  plat::ui::PushButton rg_GuanBiAnNiu;
+  plat::ui::SuperButton rg_TuBiaoAnNiu;
+
+  BRENVO_MEMBERS(rg_BiaoTiBiaoQian, rg_JieShaoKuang, rg_BanQuanKuang, rg_BanQuanBiaoQian, rg_GuanWangLianJie,
+                 rg_GuanBiAnNiu, rg_TuBiaoAnNiu)
   plat::OwnTarget target_{this};
 };
 
