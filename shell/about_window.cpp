@@ -1,8 +1,6 @@
 #include "shell/about_window.h"
 
 #include <QDesktopServices>
-#include <QPalette>
-#include <QPlainTextEdit>
 #include <QString>
 #include <QUrl>
 
@@ -27,34 +25,6 @@ const char kAboutCopyright[] = "© 2026 Brenvo 开发组  保留所有权利";
 const char kAboutLinkText[] = "访问官网，了解更多产品信息";
 const char kAboutLinkTarget[] = "https://brenvo.example/";
 
-// ---- the introduction box ------------------------------------------------------
-
-QWidget* rg_JieShaoWenBenKuang::BuildNative(QWidget* parent) {
-  auto* box = new QPlainTextEdit(parent);
-  box->setReadOnly(true);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-  box->setPalette(palette);
-  return box;
-}
-
-void rg_JieShaoWenBenKuang::ApplyText(QWidget* w, const std::string& text) {
-  // Paragraphs are kept with CR LF; the box shows them as line breaks.
-  QString q = QString::fromUtf8(text.data(), qsizetype(text.size()));
-  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  static_cast<QPlainTextEdit*>(w)->setPlainText(q);
-}
-
-std::string rg_JieShaoWenBenKuang::ReadText(QWidget* w) const {
-  QString q = static_cast<QPlainTextEdit*>(w)->toPlainText();
-  q.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return q.toStdString();
-}
-
-// ---- the window -----------------------------------------------------------------
-
 rg_ChuangKou_GuanYu::rg_ChuangKou_GuanYu() { SetTitle("关于程序"); }
 
 void rg_ChuangKou_GuanYu::Layout() {
@@ -63,6 +33,10 @@ void rg_ChuangKou_GuanYu::Layout() {
   rg_BiaoTiBiaoQian.SetFont("微软雅黑, 15, 0, 0, 0, 0, 0");
   Place(rg_BiaoTiBiaoQian, 99, 24, 360, 31);  // 101
 
+  rg_JieShaoKuang.SetMultiLine(true);
+  rg_JieShaoKuang.SetReadOnly(true);
+  rg_JieShaoKuang.SetAlignment(plat::ui::EditBox::kLeft);
+  rg_JieShaoKuang.SetFaceBackground(true);
   rg_JieShaoKuang.SetText(kAboutIntroduction);
   Place(rg_JieShaoKuang, 17, 76, 532, 188);  // 102
 

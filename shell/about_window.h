@@ -2,23 +2,11 @@
 // The about window: what the system is, its copyright line and web link.
 
 #include <cstdint>
-#include <string>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 namespace rg_com_JiTaChuangKou {
-
-// A read-only multi-line text with a vertical scroll bar on the face colour.
-class rg_JieShaoWenBenKuang : public plat::PlatformClass<rg_JieShaoWenBenKuang, plat::ui::Control> {
- public:
-  static constexpr const char kClassName[] = "rg_com_JiTaChuangKou::rg_JieShaoWenBenKuang";
-
- protected:
-  QWidget* BuildNative(QWidget* parent) override;
-  void ApplyText(QWidget* w, const std::string& text) override;
-  std::string ReadText(QWidget* w) const override;
-};
 
 // The texts the window shows.
 extern const char kAboutIntroduction[];
@@ -44,7 +32,7 @@ class rg_ChuangKou_GuanYu : public plat::Generated<rg_ChuangKou_GuanYu, plat::ui
   int32_t rg_DaKaiGuanWang(plat::Object* sender);
 
   plat::ui::Label rg_BiaoTiBiaoQian;
-  rg_JieShaoWenBenKuang rg_JieShaoKuang;
+  plat::ui::EditBox rg_JieShaoKuang;
   plat::ui::ShapeBox rg_BanQuanKuang;
   plat::ui::Label rg_BanQuanBiaoQian;
   plat::ui::HyperlinkLabel rg_GuanWangLianJie;

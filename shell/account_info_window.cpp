@@ -1,7 +1,5 @@
 #include "shell/account_info_window.h"
 
-#include <QLineEdit>
-
 #include <array>
 #include <utility>
 
@@ -15,11 +13,6 @@ std::string rg_ShangHuZhuangTaiWenBen(const std::string& status) {
   if (status == "0") return "正常";
   if (status == "1") return "账户被禁用";
   return std::string();
-}
-
-void rg_ZhiDuKuang::ApplyNative(QWidget* w) {
-  EditBox::ApplyNative(w);
-  if (auto* line = qobject_cast<QLineEdit*>(w)) line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 rg_ChuangKou_ZhangHuXinXi::rg_ChuangKou_ZhangHuXinXi() {
@@ -39,7 +32,7 @@ void rg_ChuangKou_ZhangHuXinXi::Layout() {
 
   struct Pair {
     plat::ui::Label* label;
-    rg_ZhiDuKuang* box;
+    plat::ui::EditBox* box;
     const char* text;
     int label_x, box_x, y;
   };
@@ -57,6 +50,7 @@ void rg_ChuangKou_ZhangHuXinXi::Layout() {
     p.label->SetAlignment(plat::ui::Label::kCentre);
     Place(*p.label, p.label_x, p.y, 76, 20, &rg_JiChuXinXiKuang);
     p.box->SetReadOnly(true);
+    p.box->SetAlignment(plat::ui::EditBox::kRight);
     p.box->SetBackColor(plat::ui::Rgb(236, 236, 236));
     Place(*p.box, p.box_x, p.y, 340, 20, &rg_JiChuXinXiKuang);
   }
@@ -98,7 +92,7 @@ void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(int32_t showing) {
   rg_JieXiJSON(rows, rg_QuLuJingZhi(h, "//" + std::to_string(api::kQuery) + ".dataoA"));
   if (!rows.Root().IsArray() || rg_QuChengYuanShu(rows) < 1) return;
 
-  const std::array<std::pair<rg_ZhiDuKuang*, std::string>, 7> values = {{
+  const std::array<std::pair<plat::ui::EditBox*, std::string>, 7> values = {{
       {&rg_ShangHuHaoKuang, rg_QuLuJingZhi(rows, "//[0].agentid")},
       {&rg_GongSiMingChengKuang, rg_QuLuJingZhi(rows, "//[0].names")},
       {&rg_GongSiDiZhiKuang, rg_QuLuJingZhi(rows, "//[0].address")},

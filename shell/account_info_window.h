@@ -14,16 +14,6 @@ namespace rg_com_JiTaChuangKou {
 // The text shown for a merchant status: "0" normal, "1" disabled, else empty.
 std::string rg_ShangHuZhuangTaiWenBen(const std::string& status);
 
-// A read-only single-line box that shows its text aligned to the right.
-class rg_ZhiDuKuang : public plat::PlatformClass<rg_ZhiDuKuang, plat::ui::EditBox> {
- public:
-  static constexpr const char kClassName[] = "rg_com_JiTaChuangKou::rg_ZhiDuKuang";
-  rg_ZhiDuKuang() { SetReadOnly(true); }
-
- protected:
-  void ApplyNative(QWidget* w) override;
-};
-
 class rg_ChuangKou_ZhangHuXinXi : public plat::Generated<rg_ChuangKou_ZhangHuXinXi, plat::ui::Form> {
  public:
   static constexpr const char kClassName[] = "rg_com_JiTaChuangKou::rg_ChuangKou_ZhangHuXinXi";
@@ -49,19 +39,19 @@ class rg_ChuangKou_ZhangHuXinXi : public plat::Generated<rg_ChuangKou_ZhangHuXin
 
   plat::ui::GroupBox rg_JiChuXinXiKuang;
   plat::ui::Label rg_ShangHuHaoBiaoQian;
-  rg_ZhiDuKuang rg_ShangHuHaoKuang;
+  plat::ui::EditBox rg_ShangHuHaoKuang;
   plat::ui::Label rg_GongSiMingChengBiaoQian;
-  rg_ZhiDuKuang rg_GongSiMingChengKuang;
+  plat::ui::EditBox rg_GongSiMingChengKuang;
   plat::ui::Label rg_GongSiDiZhiBiaoQian;
-  rg_ZhiDuKuang rg_GongSiDiZhiKuang;
+  plat::ui::EditBox rg_GongSiDiZhiKuang;
   plat::ui::Label rg_LianXiDianHuaBiaoQian;
-  rg_ZhiDuKuang rg_LianXiDianHuaKuang;
+  plat::ui::EditBox rg_LianXiDianHuaKuang;
   plat::ui::Label rg_XinYongBianMaBiaoQian;
-  rg_ZhiDuKuang rg_XinYongBianMaKuang;
+  plat::ui::EditBox rg_XinYongBianMaKuang;
   plat::ui::Label rg_ChuangJianShiJianBiaoQian;
-  rg_ZhiDuKuang rg_ChuangJianShiJianKuang;
+  plat::ui::EditBox rg_ChuangJianShiJianKuang;
   plat::ui::Label rg_ShangHuZhuangTaiBiaoQian;
-  rg_ZhiDuKuang rg_ShangHuZhuangTaiKuang;
+  plat::ui::EditBox rg_ShangHuZhuangTaiKuang;
   plat::ui::PushButton rg_GuanBiAnNiu;
 
  private:

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QPushButton>
 #include <QStyleOptionButton>
 
@@ -242,9 +244,20 @@ QWidget* EditBox::BuildNative(QWidget* parent) {
 }
 
 void EditBox::ApplyNative(QWidget* w) {
+  if (face_ || face_shown_) {
+    QPalette pal = w->palette();
+    const QPalette system = QApplication::palette(w);
+    pal.setColor(QPalette::Base, face_ ? system.color(QPalette::Button) : system.color(QPalette::Base));
+    w->setPalette(pal);
+    face_shown_ = face_;
+  }
+  const Qt::Alignment align = AlignFor(align_);
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
     m->setReadOnly(read_only_);
     m->setPlaceholderText(ToQ(cue_));
+    QTextOption option = m->document()->defaultTextOption();
+    option.setAlignment(align & Qt::AlignHorizontal_Mask);
+    m->document()->setDefaultTextOption(option);
     return;
   }
   auto* e = static_cast<QLineEdit*>(w);
@@ -257,12 +270,15 @@ void EditBox::ApplyNative(QWidget* w) {
   e->setReadOnly(read_only_);
   e->setMaxLength(max_length_ > 0 ? max_length_ : 32767);
   e->setPlaceholderText(ToQ(cue_));
+  e->setAlignment(align);
 }
 
 void EditBox::ApplyText(QWidget* w, const std::string& text) {
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
     m->setPlainText(ToNativeLines(text));
-    m->moveCursor(QTextCursor::End);  // as a single-line box: typing goes on at the end
+    // As a single-line box, typing goes on at the end; a read-only box is
+    // read from the top.
+    if (!read_only_) m->moveCursor(QTextCursor::End);
   } else {
     static_cast<QLineEdit*>(w)->setText(ToQ(text));
   }
@@ -323,6 +339,20 @@ bool EditBox::OnNativeEvent(QEvent* event) {
 
 void EditBox::SetMultiLine(bool on) {
   OnUi([&] { multi_line_ = on; });
+}
+
+void EditBox::SetAlignment(int align) {
+  OnUi([&] {
+    align_ = align;
+    if (native() != nullptr) ApplyNative(native());
+  });
+}
+
+void EditBox::SetFaceBackground(bool on) {
+  OnUi([&] {
+    face_ = on;
+    if (native() != nullptr) ApplyNative(native());
+  });
 }
 
 void EditBox::SetPasswordMode(bool on) {

@@ -56,6 +56,11 @@ class EditBox : public PlatformClass<EditBox, Control> {
   // Multi-line box with a vertical scroll bar, Enter starting a new line; its
   // text uses "\r\n" line breaks. Takes effect at the next creation.
   void SetMultiLine(bool on);
+  enum Align { kLeft = 0, kCentre = 1, kRight = 2 };
+  void SetAlignment(int align);  // of the text, in single- and multi-line boxes
+  // Fills the box with the system's button-face colour instead of the usual
+  // input background (SetBackColor is the way to any other colour).
+  void SetFaceBackground(bool on);
 
  protected:
   QWidget* BuildNative(QWidget* parent) override;
@@ -71,6 +76,9 @@ class EditBox : public PlatformClass<EditBox, Control> {
   int max_length_ = 0;
   std::string cue_;
   bool multi_line_ = false;
+  int align_ = kLeft;
+  bool face_ = false;
+  bool face_shown_ = false;  // the native box has the face colour
 };
 
 class CheckBox : public PlatformClass<CheckBox, Control> {

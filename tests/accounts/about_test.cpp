@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 #include <filesystem>
@@ -30,6 +32,10 @@ TEST_F(About, TitleIsTheMainWindowsCaptionAtEachOpening) {
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(intro->isReadOnly());
     EXPECT_EQ(intro->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(intro->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button))
+        << "the box has the face colour";
+    EXPECT_EQ(intro->textCursor().position(), 0) << "the text is shown from its start";
+    TypeText(about.rg_JieShaoKuang, "改");
     EXPECT_EQ(about.rg_JieShaoKuang.Text(), rg_com_JiTaChuangKou::kAboutIntroduction);
     EXPECT_EQ(about.rg_BanQuanBiaoQian.Text(), rg_com_JiTaChuangKou::kAboutCopyright);
     Click(about.rg_GuanBiAnNiu);

@@ -3,11 +3,16 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/metrics.h"
 #include "platform/ui/native.h"
@@ -675,6 +680,61 @@ TEST_F(WindowModel, MultiLineEditBoxKeepsWindowsLineBreaksAndItsLimit) {
   EXPECT_EQ(counter.presses, 1) << "a press on the box's viewport";
   CloseAndWait(w);
   EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二");
+}
+
+// Alignment and the face background are stored before creation and applied
+// at once afterwards, in both kinds of box.
+TEST_F(WindowModel, EditBoxAlignmentAndFaceBackground) {
+  using plat::ui::EditBox;
+  const QPalette system = QApplication::palette();
+  for (bool multi_line : {false, true}) {
+    SCOPED_TRACE(multi_line ? "multi-line" : "single-line");
+    SampleWindow w;
+    auto alignment = [&]() -> Qt::Alignment {
+      QWidget* native = Access::Native(w.name_edit_);
+      if (auto* m = qobject_cast<QPlainTextEdit*>(native)) return m->document()->defaultTextOption().alignment();
+      return static_cast<QLineEdit*>(native)->alignment() & Qt::AlignHorizontal_Mask;
+    };
+    auto base = [&] { return Access::Native(w.name_edit_)->palette().color(QPalette::Base); };
+    w.name_edit_.SetMultiLine(multi_line);
+    w.name_edit_.SetAlignment(EditBox::kRight);
+    w.name_edit_.SetFaceBackground(true);
+    w.name_edit_.SetText("12");
+    ASSERT_EQ(w.CreateModeless(), 1);
+    EXPECT_EQ(alignment(), Qt::AlignRight);
+    EXPECT_EQ(base(), system.color(QPalette::Button));
+    EXPECT_EQ(w.name_edit_.Text(), "12");
+
+    w.name_edit_.SetAlignment(EditBox::kCentre);
+    EXPECT_EQ(alignment(), Qt::AlignHCenter);
+    w.name_edit_.SetText("3");
+    EXPECT_EQ(alignment(), Qt::AlignHCenter) << "a new text keeps the alignment";
+    w.name_edit_.SetAlignment(EditBox::kLeft);
+    EXPECT_EQ(alignment(), Qt::AlignLeft);
+    w.name_edit_.SetFaceBackground(false);
+    EXPECT_EQ(base(), system.color(QPalette::Base));
+    CloseAndWait(w);
+  }
+}
+
+// A read-only multi-line box shows the start of its text; an editable one
+// goes on at the end.
+TEST_F(WindowModel, MultiLineEditBoxOpensAtTheTopWhenReadOnly) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "第" + std::to_string(i) + "行\r\n";
+  for (bool read_only : {true, false}) {
+    SCOPED_TRACE(read_only ? "read-only" : "editable");
+    SampleWindow w;
+    w.name_edit_.SetMultiLine(true);
+    w.name_edit_.SetReadOnly(read_only);
+    w.name_edit_.SetText(text);
+    ASSERT_EQ(w.CreateModeless(), 1);
+    auto* m = qobject_cast<QPlainTextEdit*>(Access::Native(w.name_edit_));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->isReadOnly(), read_only);
+    EXPECT_EQ(m->textCursor().position(), read_only ? 0 : m->document()->characterCount() - 1);
+    CloseAndWait(w);
+  }
 }
 
 }  // namespace
