@@ -42,11 +42,18 @@ void Shot(plat::ui::Form& window, const std::string& name) {
   std::printf("  %s\n", file.c_str());
 }
 
-// Opens a modal window with open(), grabs it and closes it.
-template <class Open>
-void ModalShot(plat::ui::Form& window, const std::string& name, Open open) {
+bool Always() { return true; }
+
+// Opens a modal window with open(), waits until loaded() holds (the window's
+// worker has filled it), grabs it and closes it.
+template <class Open, class Loaded = bool (*)()>
+void ModalShot(plat::ui::Form& window, const std::string& name, Open open, Loaded loaded = &Always) {
   bool grabbed = false;
   RunInsideModal(window, [&] {
+    if (!WaitUntil(loaded)) {
+      std::fprintf(stderr, "%s did not load its data in time\n", name.c_str());
+      ++failures;
+    }
     Shot(window, name);
     grabbed = true;
     ClickCloseBox(window);
@@ -85,9 +92,15 @@ int main(int argc, char** argv) {
   p->rg_QiDongKaiShi();
   auto& login = p->rg_DengLuChuangKou;
   Activate(login);
-  WaitUntil([&] {
-    return login.rg_DengLuZhuangTaiTiao.PartText(1) == "已连接至服务器" && login.rg_DengLuZhuangTaiTiao.PartIcon(1) == 1;
-  });
+  // The login window checks the server on a worker; its status bar tells the outcome.
+  auto connected = [](program::rg_WoDeZhuChuangKou& w) {
+    return w.HasNative() && w.rg_DengLuZhuangTaiTiao.PartText(1) == "已连接至服务器" &&
+           w.rg_DengLuZhuangTaiTiao.PartIcon(1) == 1;
+  };
+  if (!WaitUntil([&] { return connected(login); })) {
+    std::fprintf(stderr, "the login window did not reach the server in time\n");
+    ++failures;
+  }
   Shot(login, "login");
   ModalShot(p->rg_ShangHuZhuCeChuangKou, "signup", [&] { Click(login.rg_ZhuCeLianJie); });
 
@@ -106,12 +119,23 @@ int main(int argc, char** argv) {
   Shot(main, "main_plans");
   ModalShot(p->rg_TongJiChuangKou, "statistics", [&] { Click(main.rg_XinXiTongJiAnNiu); });
   ModalShot(main.rg_GuanYuChuangKou, "about", [&] { plat::ui::TriggerMenuCommand(main, 20023); });
-  ModalShot(main.rg_CaoZuoYuanChuangKou, "operators", [&] { plat::ui::TriggerMenuCommand(main, 20024); });
-  ModalShot(main.rg_ZhangHuXinXiChuangKou, "account_info", [&] { plat::ui::TriggerMenuCommand(main, 65535); });
+  auto& operators = main.rg_CaoZuoYuanChuangKou;
+  ModalShot(
+      operators, "operators", [&] { plat::ui::TriggerMenuCommand(main, 20024); },
+      [&] { return operators.rg_CaoZuoYuanLieBiao.rg_QuHangShu() > 0; });
+  auto& info = main.rg_ZhangHuXinXiChuangKou;
+  ModalShot(
+      info, "account_info", [&] { plat::ui::TriggerMenuCommand(main, 65535); },
+      [&] { return !info.rg_ShangHuHaoKuang.Text().empty(); });
 
   plat::ui::TriggerMenuCommand(main, 30001);
   WaitUntil([&] { return !main.HasNative(); });
-  Shot(main.rg_DengLuChuangKou, "login_after_logout");
+  auto& login_again = main.rg_DengLuChuangKou;
+  if (!WaitUntil([&] { return connected(login_again); })) {
+    std::fprintf(stderr, "the login window after logging out did not reach the server in time\n");
+    ++failures;
+  }
+  Shot(login_again, "login_after_logout");
 
   p->Release();
   ProcessEvents();
