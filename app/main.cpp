@@ -4,14 +4,23 @@
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 #include "resources/images.h"
+#include "shell/api/transport.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  plat::ui::InitUi();  // marks the UI thread, DPI factor, default font
-  brenvo_init_resources();
-  if (const char* icon = brenvo_image_path(504)) plat::ui::SetProgramIcon(icon);
-  const int result = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_YunXingChengXu();
-  plat::ui::ShutDownUiCalls();
+  // The HTTP library is set up before any thread exists and released last.
+  api::StartTransport();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    plat::ui::InitUi();  // marks the UI thread, DPI factor, default font
+    brenvo_init_resources();
+    if (const char* icon = brenvo_image_path(504)) plat::ui::SetProgramIcon(icon);
+    // Releases the start-up object, and with it every window and worker pool,
+    // before the application goes.
+    result = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_YunXingChengXu();
+    plat::ui::ShutDownUiCalls();
+  }
+  api::StopTransport();
   return result;
 }

@@ -621,7 +621,12 @@ int Form::Create(Menu* menu, bool modal) {
     top->resize(top->sizeHint());
   }
   top->move(CentredPosition(top->frameGeometry().size()));
-  if (!modal && visible_) top->show();
+  if (!modal && visible_) {
+    top->show();
+    // A new window comes to the front with the keyboard, also where no window
+    // manager hands out the activation (its first activation starts work).
+    top->activateWindow();
+  }
   return 1;
 }
 

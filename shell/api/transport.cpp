@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -13,9 +14,11 @@
 namespace api {
 namespace {
 
+std::once_flag g_curl_once;
+std::atomic<bool> g_curl_ready{false};
+
 void EnsureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+  std::call_once(g_curl_once, [] { g_curl_ready.store(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK); });
 }
 
 struct Sink {
@@ -68,6 +71,12 @@ struct EasyHandle {
 };
 
 }  // namespace
+
+void StartTransport() { EnsureCurlInitialised(); }
+
+void StopTransport() {
+  if (g_curl_ready.exchange(false)) curl_global_cleanup();
+}
 
 Transfer PostBytes(std::string_view url, std::string_view body,
                    const std::vector<std::string>& header_lines, size_t max_reply_bytes) {

@@ -21,6 +21,12 @@ struct Transfer {
   std::string body;            // the reply bytes as they arrived (after content decoding)
 };
 
+// libcurl's process-wide state. The program sets it up before any other thread
+// starts and releases it at exit, once every transfer has ended; a transfer that
+// comes without StartTransport sets it up itself.
+void StartTransport();
+void StopTransport();
+
 // Largest reply body kept by default; a longer reply is abandoned and reads as empty.
 inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
 
