@@ -15,9 +15,10 @@ const char* __lsan_default_suppressions() {
 }
 
 // Qt's own locks are invisible to ThreadSanitizer (futexes in an uninstrumented
-// library), so the copies Qt makes under them look like races.
+// library), so the copies Qt makes under them, and the work of its pooled
+// drawing threads, look like races.
 const char* __tsan_default_suppressions() {
-  return "called_from_lib:libQt6Core.so.6\nrace:libQt6Core.so\n";
+  return "called_from_lib:libQt6Core.so.6\nrace:libQt6Core.so\nrace:libQt6Gui.so\n";
 }
 
 }  // extern "C"
