@@ -1,19 +1,20 @@
 #include "shell/settings.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -90,6 +91,29 @@ bool KeyValue(const std::string& line, std::string* key, std::string* value) {
 
 }  // namespace
 
+namespace settings {
+namespace {
+
+// Writes bytes to path as a file only its owner can read or write. The mode is given
+// to open() rather than through the umask, which is shared by every thread.
+bool WritePrivateFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  if (fd < 0) return false;
+  // A file that was already there keeps its old mode through open().
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+}  // namespace settings
+
 std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
                              const std::string& default_value) {
   if (file.empty() || section.empty() || key.empty()) return {};
@@ -156,18 +180,14 @@ int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const
   }
 
   // Write a sibling file readable by the owner only, then move it into place.
-  std::string tmp = file + ".tmp";
-  mode_t old_mask = umask(077);
-  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-  umask(old_mask);
-  if (!out) return 0;
-  for (const std::string& line : lines) out << line << "\r\n";
-  out.close();
-  if (!out) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const std::string tmp = file + ".tmp";
+  std::remove(tmp.c_str());  // a file or link left there is never written through
+  if (!settings::WritePrivateFile(tmp, text)) {
     std::remove(tmp.c_str());
     return 0;
   }
-  chmod(tmp.c_str(), S_IRUSR | S_IWUSR);
   if (std::rename(tmp.c_str(), file.c_str()) != 0) {
     std::remove(tmp.c_str());
     return 0;
@@ -216,13 +236,7 @@ std::string UserKey(bool create) {
   chmod(fs::path(path).parent_path().c_str(), S_IRWXU);
   std::string key(kKeySize, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(kKeySize)) != 1) return {};
-  mode_t old_mask = umask(077);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  umask(old_mask);
-  out.write(key.data(), static_cast<std::streamsize>(key.size()));
-  out.close();
-  if (!out) return {};
-  chmod(path.c_str(), S_IRUSR | S_IWUSR);
+  if (!WritePrivateFile(path, key)) return {};
   return key;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -77,6 +78,38 @@ TEST_F(SettingsFile, ReadsFilesWrittenElsewhere) {
 TEST_F(SettingsFile, ValueWithLineBreakIsRefused) {
   EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "userid", "1\n[evil]"), 0);
   EXPECT_FALSE(fs::exists(file_));
+}
+
+// Whatever lies where the file is written first, a leftover with a wider mode or a
+// link to another file, is replaced, never written through.
+TEST_F(SettingsFile, WritingReplacesWhatLiesAtTheSiblingPath) {
+  const std::string victim = (dir_ / "victim").string();
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, file_ + ".tmp");
+  EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "status", "1"), 1);
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  EXPECT_FALSE(fs::is_symlink(file_));
+  EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "status", "0"), "1");
+
+  std::ofstream(file_ + ".tmp") << "stale";
+  fs::permissions(file_ + ".tmp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+  EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "status", "2"), 1);
+  EXPECT_EQ(Mode(file_), 0600u);
+  EXPECT_EQ(Contents(), "[conf]\r\nstatus=2\r\n");
+}
+
+// The key file is made readable by its owner alone without touching the process's
+// umask, which every other thread shares.
+TEST_F(SettingsFile, KeyAndFileArePrivateUnderAnOpenUmask) {
+  const mode_t before = ::umask(0);
+  EXPECT_FALSE(settings::SealPassword("secret").empty());
+  EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "status", "1"), 1);
+  const mode_t during = ::umask(before);
+  EXPECT_EQ(during, 0u);
+  EXPECT_EQ(Mode(key_), 0600u);
+  EXPECT_EQ(Mode(file_), 0600u);
 }
 
 TEST_F(SettingsFile, PasswordIsSealedNeverClear) {
