@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -53,7 +52,6 @@ rg_TiShiYinHanShu SetAccountBoxBeep(rg_TiShiYinHanShu beep) { return g_beep.exch
 std::string rg_PeiZhiWenJianLuJing() { return rg_QuYunXingMuLu() + "conf.dat"; }
 
 std::string rg_ZhangHaoGuiFanWenBen(const std::string& text) {
-  errno = 0;
   long long value = std::strtoll(text.c_str(), nullptr, 10);  // leading blanks, sign, digits
   if (value == 0) return std::string();
   return std::to_string(value);
@@ -230,11 +228,8 @@ int32_t rg_WoDeZhuChuangKou::rg_ChuLiDengLu(plat::Object* sender) {
 
   rg_DengLuXinXi.agentid = agentid;
   rg_DengLuXinXi.userkey = tempkey;
-  api::JsonHolder whole;
-  rg_JieXiJSON(whole, reply);
-  rg_JieXiJSON(whole, rg_QuLuJingZhi(whole, "1002"));
   api::JsonHolder rows;
-  rg_JieXiJSON(rows, rg_QuLuJingZhi(whole, "dataoA"));
+  rg_JieXiJSON(rows, rg_QuLuJingZhi(h, "dataoA"));
   if (rg_QuChengYuanShu(rows) >= 1) {
     rg_DengLuXinXi.types = rg_QuLuJingZhi(rows, "//[0].types");
     rg_DengLuXinXi.phone = rg_QuLuJingZhi(rows, "//[0].phone");
