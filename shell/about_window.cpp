@@ -4,8 +4,8 @@
 #include <QString>
 #include <QUrl>
 
-#include "resources/images.h"
 #include "shell/globals.h"
+#include "shell/pictures.h"
 #include "shell/startup.h"
 
 namespace rg_com_JiTaChuangKou {
@@ -56,9 +56,7 @@ void rg_ChuangKou_GuanYu::Layout() {
   rg_GuanBiAnNiu.Clicked.BindMethod<&rg_ChuangKou_GuanYu::rg_GuanYuGuanBi>(this, target_.get());
 
   rg_TuBiaoAnNiu.SetStyle(0);
-  if (const char* picture = brenvo_image_path(503)) {
-    rg_TuBiaoAnNiu.SetImages(plat::ui::Image{picture, {}}, plat::ui::Image{}, plat::ui::Image{});
-  }
+  rg_TuBiaoAnNiu.SetImages(brenvo::ResourcePicture(503), plat::ui::Image{}, plat::ui::Image{});
   Place(rg_TuBiaoAnNiu, 36, 8, 60, 60);  // 107
 }
 

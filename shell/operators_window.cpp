@@ -9,6 +9,7 @@
 #include "shell/confirm_code.h"
 #include "shell/globals.h"
 #include "shell/md5.h"
+#include "shell/pictures.h"
 
 namespace rg_com_JiTaChuangKou {
 
@@ -31,11 +32,6 @@ constexpr const char kColumns[] =
     "0\n-1\n0\n160\n创建时间\n";
 
 constexpr const char kHint[] = "5000\n256\n-1\n提示:普通管理员与超级管理员的区别在无法删除人员，库号，任务,管理操作员。\n";
-
-plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot) {
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
-  return {white, normal, white, hot, white, normal};
-}
 
 // "//<code>.code" and "//<code>.msg" of a reply.
 std::pair<std::string, std::string> CodeAndMsg(const std::string& reply, int request) {
@@ -104,12 +100,12 @@ void rg_ChuangKou_CaoZuoYuan::Layout() {
 
   rg_XinZengAnNiu.SetText("新 增");
   rg_XinZengAnNiu.SetToolTip("新增操作员");
-  rg_XinZengAnNiu.SetColors(ButtonColors(plat::ui::Rgb(0, 128, 255), plat::ui::Rgb(0, 96, 192)));
+  rg_XinZengAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(0, 128, 255), plat::ui::Rgb(0, 96, 192)));
   Place(rg_XinZengAnNiu, 439, 8, 72, 24);  // 110
 
   rg_XiuGaiAnNiu.SetText("修 改");
   rg_XiuGaiAnNiu.SetToolTip("修改资料及密码");
-  rg_XiuGaiAnNiu.SetColors(ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(0, 0, 0)));
+  rg_XiuGaiAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(0, 0, 0)));
   Place(rg_XiuGaiAnNiu, 439, 39, 72, 24);  // 111
 
   rg_ZhuangTaiLan.SetPartsText(kHint);
@@ -117,7 +113,7 @@ void rg_ChuangKou_CaoZuoYuan::Layout() {
 
   rg_ShanChuAnNiu.SetText("删 除");
   rg_ShanChuAnNiu.SetToolTip("删除操作员");
-  rg_ShanChuAnNiu.SetColors(ButtonColors(plat::ui::Rgb(255, 128, 0), plat::ui::Rgb(128, 0, 0)));
+  rg_ShanChuAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(255, 128, 0), plat::ui::Rgb(128, 0, 0)));
   Place(rg_ShanChuAnNiu, 359, 39, 72, 24);  // 113
 
   for (plat::ui::SuperButton* b : {&rg_XinZengAnNiu, &rg_XiuGaiAnNiu, &rg_ShanChuAnNiu}) {

@@ -18,4 +18,9 @@ void SetUpToolButton(plat::ui::SuperButton& button, const char* caption, const c
   button.SetStyle(1);
 }
 
+plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot) {
+  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
+  return {white, normal, white, hot, white, normal};
+}
+
 }  // namespace brenvo

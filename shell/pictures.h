@@ -1,6 +1,6 @@
 #pragma once
-// The program's pictures by resource number, and the usual set-up of a page's
-// tool buttons.
+// The program's pictures by resource number, the usual set-up of a page's tool
+// buttons and the colours of the dialogs' coloured buttons.
 
 #include "platform/ui/controls.h"
 
@@ -13,5 +13,8 @@ plat::ui::Image ResourcePicture(int number);
 // normal state, and with all_states also for its hover and disabled states.
 void SetUpToolButton(plat::ui::SuperButton& button, const char* caption, const char* tip, int picture,
                      bool all_states = true);
+
+// White text in every state on the normal back colour, hot on hover; focused as normal.
+plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot);
 
 }  // namespace brenvo

@@ -4,6 +4,7 @@
 
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
+#include "shell/pictures.h"
 
 namespace rg_com_JiTaChuangKou {
 
@@ -12,11 +13,6 @@ namespace {
 constexpr const char kCaption[] = "信息:";
 
 qsizetype Utf16Length(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())).size(); }
-
-plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot) {
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
-  return {white, normal, white, hot, white, normal};
-}
 
 }  // namespace
 
@@ -78,12 +74,12 @@ void rg_ChuangKou_ShangHuXinZhuCe::Layout() {
   Place(rg_DengLuMiMaBiaoQian, 79, 368, 200, 24);  // 112
 
   rg_ZhuCeAnNiu.SetText("立即注册");
-  rg_ZhuCeAnNiu.SetColors(ButtonColors(plat::ui::Rgb(0, 136, 255), plat::ui::Rgb(0, 96, 192)));
+  rg_ZhuCeAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(0, 136, 255), plat::ui::Rgb(0, 96, 192)));
   Place(rg_ZhuCeAnNiu, 72, 457, 104, 32);  // 113
   rg_ZhuCeAnNiu.Clicked.BindMethod<&rg_ChuangKou_ShangHuXinZhuCe::rg_ChuLiAnNiuDanJi>(this, target_.get());
 
   rg_GuanBiAnNiu.SetText("关 闭(C)");
-  rg_GuanBiAnNiu.SetColors(ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(192, 192, 192)));
+  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(192, 192, 192)));
   Place(rg_GuanBiAnNiu, 213, 457, 104, 32);  // 114
   rg_GuanBiAnNiu.Clicked.BindMethod<&rg_ChuangKou_ShangHuXinZhuCe::rg_ChuLiAnNiuDanJi>(this, target_.get());
 }
