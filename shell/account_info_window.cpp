@@ -88,18 +88,18 @@ void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(int32_t showing) {
   const std::string reply = rg_FaSongQingQiu(rg_ChaXunQingQiu("t_agent", "*", condition, "", -1, 0));
   api::JsonHolder h;
   rg_JieXiJSON(h, reply);
-  api::JsonHolder rows;
-  rg_JieXiJSON(rows, rg_QuLuJingZhi(h, "//" + std::to_string(api::kQuery) + ".dataoA"));
-  if (!rows.Root().IsArray() || rg_QuChengYuanShu(rows) < 1) return;
+  const api::Node rows = h.Root().At("//" + std::to_string(api::kQuery) + ".dataoA");
+  if (!rows.IsArray() || rows.Count() < 1) return;
 
+  const api::Node row = rows.Element(0);
   const std::array<std::pair<plat::ui::EditBox*, std::string>, 7> values = {{
-      {&rg_ShangHuHaoKuang, rg_QuLuJingZhi(rows, "//[0].agentid")},
-      {&rg_GongSiMingChengKuang, rg_QuLuJingZhi(rows, "//[0].names")},
-      {&rg_GongSiDiZhiKuang, rg_QuLuJingZhi(rows, "//[0].address")},
-      {&rg_LianXiDianHuaKuang, rg_QuLuJingZhi(rows, "//[0].tel")},
-      {&rg_XinYongBianMaKuang, rg_QuLuJingZhi(rows, "//[0].creditnumber")},
-      {&rg_ChuangJianShiJianKuang, rg_QuLuJingZhi(rows, "//[0].creationtime")},
-      {&rg_ShangHuZhuangTaiKuang, rg_ShangHuZhuangTaiWenBen(rg_QuLuJingZhi(rows, "//[0].status"))},
+      {&rg_ShangHuHaoKuang, row.Member("agentid").Text()},
+      {&rg_GongSiMingChengKuang, row.Member("names").Text()},
+      {&rg_GongSiDiZhiKuang, row.Member("address").Text()},
+      {&rg_LianXiDianHuaKuang, row.Member("tel").Text()},
+      {&rg_XinYongBianMaKuang, row.Member("creditnumber").Text()},
+      {&rg_ChuangJianShiJianKuang, row.Member("creationtime").Text()},
+      {&rg_ShangHuZhuangTaiKuang, rg_ShangHuZhuangTaiWenBen(row.Member("status").Text())},
   }};
   // All boxes are written in one step on the UI thread, and only in the
   // showing that asked: a reply that comes after the window was closed never

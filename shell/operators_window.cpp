@@ -156,16 +156,14 @@ void rg_ChuangKou_CaoZuoYuan::rg_JiaZaiCaoZuoYuan(int32_t showing) {
   const std::string reply = rg_FaSongQingQiu(rg_ChaXunQingQiu(kTable, "*", condition, "", -1, 0));
   api::JsonHolder h;
   rg_JieXiJSON(h, reply);
-  api::JsonHolder rows;
-  rg_JieXiJSON(rows, rg_QuLuJingZhi(h, "//" + std::to_string(api::kQuery) + ".dataoA"));
+  const api::Node rows = h.Root().At("//" + std::to_string(api::kQuery) + ".dataoA");
   std::vector<OperatorRow> read;
-  const int32_t count = rows.Root().IsArray() ? rg_QuChengYuanShu(rows) : 0;
+  const int32_t count = rows.IsArray() ? rows.Count() : 0;
   read.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const std::string at = "//[" + std::to_string(i) + "].";
-    read.push_back({rg_QuLuJingZhi(rows, at + "lid"), rg_QuLuJingZhi(rows, at + "names"),
-                    rg_QuLuJingZhi(rows, at + "phone"), rg_QuLuJingZhi(rows, at + "password"),
-                    rg_QuLuJingZhi(rows, at + "types"), rg_QuLuJingZhi(rows, at + "creationtime")});
+    const api::Node row = rows.Element(i);
+    read.push_back({row.Member("lid").Text(), row.Member("names").Text(), row.Member("phone").Text(),
+                    row.Member("password").Text(), row.Member("types").Text(), row.Member("creationtime").Text()});
   }
 
   // The list is emptied and refilled in one step on the UI thread, and only in
@@ -173,7 +171,6 @@ void rg_ChuangKou_CaoZuoYuan::rg_JiaZaiCaoZuoYuan(int32_t showing) {
   // was closed (or reopened) changes nothing.
   plat::ui::InvokeOnUi([&] {
     if (showing_.load() != showing || !rg_CaoZuoYuanLieBiao.HasNative()) return;
-    rg_XuanZhongHangHao.store(-1);
     passwords_.clear();
     rg_CaoZuoYuanLieBiao.rg_QingKongLieBiao();
     rg_XuanZhongHangHao.store(-1);
