@@ -5,7 +5,6 @@
 
 #include <httplib.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,7 +35,6 @@ class AccountsTest : public ProgramTest {
         bodies_.push_back(req.body);
         answer = answer_;
       }
-      changed_.notify_all();
       std::optional<std::string> reply = answer ? answer(req.body) : std::nullopt;
       if (!reply) {
         httplib::Client server("127.0.0.1", port_);
@@ -144,7 +142,6 @@ class AccountsTest : public ProgramTest {
   std::unique_ptr<httplib::Server> relay_;
   std::thread relay_thread_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
   std::vector<std::string> bodies_;
   Answer answer_;
 };
