@@ -316,14 +316,21 @@ TEST_F(Login, SignUpLinkOpensTheSignUpWindowModally) {
 // start-up object is released.
 TEST_F(Login, ClosingTheLoginWindowEndsTheProgram) {
   bool closed = false;
-  QTimer::singleShot(0, [&] {
+  QTimer first_step;
+  first_step.setSingleShot(true);
+  QObject::connect(&first_step, &QTimer::timeout, [&] {
     auto* p = rg_QiDongDuiXiang.load();
     ASSERT_NE(p, nullptr);
     Click(p->rg_DengLuChuangKou.rg_GuanBiAnNiu);
     closed = true;
   });
-  // A deadline for a loop that would not end.
-  QTimer::singleShot(std::chrono::seconds(20), [] { QCoreApplication::exit(99); });
+  first_step.start(0);
+  // A deadline for a loop that would not end; it goes with the test, so it cannot
+  // end a loop of a later test run in the same process.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  deadline.start(std::chrono::seconds(20));
   const int result = program::rg_YunXingChengXu();
   EXPECT_TRUE(closed);
   EXPECT_EQ(result, 0);

@@ -315,8 +315,12 @@ TEST_F(MainWindow, ClosingTheMainWindowEndsTheRun) {
     }
   });
   driver.start();
-  // A deadline for a loop that would not end.
-  QTimer::singleShot(std::chrono::seconds(20), [] { QCoreApplication::exit(99); });
+  // A deadline for a loop that would not end; it goes with the test, so it cannot
+  // end a loop of a later test run in the same process.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  deadline.start(std::chrono::seconds(20));
   const int result = program::rg_YunXingChengXu();
   driver.stop();
   EXPECT_EQ(step, 2);
