@@ -231,9 +231,11 @@ std::string UserKey(bool create) {
     if (key.size() == kKeySize) return key;
   }
   if (!create) return {};
+  // A folder made here is the user's alone; one that was already there (it may be
+  // shared, such as /tmp) keeps its mode.
+  const fs::path folder = fs::path(path).parent_path();
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  chmod(fs::path(path).parent_path().c_str(), S_IRWXU);
+  if (!folder.empty() && fs::create_directories(folder, ec)) chmod(folder.c_str(), S_IRWXU);
   std::string key(kKeySize, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(kKeySize)) != 1) return {};
   if (!WritePrivateFile(path, key)) return {};

@@ -112,6 +112,23 @@ TEST_F(SettingsFile, KeyAndFileArePrivateUnderAnOpenUmask) {
   EXPECT_EQ(Mode(file_), 0600u);
 }
 
+// The key's folder is made private when it is made; a folder that was already there,
+// which may be shared with other users, keeps its mode.
+TEST_F(SettingsFile, KeyFolderIsPrivateOnlyWhenMadeForTheKey) {
+  EXPECT_FALSE(settings::SealPassword("secret").empty());
+  EXPECT_EQ(Mode((dir_ / "keys").string()), 0700u);
+
+  const fs::path shared = dir_ / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  setenv("BRENVO_KEY_FILE", (shared / "conf.key").c_str(), 1);
+  const std::string sealed = settings::SealPassword("secret");
+  EXPECT_EQ(settings::OpenPassword(sealed), "secret");
+  EXPECT_EQ(Mode(shared.string()), 0755u);
+  EXPECT_EQ(Mode((shared / "conf.key").string()), 0600u);
+}
+
 TEST_F(SettingsFile, PasswordIsSealedNeverClear) {
   const std::string secret = "pa&ss=word密码";
   std::string sealed = settings::SealPassword(secret);
