@@ -221,9 +221,6 @@ void TreeView::ApplyNative(QWidget* w) {
   tree->viewport()->update();
 }
 
-void TreeView::AfterNativeCreated() {}
-bool TreeView::OnNativeEvent(QEvent*) { return false; }
-
 int32_t TreeView::rg_TianJiaJieDian(int32_t parent, std::string_view text, int32_t image, int32_t value) {
   std::string t(text);
   return OnUiValue(int32_t{-1}, [&] {

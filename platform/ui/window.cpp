@@ -267,7 +267,6 @@ Qt::WindowFlags FlagsForBorder(int style) {
     case 5:
       return base | Qt::WindowMaximizeButtonHint;
     case 3:
-      return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     case 4:
       return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     default:
