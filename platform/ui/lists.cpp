@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QPalette>
 #include <QStyleOptionHeader>
 #include <QTableView>
 
@@ -376,18 +375,7 @@ void ReportList::ApplyNative(QWidget* w) {
   view->horizontalHeader()->setSectionsMovable(header_drag_);
   view->setEditTriggers(cell_editing_ ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed)
                                       : QAbstractItemView::NoEditTriggers);
-  QPalette pal = view->palette();
-  const QPalette& app = QPalette();
-  if (always_show_selection_) {
-    // Windows keep a grey mark on the selected row when the list loses the focus.
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Button));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
-  } else {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
-  }
-  pal.setColor(QPalette::Active, QPalette::Highlight, app.color(QPalette::Active, QPalette::Highlight));
-  view->setPalette(pal);
+  detail::SetInactiveSelection(view, always_show_selection_);
 }
 
 void ReportList::AfterNativeCreated() {

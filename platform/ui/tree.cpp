@@ -207,16 +207,7 @@ void TreeView::ApplyNative(QWidget* w) {
     SetIcon(tree, item);
     return false;
   });
-  QPalette pal = tree->palette();
-  const QPalette app;
-  if (always_show_selection_) {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Button));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
-  } else {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Active, QPalette::Base));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
-  }
-  tree->setPalette(pal);
+  detail::SetInactiveSelection(tree, always_show_selection_);
   tree->doItemsLayout();
   tree->viewport()->update();
 }
