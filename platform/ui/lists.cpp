@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <climits>
@@ -149,8 +150,10 @@ class RowModel : public QAbstractTableModel {
         if (row >= static_cast<int>(store_->rows.size())) return QString();
         const auto& cells = store_->rows[row].cells;
         if (col >= static_cast<int>(cells.size())) return QString();
-        if (role == Qt::ToolTipRole && cells[col].empty()) return {};
-        return ToQ(cells[col]);
+        if (role != Qt::ToolTipRole) return ToQ(cells[col]);
+        if (cells[col].empty()) return {};
+        // A tip that looks like markup would be rendered as markup: escape it.
+        return Qt::convertFromPlainText(ToQ(cells[col]), Qt::WhiteSpaceNoWrap);
       }
       case Qt::CheckStateRole: {
         if (!checks_ || col != 0) return {};
