@@ -153,6 +153,7 @@ class LinkWidget : public QLabel {
   explicit LinkWidget(QWidget* parent) : QLabel(parent) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setTextFormat(Qt::PlainText);
   }
   QColor normal, hover;
   std::function<void()> on_click;
@@ -196,7 +197,11 @@ void Label::SetAlignment(int align) {
     if (native() != nullptr) ApplyNative(native());
   });
 }
-QWidget* Label::BuildNative(QWidget* parent) { return new QLabel(parent); }
+QWidget* Label::BuildNative(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);  // a text that looks like markup is still shown as it is
+  return label;
+}
 void Label::ApplyNative(QWidget* w) { static_cast<QLabel*>(w)->setAlignment(AlignFor(align_)); }
 void Label::ApplyText(QWidget* w, const std::string& text) { static_cast<QLabel*>(w)->setText(ToQ(text)); }
 std::string Label::ReadText(QWidget* w) const { return FromQ(static_cast<QLabel*>(w)->text()); }

@@ -3,9 +3,9 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QPalette>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <climits>
@@ -150,8 +150,10 @@ class RowModel : public QAbstractTableModel {
         if (row >= static_cast<int>(store_->rows.size())) return QString();
         const auto& cells = store_->rows[row].cells;
         if (col >= static_cast<int>(cells.size())) return QString();
-        if (role == Qt::ToolTipRole && cells[col].empty()) return {};
-        return ToQ(cells[col]);
+        if (role != Qt::ToolTipRole) return ToQ(cells[col]);
+        if (cells[col].empty()) return {};
+        // A tip that looks like markup would be rendered as markup: escape it.
+        return Qt::convertFromPlainText(ToQ(cells[col]), Qt::WhiteSpaceNoWrap);
       }
       case Qt::CheckStateRole: {
         if (!checks_ || col != 0) return {};
@@ -376,18 +378,7 @@ void ReportList::ApplyNative(QWidget* w) {
   view->horizontalHeader()->setSectionsMovable(header_drag_);
   view->setEditTriggers(cell_editing_ ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed)
                                       : QAbstractItemView::NoEditTriggers);
-  QPalette pal = view->palette();
-  const QPalette& app = QPalette();
-  if (always_show_selection_) {
-    // Windows keep a grey mark on the selected row when the list loses the focus.
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Button));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
-  } else {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
-  }
-  pal.setColor(QPalette::Active, QPalette::Highlight, app.color(QPalette::Active, QPalette::Highlight));
-  view->setPalette(pal);
+  detail::SetInactiveSelection(view, always_show_selection_);
 }
 
 void ReportList::AfterNativeCreated() {

@@ -32,6 +32,10 @@ int32_t Modifiers(Qt::KeyboardModifiers m);
 // The control of a native widget (null when it has none or it was cut).
 Control* ControlOf(const QWidget* widget);
 
+// How an item view shows its selection while it does not have the focus: a
+// grey mark when kept visible, nothing otherwise (the view's own colours).
+void SetInactiveSelection(QWidget* view, bool keep_visible);
+
 struct Access {
   static QWidget* Native(const Control& c) { return c.native_; }
   static QWidget* TopLevel(const Form& f);

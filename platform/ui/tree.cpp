@@ -207,22 +207,10 @@ void TreeView::ApplyNative(QWidget* w) {
     SetIcon(tree, item);
     return false;
   });
-  QPalette pal = tree->palette();
-  const QPalette app;
-  if (always_show_selection_) {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Button));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
-  } else {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Active, QPalette::Base));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
-  }
-  tree->setPalette(pal);
+  detail::SetInactiveSelection(tree, always_show_selection_);
   tree->doItemsLayout();
   tree->viewport()->update();
 }
-
-void TreeView::AfterNativeCreated() {}
-bool TreeView::OnNativeEvent(QEvent*) { return false; }
 
 int32_t TreeView::rg_TianJiaJieDian(int32_t parent, std::string_view text, int32_t image, int32_t value) {
   std::string t(text);

@@ -50,8 +50,6 @@ class TreeView : public PlatformClass<TreeView, Control> {
  protected:
   QWidget* BuildNative(QWidget* parent) override;
   void ApplyNative(QWidget* w) override;
-  void AfterNativeCreated() override;
-  bool OnNativeEvent(QEvent* event) override;
 
  private:
   bool buttons_ = false;
@@ -62,7 +60,6 @@ class TreeView : public PlatformClass<TreeView, Control> {
   std::string images_;
   bool magenta_ = false;
   int32_t design_node_ = -1;
-  int last_input_ = kOther;  // what moved the selection last
 };
 
 }  // namespace plat::ui

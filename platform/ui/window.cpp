@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -146,6 +147,21 @@ int32_t Modifiers(Qt::KeyboardModifiers m) {
   return flags;
 }
 
+void SetInactiveSelection(QWidget* view, bool keep_visible) {
+  QPalette pal = view->palette();
+  const QPalette app;
+  if (keep_visible) {
+    // Windows keep a grey mark on the selected row when the view loses the focus.
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Button));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
+  } else {
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
+  }
+  pal.setColor(QPalette::Active, QPalette::Highlight, app.color(QPalette::Active, QPalette::Highlight));
+  view->setPalette(pal);
+}
+
 QWidget* Access::TopLevel(const Form& f) { return f.frame_ != nullptr ? f.frame_->top.data() : nullptr; }
 
 Control* ControlOf(const QWidget* widget) {
@@ -267,7 +283,6 @@ Qt::WindowFlags FlagsForBorder(int style) {
     case 5:
       return base | Qt::WindowMaximizeButtonHint;
     case 3:
-      return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     case 4:
       return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     default:

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -67,21 +67,7 @@ inline QWidget* ShownBox() {
 // loop); a failure is reported when no box shows within the deadline.
 inline void OnNextBox(std::function<void(QWidget*)> steps,
                       std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(1);
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, steps, until] {
-    if (QWidget* box = ShownBox()) {
-      timer->stop();
-      timer->deleteLater();
-      steps(box);
-    } else if (std::chrono::steady_clock::now() > until) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no box was shown";
-    }
-  });
-  timer->start();
+  brenvo::test::RunInsideModalWidget(&ShownBox, std::move(steps), deadline);
 }
 
 template <class W = QWidget>

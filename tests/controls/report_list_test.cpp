@@ -1,7 +1,12 @@
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <atomic>
 #include <string>
@@ -120,6 +125,30 @@ TEST_F(ReportListTest, RowsCellsSelectionAndClearing) {
   EXPECT_EQ(list.ColumnCount(), 6) << "the columns stay";
   EXPECT_EQ(list.rg_TianJiaHang("again"), 0);
   EXPECT_EQ(list.rg_QuDanYuanGeWenBen(0, 0), "again");
+  brenvo::test::ClickCloseBox(w);
+}
+
+// A cell's tip shows the cell's text as it is, also when the text (from the
+// server) looks like markup.
+TEST_F(ReportListTest, ACellsTipShowsItsTextAsItIs) {
+  ControlsWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  const std::string text = "<b>张三</b>";
+  ASSERT_EQ(w.list.rg_TianJiaHang("1"), 0);
+  w.list.rg_ZhiDanYuanGeWenBen(0, 1, text);
+  ProcessEvents();
+  auto* view = NativeOf<QTableView>(w.list);
+  const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+  QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &help);
+  QLabel* tip = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == "qtooltip_label" && top->isVisible()) tip = qobject_cast<QLabel*>(top);
+  }
+  ASSERT_NE(tip, nullptr) << "no tip shown";
+  const int literal = QFontMetrics(tip->font()).horizontalAdvance(QString::fromStdString(text));
+  EXPECT_GE(tip->sizeHint().width(), literal * 9 / 10) << "the tip is laid out with the angle brackets";
+  QToolTip::hideText();
   brenvo::test::ClickCloseBox(w);
 }
 

@@ -1,8 +1,10 @@
 #include <QImage>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -126,6 +128,42 @@ TEST_F(TreeTest, ImageListsAreCutIntoSquareCellsWithMagentaMadeTransparentOnRequ
   }
   EXPECT_TRUE(plat::ui::detail::CutImageStrip(dir.path().toStdString() + "/missing.png", 16, true).empty());
   EXPECT_TRUE(plat::ui::detail::CutImageStrip("", 16, true).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Trees and report lists show their selection alike while they do not have the
+// focus: a grey mark when kept visible, otherwise nothing, on the control's own
+// background colour as well.
+TEST_F(TreeTest, WithoutTheFocusTreesAndListsKeepAGreyMarkOrShowNothingOnTheirOwnBackground) {
+  ControlsWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  struct Case {
+    const char* kind;
+    plat::ui::Control* control;
+    std::function<void(bool)> keep_visible;
+  };
+  const Case cases[] = {
+      {"tree", &w.tree, [&](bool on) { w.tree.SetAlwaysShowSelection(on); }},
+      {"list", &w.list, [&](bool on) { w.list.SetAlwaysShowSelection(on); }},
+  };
+  const QPalette app;
+  const QColor back(250, 240, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto inactive_highlight = [&] {
+      return plat::ui::detail::Access::Native(*c.control)->palette().color(QPalette::Inactive, QPalette::Highlight);
+    };
+    c.control->SetBackColor(plat::ui::Rgb(back.red(), back.green(), back.blue()));
+    c.keep_visible(true);
+    EXPECT_EQ(inactive_highlight(), app.color(QPalette::Inactive, QPalette::Button));
+    c.keep_visible(false);
+    EXPECT_EQ(inactive_highlight(), back) << "an unfocused selection blends into the background";
+  }
+  brenvo::test::ClickCloseBox(w);
+  ProcessEvents();
 }
 
 }  // namespace

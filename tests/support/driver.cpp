@@ -60,7 +60,7 @@ void GuiTest::TearDown() {
   for (QPointer<QTimer>& timer : PendingModalSteps()) {
     if (timer == nullptr) continue;
     // A timer still running found no modal window; a stopped one has done its work.
-    if (timer->isActive()) ADD_FAILURE() << "steps for a modal window never ran: the window was not shown modally";
+    if (timer->isActive()) ADD_FAILURE() << "steps for a modal window never ran: it was not shown modally";
     delete timer.data();
   }
   PendingModalSteps().clear();
@@ -162,25 +162,35 @@ void ChooseNextFile(std::string path) {
 std::vector<plat::ui::ModalRecord> ShownModals() { return plat::ui::ModalRecords(); }
 
 void RunInsideModal(plat::ui::Form& window, std::function<void()> steps, std::chrono::milliseconds deadline) {
+  plat::ui::Form* target = &window;
+  RunInsideModalWidget(
+      [target]() -> QWidget* {
+        auto* dialog = qobject_cast<QDialog*>(Access::TopLevel(*target));
+        if (dialog == nullptr || !dialog->isVisible() || QApplication::activeModalWidget() != dialog) return nullptr;
+        return dialog;
+      },
+      [steps = std::move(steps)](QWidget*) { steps(); }, deadline);
+}
+
+void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWidget*)> steps,
+                          std::chrono::milliseconds deadline) {
   auto* timer = new QTimer(qApp);
   timer->setInterval(1);
   const auto until = std::chrono::steady_clock::now() + deadline;
-  plat::ui::Form* target = &window;
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, target, until, steps = std::move(steps)] {
-    QWidget* top = Access::TopLevel(*target);
-    auto* dialog = qobject_cast<QDialog*>(top);
-    if (dialog != nullptr && dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
-      timer->stop();
-      timer->deleteLater();
-      steps();
-      return;
-    }
-    if (std::chrono::steady_clock::now() > until) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "the window was not shown modally in time";
-    }
-  });
+  QObject::connect(timer, &QTimer::timeout, timer,
+                   [timer, until, find = std::move(find), steps = std::move(steps)] {
+                     if (QWidget* shown = find()) {
+                       timer->stop();
+                       timer->deleteLater();
+                       steps(shown);
+                       return;
+                     }
+                     if (std::chrono::steady_clock::now() > until) {
+                       timer->stop();
+                       timer->deleteLater();
+                       ADD_FAILURE() << "the modal window was not shown in time";
+                     }
+                   });
   timer->start();
   PendingModalSteps().emplace_back(timer);
 }

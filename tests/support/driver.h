@@ -96,6 +96,12 @@ std::vector<plat::ui::ModalRecord> ShownModals();
 void RunInsideModal(plat::ui::Form& window, std::function<void()> steps,
                     std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
+// The same for any modal widget: steps run with the widget once find() returns
+// it (find returns null until then). Steps that have not run when the test ends
+// are dropped and reported by GuiTest::TearDown.
+void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWidget*)> steps,
+                          std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
 // Pumps events and worker calls until done() holds; false when the deadline passed.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
 

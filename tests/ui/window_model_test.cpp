@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPalette>
@@ -459,6 +461,34 @@ struct ClickCounter : plat::Object {
     return consume;
   }
 };
+
+// A label shows its text as it is: a text that looks like markup is not
+// rendered as markup (which would hide the tags, or the whole text).
+TEST_F(WindowModel, LabelsShowTextsThatLookLikeMarkupAsTheyAre) {
+  Host host;
+  ClickWindow clicks;
+  ASSERT_EQ(host.CreateModeless(), 1);
+  ASSERT_EQ(clicks.CreateModeless(), 1);
+  struct Case {
+    const char* kind;
+    plat::ui::Control* control;
+  };
+  const Case cases[] = {{"label", &host.label_}, {"hyperlink", &clicks.link_}};
+  for (const Case& c : cases) {
+    for (const char* text : {"<b>粗体</b>", "<未设置>"}) {
+      SCOPED_TRACE(std::string(c.kind) + " " + text);
+      c.control->SetText(text);
+      EXPECT_EQ(c.control->Text(), text);
+      auto* label = qobject_cast<QLabel*>(Access::Native(*c.control));
+      ASSERT_NE(label, nullptr);
+      const int literal = QFontMetrics(label->font()).horizontalAdvance(QString::fromUtf8(text));
+      EXPECT_GE(label->sizeHint().width(), literal) << "the text is laid out with its angle brackets";
+    }
+  }
+  host.Close();
+  clicks.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !host.HasNative() && !clicks.HasNative(); }));
+}
 
 TEST_F(WindowModel, ClickRaisesLeftButtonDownThenClickedUnlessThePressIsConsumed) {
   ClickWindow w;
