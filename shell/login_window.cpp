@@ -1,6 +1,5 @@
 #include "shell/login_window.h"
 
-#include <QApplication>
 #include <QProcess>
 #include <QString>
 
@@ -42,12 +41,9 @@ void StartUpdater(const std::string& path) {
   QProcess::startDetached(QString::fromStdString(path), {});
 }
 
-void SystemBeep() { QApplication::beep(); }
-std::atomic<rg_TiShiYinHanShu> g_beep{&SystemBeep};
 
 }  // namespace
 
-rg_TiShiYinHanShu SetAccountBoxBeep(rg_TiShiYinHanShu beep) { return g_beep.exchange(beep != nullptr ? beep : &SystemBeep); }
 
 std::string rg_PeiZhiWenJianLuJing() { return rg_QuYunXingMuLu() + "conf.dat"; }
 
@@ -261,7 +257,7 @@ int32_t rg_WoDeZhuChuangKou::rg_DaKaiZhuCe(plat::Object* sender, int32_t, int32_
 
 int32_t rg_WoDeZhuChuangKou::rg_ZhangHaoZiFu(plat::Object*, int32_t character) {
   if ((character >= '0' && character <= '9') || character == '-') return 0;
-  g_beep.load()();
+  plat::ui::RefusalBeep();
   return 1;
 }
 

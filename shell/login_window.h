@@ -68,10 +68,6 @@ class rg_WoDeZhuChuangKou : public plat::Generated<rg_WoDeZhuChuangKou, plat::ui
 // the 64-bit value its text starts with, empty when that value is 0.
 std::string rg_ZhangHaoGuiFanWenBen(const std::string& text);
 
-// The sound of a character the account box refuses (the system beep unless a
-// test replaces it); returns the one it replaces. Null restores the default.
-using rg_TiShiYinHanShu = void (*)();
-rg_TiShiYinHanShu SetAccountBoxBeep(rg_TiShiYinHanShu beep);
 
 // conf.dat in the program's folder.
 std::string rg_PeiZhiWenJianLuJing();

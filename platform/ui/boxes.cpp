@@ -31,7 +31,8 @@ void DefaultBeep() { QApplication::beep(); }
 std::atomic<BeepFunction> g_beep{&DefaultBeep};
 }  // namespace
 
-BeepFunction SetInputBoxBeep(BeepFunction beep) { return g_beep.exchange(beep != nullptr ? beep : &DefaultBeep); }
+BeepFunction SetRefusalBeep(BeepFunction beep) { return g_beep.exchange(beep != nullptr ? beep : &DefaultBeep); }
+void RefusalBeep() { g_beep.load()(); }
 
 void SetTimedBoxTimeout(std::chrono::milliseconds timeout) { g_timed_box_ms.store(timeout.count()); }
 std::chrono::milliseconds TimedBoxTimeout() { return std::chrono::milliseconds(g_timed_box_ms.load()); }
@@ -279,7 +280,7 @@ class CharacterFilter : public QObject {
       const QString text = key->text();
       for (char32_t ch : text.toUcs4()) {
         if (!InputBoxAcceptsCharacter(kind_, ch)) {
-          g_beep.load()();
+          RefusalBeep();
           return true;
         }
       }

@@ -68,10 +68,12 @@ int32_t InputBoxFor(Form* owner, std::string& result, std::string_view prompt, s
 bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch);
 bool InputBoxIsPassword(int32_t kind);
 
-// The sound of a refused character (QApplication::beep unless a test replaces
-// it); returns the one it replaces. Null restores the default.
+// The sound of a refused character, in the input box and in every edit box that
+// filters what is typed: QApplication::beep unless a test replaces it.
+// SetRefusalBeep returns the one it replaces; null restores the default.
 using BeepFunction = void (*)();
-BeepFunction SetInputBoxBeep(BeepFunction beep);
+void RefusalBeep();
+BeepFunction SetRefusalBeep(BeepFunction beep);
 
 // The input box's layouts are given in dialog units of its 8-point dialog
 // font. A dialog unit is a quarter of the font's average character width

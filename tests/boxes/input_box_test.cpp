@@ -26,10 +26,10 @@ class InputBoxTest : public GuiTest {
   void SetUp() override {
     GuiTest::SetUp();
     g_beeps = 0;
-    SetInputBoxBeep(&CountBeep);
+    SetRefusalBeep(&CountBeep);
   }
   void TearDown() override {
-    SetInputBoxBeep(nullptr);
+    SetRefusalBeep(nullptr);
     GuiTest::TearDown();
   }
 };

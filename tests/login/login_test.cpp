@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/boxes.h"
 #include "platform/ui/native.h"
 #include "shell/main_menu.h"
 #include "tests/login/program_fixture.h"
@@ -208,9 +209,9 @@ void CountBeep() { ++beeps; }
 TEST_F(Login, AccountBoxTakesDigitsAndMinusOnlyAndBeepsAtTheRest) {
   auto& w = Start().rg_DengLuChuangKou;
   beeps = 0;
-  program::rg_TiShiYinHanShu before = program::SetAccountBoxBeep(&CountBeep);
+  plat::ui::BeepFunction before = plat::ui::SetRefusalBeep(&CountBeep);
   TypeText(w.rg_ZhangHaoKuang, "a1b3 8.x-9号");
-  program::SetAccountBoxBeep(before);
+  plat::ui::SetRefusalBeep(before);
   EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), "138-9");
   EXPECT_EQ(beeps.load(), 6);
   // The password box takes everything.
