@@ -753,6 +753,7 @@ std::string Service::HandleUpload(std::string_view body, std::string_view file_t
 }
 
 std::string Service::ImportStart(const Form& form) {
+  JoinEndedImports();
   std::string part0(TrimBlanks(Need(form, "userkey")));
   std::string part1(TrimBlanks(Need(form, "filekey")));
   const std::string& tid_text = Need(form, "tid");
@@ -837,6 +838,9 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
   } catch (const std::exception& e) {
     error = e.what();
   }
+  // Once an import reads as finished, its thread is also listed as ended, so the
+  // next import start or wait joins it.
+  std::lock_guard<std::mutex> lock(upload_mutex_);
   {
     std::lock_guard<std::mutex> l(up->m);
     up->finished = true;
@@ -849,14 +853,38 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
       if (unreadable > 0) up->msg += ",无法识别" + std::to_string(unreadable) + "个";
     }
   }
-  std::lock_guard<std::mutex> lock(upload_mutex_);
   --running_imports_;
+  ended_imports_.push_back(std::this_thread::get_id());
   imports_cv_.notify_all();
 }
 
+void Service::JoinEndedImports() {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    for (std::thread::id id : ended_imports_) {
+      auto it = std::find_if(import_threads_.begin(), import_threads_.end(),
+                             [id](const std::thread& t) { return t.get_id() == id; });
+      if (it == import_threads_.end()) continue;
+      ended.push_back(std::move(*it));
+      import_threads_.erase(it);
+    }
+    ended_imports_.clear();
+  }
+  for (auto& t : ended) t.join();
+}
+
 void Service::WaitForImports() {
-  std::unique_lock<std::mutex> lock(upload_mutex_);
-  imports_cv_.wait(lock, [this] { return running_imports_ == 0; });
+  {
+    std::unique_lock<std::mutex> lock(upload_mutex_);
+    imports_cv_.wait(lock, [this] { return running_imports_ == 0; });
+  }
+  JoinEndedImports();
+}
+
+size_t Service::ImportThreads() {
+  std::lock_guard<std::mutex> lock(upload_mutex_);
+  return import_threads_.size();
 }
 
 std::string Service::ImportProgress(const Form& form) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <map>
 #include <set>
 #include <thread>
@@ -112,6 +113,27 @@ TEST_F(ImportDispatch, ImportStartAndProgressCheckKeysCategoriesAndLimits) {
   EXPECT_EQ(Count(a, "t_numberlist"), 1);
 
   EXPECT_EQ(Code(Upload("x_1", a.key + "0"), "up"), "1");
+}
+
+TEST_F(ImportDispatch, EndedImportsLeaveNoThreadBehind) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "导入");
+  for (int i = 0; i < 5; ++i) {
+    auto key = UploadKey(s, "a_" + std::to_string(13700000000LL + i));
+    ASSERT_EQ(Code(Start(key, tid), "6001"), "0");
+    // As a client does: ask for progress until the import reads as finished.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string msg;
+    while (msg.rfind("导入完成", 0) != 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << msg;
+      msg = Msg(Progress(s, key), "6002");
+    }
+    // The next import start joins every thread of the imports that ended before it.
+    EXPECT_LE(server_.service().ImportThreads(), 1u) << i;
+  }
+  server_.service().WaitForImports();
+  EXPECT_EQ(server_.service().ImportThreads(), 0u);
+  EXPECT_EQ(Count(s, "t_numberlist"), 5);
 }
 
 TEST_F(ImportDispatch, DispatchNeverLosesOrDuplicatesANumber) {
