@@ -772,37 +772,50 @@ std::string Service::ImportStart(const Form& form) {
     if (!found) throw RequestError("号码分类不存在,请先选择号码分类");
     tid = *found;
   }
-  std::string_view bytes = up->bytes;
-  while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-  std::vector<std::string_view> raw = SplitItems(bytes);
-  if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
-  std::vector<std::pair<std::string, std::string>> items;  // name, phone
-  items.reserve(raw.size());
-  int64_t unreadable = 0;
-  for (std::string_view r : raw) {
-    std::optional<std::string> text = plat::text::FromGbk(r);
-    if (!text || text->find('\0') != std::string::npos) {
-      ++unreadable;
-      continue;
-    }
-    size_t cut = text->rfind('_');
-    std::string name = cut == std::string::npos ? std::string() : text->substr(0, cut);
-    std::string phone(TrimBlanks(cut == std::string::npos ? std::string_view(*text)
-                                                          : std::string_view(*text).substr(cut + 1)));
-    if (!PlausiblePhone(phone)) {
-      ++unreadable;
-      continue;
-    }
-    items.emplace_back(std::move(name), std::move(phone));
-  }
+  // Claims the file: from here on only this request reads its bytes, and a
+  // refusal below gives them back for another start.
+  std::string whole;
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     if (up->started) throw RequestError("该文件已经开始导入");
     up->started = true;
+    whole.swap(up->bytes);
+  }
+  std::vector<std::string_view> raw;
+  std::vector<std::pair<std::string, std::string>> items;  // name, phone
+  int64_t unreadable = 0;
+  try {
+    std::string_view bytes = whole;
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    raw = SplitItems(bytes);
+    if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
+    items.reserve(raw.size());
+    for (std::string_view r : raw) {
+      std::optional<std::string> text = plat::text::FromGbk(r);
+      if (!text || text->find('\0') != std::string::npos) {
+        ++unreadable;
+        continue;
+      }
+      size_t cut = text->rfind('_');
+      std::string name = cut == std::string::npos ? std::string() : text->substr(0, cut);
+      std::string phone(TrimBlanks(cut == std::string::npos ? std::string_view(*text)
+                                                            : std::string_view(*text).substr(cut + 1)));
+      if (!PlausiblePhone(phone)) {
+        ++unreadable;
+        continue;
+      }
+      items.emplace_back(std::move(name), std::move(phone));
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    up->bytes.swap(whole);
+    up->started = false;
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
     up->total = static_cast<int64_t>(raw.size());
     up->done = unreadable;
-    up->bytes.clear();
-    up->bytes.shrink_to_fit();
     {
       std::lock_guard<std::mutex> l(up->m);
       up->msg = unreadable ? "有" + std::to_string(unreadable) + "个号码无法识别" : "";
