@@ -187,7 +187,8 @@ std::string Canonical(Database& db, const ColumnDef& col, const std::string& age
 }
 
 // Splits upload bytes (code page 936) at "||" and "&", never inside a two-byte character.
-std::vector<std::string_view> SplitItems(std::string_view bytes) {
+// Stops after max_items + 1 items: enough to tell that a file holds too many.
+std::vector<std::string_view> SplitItems(std::string_view bytes, size_t max_items) {
   std::vector<std::string_view> items;
   size_t begin = 0, i = 0;
   auto cut = [&](size_t end, size_t skip) {
@@ -195,7 +196,7 @@ std::vector<std::string_view> SplitItems(std::string_view bytes) {
     i = end + skip;
     begin = i;
   };
-  while (i < bytes.size()) {
+  while (i < bytes.size() && items.size() <= max_items) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x81 && c != 0xFF && i + 1 < bytes.size()) {
       i += 2;
@@ -207,7 +208,7 @@ std::vector<std::string_view> SplitItems(std::string_view bytes) {
       ++i;
     }
   }
-  if (bytes.size() > begin) items.push_back(bytes.substr(begin));
+  if (bytes.size() > begin && items.size() <= max_items) items.push_back(bytes.substr(begin));
   return items;
 }
 
@@ -787,7 +788,7 @@ std::string Service::ImportStart(const Form& form) {
   try {
     std::string_view bytes = whole;
     while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-    raw = SplitItems(bytes);
+    raw = SplitItems(bytes, kMaxImportItems);
     if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
     items.reserve(raw.size());
     for (std::string_view r : raw) {
