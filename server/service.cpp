@@ -24,7 +24,7 @@ struct Actor {
 
 struct Upload {
   std::string part0, part1, agentid;
-  std::string bytes;
+  std::string bytes;  // until an import start takes them; guarded like `started`
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
   std::atomic<int64_t> total{0}, done{0};
