@@ -8,6 +8,9 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxParams = 30000;
+// Far above any list the client sends; keeps a huge body from being held as tens
+// of millions of tokens before the parser gets to refuse it.
+constexpr size_t kMaxTokens = 1000000;
 
 enum class Tok { kIdent, kString, kNumber, kOp, kLParen, kRParen, kComma, kStar, kEnd };
 
@@ -40,6 +43,7 @@ std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> out;
   size_t i = 0;
   while (i < s.size()) {
+    if (out.size() >= kMaxTokens) Fail("条件过长");
     char c = s[i];
     if (Blank(c)) {
       ++i;

@@ -8,7 +8,7 @@
 namespace brenvo::server {
 
 enum ColumnFlag : unsigned {
-  kIntKey = 1u << 0,    // INTEGER PRIMARY KEY, assigned by the database
+  kIntKey = 1u << 0,    // INTEGER PRIMARY KEY, assigned by the database and never reused
   kPassword = 1u << 1,  // stored as a salted hash, read as empty text
   kSecret = 1u << 2,    // read as empty text
   kInsert = 1u << 3,    // may be given in an insert

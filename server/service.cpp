@@ -24,7 +24,7 @@ struct Actor {
 
 struct Upload {
   std::string part0, part1, agentid;
-  std::string bytes;
+  std::string bytes;  // until an import start takes them; guarded like `started`
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
   std::atomic<int64_t> total{0}, done{0};
@@ -187,7 +187,8 @@ std::string Canonical(Database& db, const ColumnDef& col, const std::string& age
 }
 
 // Splits upload bytes (code page 936) at "||" and "&", never inside a two-byte character.
-std::vector<std::string_view> SplitItems(std::string_view bytes) {
+// Stops after max_items + 1 items: enough to tell that a file holds too many.
+std::vector<std::string_view> SplitItems(std::string_view bytes, size_t max_items) {
   std::vector<std::string_view> items;
   size_t begin = 0, i = 0;
   auto cut = [&](size_t end, size_t skip) {
@@ -195,7 +196,7 @@ std::vector<std::string_view> SplitItems(std::string_view bytes) {
     i = end + skip;
     begin = i;
   };
-  while (i < bytes.size()) {
+  while (i < bytes.size() && items.size() <= max_items) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x81 && c != 0xFF && i + 1 < bytes.size()) {
       i += 2;
@@ -207,7 +208,7 @@ std::vector<std::string_view> SplitItems(std::string_view bytes) {
       ++i;
     }
   }
-  if (bytes.size() > begin) items.push_back(bytes.substr(begin));
+  if (bytes.size() > begin && items.size() <= max_items) items.push_back(bytes.substr(begin));
   return items;
 }
 
@@ -753,6 +754,7 @@ std::string Service::HandleUpload(std::string_view body, std::string_view file_t
 }
 
 std::string Service::ImportStart(const Form& form) {
+  JoinEndedImports();
   std::string part0(TrimBlanks(Need(form, "userkey")));
   std::string part1(TrimBlanks(Need(form, "filekey")));
   const std::string& tid_text = Need(form, "tid");
@@ -771,37 +773,50 @@ std::string Service::ImportStart(const Form& form) {
     if (!found) throw RequestError("号码分类不存在,请先选择号码分类");
     tid = *found;
   }
-  std::string_view bytes = up->bytes;
-  while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-  std::vector<std::string_view> raw = SplitItems(bytes);
-  if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
-  std::vector<std::pair<std::string, std::string>> items;  // name, phone
-  items.reserve(raw.size());
-  int64_t unreadable = 0;
-  for (std::string_view r : raw) {
-    std::optional<std::string> text = plat::text::FromGbk(r);
-    if (!text || text->find('\0') != std::string::npos) {
-      ++unreadable;
-      continue;
-    }
-    size_t cut = text->rfind('_');
-    std::string name = cut == std::string::npos ? std::string() : text->substr(0, cut);
-    std::string phone(TrimBlanks(cut == std::string::npos ? std::string_view(*text)
-                                                          : std::string_view(*text).substr(cut + 1)));
-    if (!PlausiblePhone(phone)) {
-      ++unreadable;
-      continue;
-    }
-    items.emplace_back(std::move(name), std::move(phone));
-  }
+  // Claims the file: from here on only this request reads its bytes, and a
+  // refusal below gives them back for another start.
+  std::string whole;
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     if (up->started) throw RequestError("该文件已经开始导入");
     up->started = true;
+    whole.swap(up->bytes);
+  }
+  std::vector<std::string_view> raw;
+  std::vector<std::pair<std::string, std::string>> items;  // name, phone
+  int64_t unreadable = 0;
+  try {
+    std::string_view bytes = whole;
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    raw = SplitItems(bytes, kMaxImportItems);
+    if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
+    items.reserve(raw.size());
+    for (std::string_view r : raw) {
+      std::optional<std::string> text = plat::text::FromGbk(r);
+      if (!text || text->find('\0') != std::string::npos) {
+        ++unreadable;
+        continue;
+      }
+      size_t cut = text->rfind('_');
+      std::string name = cut == std::string::npos ? std::string() : text->substr(0, cut);
+      std::string phone(TrimBlanks(cut == std::string::npos ? std::string_view(*text)
+                                                            : std::string_view(*text).substr(cut + 1)));
+      if (!PlausiblePhone(phone)) {
+        ++unreadable;
+        continue;
+      }
+      items.emplace_back(std::move(name), std::move(phone));
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    up->bytes.swap(whole);
+    up->started = false;
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
     up->total = static_cast<int64_t>(raw.size());
     up->done = unreadable;
-    up->bytes.clear();
-    up->bytes.shrink_to_fit();
     {
       std::lock_guard<std::mutex> l(up->m);
       up->msg = unreadable ? "有" + std::to_string(unreadable) + "个号码无法识别" : "";
@@ -837,6 +852,9 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
   } catch (const std::exception& e) {
     error = e.what();
   }
+  // Once an import reads as finished, its thread is also listed as ended, so the
+  // next import start or wait joins it.
+  std::lock_guard<std::mutex> lock(upload_mutex_);
   {
     std::lock_guard<std::mutex> l(up->m);
     up->finished = true;
@@ -849,14 +867,38 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
       if (unreadable > 0) up->msg += ",无法识别" + std::to_string(unreadable) + "个";
     }
   }
-  std::lock_guard<std::mutex> lock(upload_mutex_);
   --running_imports_;
+  ended_imports_.push_back(std::this_thread::get_id());
   imports_cv_.notify_all();
 }
 
+void Service::JoinEndedImports() {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    for (std::thread::id id : ended_imports_) {
+      auto it = std::find_if(import_threads_.begin(), import_threads_.end(),
+                             [id](const std::thread& t) { return t.get_id() == id; });
+      if (it == import_threads_.end()) continue;
+      ended.push_back(std::move(*it));
+      import_threads_.erase(it);
+    }
+    ended_imports_.clear();
+  }
+  for (auto& t : ended) t.join();
+}
+
 void Service::WaitForImports() {
-  std::unique_lock<std::mutex> lock(upload_mutex_);
-  imports_cv_.wait(lock, [this] { return running_imports_ == 0; });
+  {
+    std::unique_lock<std::mutex> lock(upload_mutex_);
+    imports_cv_.wait(lock, [this] { return running_imports_ == 0; });
+  }
+  JoinEndedImports();
+}
+
+size_t Service::ImportThreads() {
+  std::lock_guard<std::mutex> lock(upload_mutex_);
+  return import_threads_.size();
 }
 
 std::string Service::ImportProgress(const Form& form) {

@@ -43,6 +43,9 @@ class Service {
 
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();
+  // Import threads not joined yet: running ones, and ones that ended since the
+  // last import start or wait.
+  size_t ImportThreads();
 
  private:
   std::string Dispatch(const std::string& type, const Form& form);
@@ -59,6 +62,7 @@ class Service {
   Actor RequireSession(const Form& form, const char* key = "userkey");
   bool FindSession(const std::string& key, Actor& actor);
   void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<std::pair<std::string, std::string>> items);
+  void JoinEndedImports();
   std::string CreateMerchant(const std::string& phone, const std::string& password_hash, const std::string& names,
                              const std::string& address, const std::string& tel, const std::string& credit);
 
@@ -75,6 +79,7 @@ class Service {
   std::mutex upload_mutex_;
   std::map<std::string, std::shared_ptr<Upload>> uploads_;  // by "part0_part1"
   std::vector<std::thread> import_threads_;
+  std::vector<std::thread::id> ended_imports_;  // of import_threads_, to be joined
   std::condition_variable imports_cv_;
   int running_imports_ = 0;
   std::atomic<bool> stopping_{false};

@@ -81,6 +81,28 @@ TEST(Condition, LongOrChainsStayShallow) {
   EXPECT_LT(deepest, 20);
 }
 
+TEST(Condition, HugeTextsAreRefusedAsTooLong) {
+  const std::string commas(3000000, ',');
+  const std::string columns = [] {
+    std::string s = "bid";
+    while (s.size() < 6000000) s += ",bid";
+    return s;
+  }();
+  auto message = [](auto parse) {
+    try {
+      parse();
+    } catch (const RequestError& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  };
+  const TableDef& t = T("t_numberlist");
+  EXPECT_EQ(message([&] { ParseCondition(commas, t, "7"); }), "条件过长");
+  EXPECT_EQ(message([&] { ParseSort(commas, t); }), "条件过长");
+  EXPECT_EQ(message([&] { ParseFields(columns, t); }), "条件过长");
+  EXPECT_EQ(message([&] { ParseInsert("bid", commas, t); }), "条件过长");
+}
+
 TEST(SortAndFields, AcceptColumnsOnly) {
   EXPECT_EQ(ParseSort("creationtime Desc", T("t_numberType")).sql, "\"creationtime\" DESC");
   EXPECT_TRUE(ParseSort("creationtime Desc", T("t_numberType")).first_descending);

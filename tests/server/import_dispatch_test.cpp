@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <thread>
@@ -108,10 +110,61 @@ TEST_F(ImportDispatch, ImportStartAndProgressCheckKeysCategoriesAndLimits) {
   auto too_many = UploadKey(a, many);
   Json::Value r = Start(too_many, tid_a);
   EXPECT_EQ(Code(r, "6001"), "1");
+  EXPECT_EQ(Msg(Start(too_many, tid_a), "6001"), Msg(r, "6001"));  // refused again for the same reason
   server_.service().WaitForImports();
   EXPECT_EQ(Count(a, "t_numberlist"), 1);
 
   EXPECT_EQ(Code(Upload("x_1", a.key + "0"), "up"), "1");
+}
+
+TEST_F(ImportDispatch, SimultaneousStartsOfOneFileImportItOnce) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "导入");
+  constexpr int kItems = 30000;
+  std::string text;
+  for (int i = 0; i < kItems; ++i) text += (i ? "&a_" : "a_") + std::to_string(13700000000LL + i);
+  auto key = UploadKey(s, text);
+  const std::string body = "type=6001&userkey=" + key.first + "&filekey=" + key.second + "&tid=" + tid;
+  std::atomic<int> ready{0}, started{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      httplib::Client c("127.0.0.1", port_);
+      c.set_read_timeout(30, 0);
+      ++ready;
+      while (ready.load() < 4) std::this_thread::yield();
+      auto res = c.Post("/", body, "application/x-www-form-urlencoded");
+      if (!res) return;
+      std::string code = ParseJson(res->body)["6001"]["code"].asString();
+      ++(code == "0" ? started : refused);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(started.load(), 1);
+  EXPECT_EQ(refused.load(), 3);
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), kItems);
+}
+
+TEST_F(ImportDispatch, EndedImportsLeaveNoThreadBehind) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "导入");
+  for (int i = 0; i < 5; ++i) {
+    auto key = UploadKey(s, "a_" + std::to_string(13700000000LL + i));
+    ASSERT_EQ(Code(Start(key, tid), "6001"), "0");
+    // As a client does: ask for progress until the import reads as finished.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string msg;
+    while (msg.rfind("导入完成", 0) != 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << msg;
+      msg = Msg(Progress(s, key), "6002");
+    }
+    // The next import start joins every thread of the imports that ended before it.
+    EXPECT_LE(server_.service().ImportThreads(), 1u) << i;
+  }
+  server_.service().WaitForImports();
+  EXPECT_EQ(server_.service().ImportThreads(), 0u);
+  EXPECT_EQ(Count(s, "t_numberlist"), 5);
 }
 
 TEST_F(ImportDispatch, DispatchNeverLosesOrDuplicatesANumber) {

@@ -186,6 +186,34 @@ TEST_F(Safety, NoValidSessionNoData) {
   EXPECT_EQ(Msg(Query(m.s, "t_numberType", "*", "agentid=\"" + A + "\""), "5001"), "登录已失效,请重新登录");
 }
 
+TEST_F(Safety, IdsOfDeletedRowsNeverComeBack) {
+  Session boss = NewMerchant("13800000001");
+  const std::string A = boss.agentid;
+  ASSERT_EQ(Code(Insert(boss, "t_agent_operator", "agentid,userkey,types,names,phone,password",
+                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000001\",\"pw1234\""), "5004"), "0");
+  Session op = Login("13600000001", "pw1234");
+  const std::string op_lid = Rows(boss, "t_agent_operator", " and phone=\"13600000001\"")[0]["lid"].asString();
+  ASSERT_EQ(Code(Delete(boss, "t_agent_operator", "phone=\"13600000001\""), "5003"), "0");
+  // The next operator made anywhere must not inherit the deleted one's session.
+  Session other = NewMerchant("13800000002");
+  EXPECT_NE(Rows(other, "t_agent_operator")[0]["lid"].asString(), op_lid);
+  Json::Value r = Query(op, "t_agent", "*", "1=1");
+  EXPECT_EQ(Msg(r, "5001"), "登录已失效,请重新登录");
+  EXPECT_FALSE(r["5001"].isMember("dataoA"));
+
+  // Rows that refer to a deleted staff member, category or plan by id do not pass to a new one.
+  const std::string hid = AddGroup(boss, "组");
+  const std::string uid = AddStaff(boss, hid, "13500000001");
+  const std::string tid = AddCategory(boss, "分类");
+  const std::string kid = AddPlan(boss, "计划");
+  ASSERT_EQ(Code(Delete(boss, "t_agent_userlist", "uid=\"" + uid + "\""), "5003"), "0");
+  ASSERT_EQ(Code(Delete(boss, "t_numberType", "tid=\"" + tid + "\""), "5003"), "0");
+  ASSERT_EQ(Code(Delete(boss, "t_callplan", "kid=\"" + kid + "\""), "5003"), "0");
+  EXPECT_NE(AddStaff(boss, hid, "13500000002"), uid);
+  EXPECT_NE(AddCategory(boss, "新分类"), tid);
+  EXPECT_NE(AddPlan(boss, "新计划"), kid);
+}
+
 TEST_F(Safety, OrdinaryAdministratorIsRefusedWhatOnlySuperAdministratorsMayDo) {
   Merchant m = Populated("13800000001", "13500000001");
   const std::string A = m.s.agentid;
