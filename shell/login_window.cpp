@@ -23,8 +23,6 @@ namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 namespace {
 
-constexpr plat::ui::Color kHeaderBlue = plat::ui::Rgb(0, 60, 119);
-
 // Width, style, icon, text and tip of each part.
 const char kStatusParts[] =
     "120\n256\n-1\n 中心服务:\n\n"
@@ -92,7 +90,7 @@ void rg_WoDeZhuChuangKou::Layout() {
   Place(rg_GuanBiAnNiu, 353, 326, 140, 40);  // 107
   rg_GuanBiAnNiu.Clicked.BindMethod<&rg_WoDeZhuChuangKou::rg_ChuLiDengLu>(this, target_.get());
 
-  rg_BiaoTouKuang.SetFillColor(kHeaderBlue);
+  rg_BiaoTouKuang.SetFillColor(brenvo::kHeaderBlue);
   rg_BiaoTouKuang.SetSunkenBorder(true);
   Place(rg_BiaoTouKuang, 0, 0, 720, 100);  // 108
 
@@ -102,7 +100,7 @@ void rg_WoDeZhuChuangKou::Layout() {
 
   rg_BiaoTiBiaoQian.SetText("Quorin呼叫号码分配系统 V1.0.0");
   rg_BiaoTiBiaoQian.SetTextColor(plat::ui::Rgb(255, 255, 255));
-  rg_BiaoTiBiaoQian.SetBackColor(kHeaderBlue);
+  rg_BiaoTiBiaoQian.SetBackColor(brenvo::kHeaderBlue);
   rg_BiaoTiBiaoQian.SetFont("微软雅黑, 18, 0, 0, 0, 0, 0");
   Place(rg_BiaoTiBiaoQian, 254, 31, 356, 32, &rg_BiaoTouKuang);  // 110
 

@@ -11,8 +11,6 @@ namespace rg_com_RuanJianZhuChuangKou {
 
 namespace {
 
-constexpr plat::ui::Color kHeaderBlue = plat::ui::Rgb(0, 60, 119);
-
 // Width, style, icon, text and tip of each part.
 const char kStatusParts[] =
     "80\n0\n-1\n登录名：\n\n"
@@ -57,14 +55,14 @@ void rg_ChuangKou_ZhuChuangKou::Layout() {
   Created.BindMethod<&rg_ChuangKou_ZhuChuangKou::rg_XianShiZhuYe>(this, target_.get());
   MenuCommand.BindMethod<&rg_ChuangKou_ZhuChuangKou::rg_ChuLiCaiDanMingLing>(this, target_.get());
 
-  rg_TouBuKuang.SetFillColor(kHeaderBlue);
+  rg_TouBuKuang.SetFillColor(brenvo::kHeaderBlue);
   Place(rg_TouBuKuang, 0, 0, 876, 100);  // 101
   rg_BiaoZhiTuPian.SetImage(brenvo::ResourcePicture(501));
   rg_BiaoZhiTuPian.SetMode(plat::ui::PictureBox::kFitCentred);
   Place(rg_BiaoZhiTuPian, 21, 23, 46, 46, &rg_TouBuKuang);  // 102
   rg_BiaoTiBiaoQian.SetText("Quorin呼叫号码分配系统 V1.0.0");
   rg_BiaoTiBiaoQian.SetTextColor(plat::ui::Rgb(192, 192, 192));
-  rg_BiaoTiBiaoQian.SetBackColor(kHeaderBlue);
+  rg_BiaoTiBiaoQian.SetBackColor(brenvo::kHeaderBlue);
   rg_BiaoTiBiaoQian.SetFont("微软雅黑, 18, 0, 0, 0, 0, 0");
   Place(rg_BiaoTiBiaoQian, 77, 34, 356, 32, &rg_TouBuKuang);  // 103
 

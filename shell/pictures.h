@@ -1,10 +1,13 @@
 #pragma once
 // The program's pictures by resource number, the usual set-up of a page's tool
-// buttons and the colours of the dialogs' coloured buttons.
+// buttons, the colours of the dialogs' coloured buttons and the header blue.
 
 #include "platform/ui/controls.h"
 
 namespace brenvo {
+
+// The dark blue of the header bands of the login and main windows.
+inline constexpr plat::ui::Color kHeaderBlue = plat::ui::Rgb(0, 60, 119);
 
 // The picture of a resource number; an empty image for an unknown number.
 plat::ui::Image ResourcePicture(int number);
