@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/pool/pool_object.h"
-#include "platform/ui/event.h"
-#include "platform/ui/object.h"
+#include "platform/object/event.h"
+#include "platform/object/object.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/object.h"
+#include "platform/object/object.h"
+#include "platform/object/startup_classes.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/signup_window.h"
@@ -14,18 +15,8 @@
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 // The chain of bases of the start-up class: an application that runs windows.
-class rg_PingTaiYingYong : public plat::PlatformClass<rg_PingTaiYingYong, plat::Object> {
- public:
-  static constexpr const char kClassName[] = "plat::Application";
-};
-class rg_PingTaiChengXu : public plat::PlatformClass<rg_PingTaiChengXu, rg_PingTaiYingYong> {
- public:
-  static constexpr const char kClassName[] = "plat::Program";
-};
-class rg_PingTaiChuangKouChengXu : public plat::PlatformClass<rg_PingTaiChuangKouChengXu, rg_PingTaiChengXu> {
- public:
-  static constexpr const char kClassName[] = "plat::WindowProgram";
-};
+using rg_PingTaiYingYong = plat::Application;
+using rg_PingTaiChuangKouChengXu = plat::WindowProgram;
 
 class rg_QiDongLei;
 

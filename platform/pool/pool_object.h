@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/pool/thread_pool.h"
-#include "platform/ui/object.h"
+#include "platform/object/object.h"
 
 namespace plat::pool {
 

@@ -65,8 +65,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/event.h"
-#include "platform/ui/object.h"
+#include "platform/object/event.h"
+#include "platform/object/object.h"
 #include "platform/ui/ui_thread.h"
 
 class QWidget;  // only the control kinds' implementations see Qt

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/event.h"
+#include "platform/object/event.h"
 #include "platform/ui/ui_thread.h"
 #include "shell/pool.h"
 #include "tests/pool/wait_support.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/event.h"
-#include "platform/ui/object.h"
+#include "platform/object/event.h"
+#include "platform/object/object.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/object.h"
+#include "platform/object/object.h"
 
 namespace plat {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/ui/object.h"
+#include "platform/object/object.h"
 
 namespace plat {
 
