@@ -10,7 +10,7 @@
 
 #include "platform/ui/boxes.h"
 #include "platform/ui/native.h"
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 #include "tests/login/program_fixture.h"
 
 namespace brenvo::test {

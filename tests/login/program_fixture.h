@@ -21,9 +21,9 @@
 #include "resources/images.h"
 #include "server/server.h"
 #include "shell/api/api.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 #include "tests/support/driver.h"
 
 namespace brenvo::test {

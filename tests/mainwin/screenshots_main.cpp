@@ -17,9 +17,9 @@
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "resources/images.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 #include "tests/support/driver.h"
 
 namespace fs = std::filesystem;
