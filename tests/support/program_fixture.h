@@ -55,6 +55,7 @@ class ProgramTest : public GuiTest {
     unsetenv("BRENVO_KEY_FILE");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    brenvo::ResetGlobalsForTests();
     rg_FuWuQiDiZhi = saved_url_;
     GuiTest::TearDown();
   }
