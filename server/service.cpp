@@ -31,10 +31,43 @@ std::string GuessType(std::string_view body) {
   return "0";
 }
 
+bool HasColumn(Database& db, const std::string& table, const std::string& column) {
+  Statement s(db.handle(), "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+  s.Bind(1, table).Bind(2, column);
+  return s.Step();
+}
+
+// Brings a database made by an earlier server up to the current tables.
+void Upgrade(Database& db) {
+  Transaction tx(db);
+  if (!HasColumn(db, "t_numberlist", "serialnumber")) {
+    db.Exec("ALTER TABLE t_numberlist ADD COLUMN serialnumber TEXT NOT NULL DEFAULT ''");
+    // Numbers stored before get serials in the order they were added.
+    std::vector<std::pair<std::string, int64_t>> counts;
+    {
+      Statement s(db.handle(), "SELECT agentid, COUNT(*) FROM t_numberlist GROUP BY agentid");
+      while (s.Step()) counts.emplace_back(s.Text(0), s.Int(1));
+    }
+    Statement fill(db.handle(),
+                   "UPDATE t_numberlist SET serialnumber = CAST(? + r.n - 1 AS TEXT) FROM (SELECT bid, "
+                   "ROW_NUMBER() OVER (ORDER BY bid) AS n FROM t_numberlist WHERE agentid = ?) r "
+                   "WHERE t_numberlist.bid = r.bid");
+    for (const auto& [agentid, count] : counts) {
+      int64_t first = ReserveNumberSerials(db, agentid, count);
+      fill.Bind(1, first).Bind(2, agentid);
+      fill.Run();
+      fill.Reset();
+    }
+  }
+  db.Exec("CREATE INDEX IF NOT EXISTS i_number_serial ON t_numberlist(agentid, serialnumber)");
+  tx.Commit();
+}
+
 }  // namespace
 
 Service::Service(const std::string& db_path) : db_(db_path) {
   for (const auto& s : SchemaStatements()) db_.Exec(s);
+  Upgrade(db_);
 }
 
 Service::~Service() {

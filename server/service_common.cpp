@@ -122,4 +122,16 @@ std::string Canonical(Database& db, const ColumnDef& col, const std::string& age
   return *found;
 }
 
+int64_t ReserveNumberSerials(Database& db, const std::string& agentid, int64_t count) {
+  Statement s(db.handle(),
+              "INSERT INTO brenvo_counters (agentid, name, value) VALUES (?, 'number_serial', 1000000000 + ?) "
+              "ON CONFLICT (agentid, name) DO UPDATE SET value = value + excluded.value - 1000000000 "
+              "RETURNING value");
+  s.Bind(1, agentid).Bind(2, count);
+  if (!s.Step()) throw DbError("no serial", SQLITE_ERROR);
+  int64_t last = s.Int(0);
+  s.Run();
+  return last - count + 1;
+}
+
 }  // namespace brenvo::server

@@ -67,6 +67,11 @@ std::optional<std::string> FindOwned(Database& db, const std::string& table, con
 // The value of a reference column, checked to name a row of the merchant.
 std::string Canonical(Database& db, const ColumnDef& col, const std::string& agentid, const std::string& value);
 
+// Reserves `count` serials of the merchant's numbers (`t_numberlist.serialnumber`)
+// and returns the first; the caller holds the database lock inside a transaction.
+// Serials are ten-digit decimals counted per merchant from 1000000001.
+int64_t ReserveNumberSerials(Database& db, const std::string& agentid, int64_t count);
+
 // Moves `num` free numbers of a category to a staff member of a plan; the caller
 // holds the database lock inside a transaction. Returns the message of the outcome.
 std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan,

@@ -1,6 +1,7 @@
 // Demo data: one merchant with something in every window.
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include "server/crypto.h"
 #include "server/service.h"
@@ -39,75 +40,113 @@ bool Service::AddDemoData(const std::string& phone, const std::string& password)
              {agentid, Md5HexUpper(second), second, hash, now});
     }
   }
-  const char* group_names[] = {"销售一组", "销售二组", "回访组"};
-  const char* staff_names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强"};
+  // Staff groups with several staff each.
+  const char* group_names[] = {"销售一组", "销售二组", "回访组", "客服组"};
+  const int group_sizes[] = {6, 5, 4, 3};
+  const char* surnames[] = {"张", "王", "李", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "马", "朱", "胡", "郭"};
+  const char* given[] = {"伟", "芳", "娜", "洋", "静", "磊", "敏", "强", "丽", "军", "杰", "艳", "涛", "超", "霞", "鹏",
+                         "婷", "斌"};
+  const std::string phone_part = std::to_string(10000 + std::stoll(agentid) % 10000).substr(1);
   std::vector<std::string> groups;
-  std::vector<std::vector<std::string>> staff_of(3);
+  std::vector<std::vector<std::string>> staff_of(std::size(group_names));
   int staff_index = 0;
-  for (int g = 0; g < 3; ++g) {
+  for (size_t g = 0; g < std::size(group_names); ++g) {
     groups.push_back(insert("INSERT INTO t_agent_userlist_type (serialnumber, agentid, names, creationtime) "
                             "VALUES (?, ?, ?, ?)",
                             {std::to_string(1700000000 + g), agentid, group_names[g], now}));
-    int count = g == 2 ? 2 : 3;
-    for (int k = 0; k < count; ++k, ++staff_index) {
-      std::string serial = std::to_string(100000 + std::stoll(agentid) % 100000).substr(1);
-      std::string staff_phone = "139" + serial + std::to_string(100 + staff_index);
+    for (int k = 0; k < group_sizes[g]; ++k, ++staff_index) {
+      std::string staff_phone = "139" + phone_part + std::to_string(1000 + staff_index);
+      std::string name = std::string(surnames[staff_index % std::size(surnames)]) +
+                         given[(staff_index * 7) % std::size(given)];
       staff_of[g].push_back(insert(
           "INSERT INTO t_agent_userlist (agentid, rtypeid, phone, password, sex, idcard, names, uskey, status, "
           "creationtime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
           {agentid, groups[g], staff_phone, staff_hash, std::to_string(staff_index % 2),
-           "11010119900101" + std::to_string(1000 + staff_index), staff_names[staff_index % 8],
-           Md5HexUpper(staff_phone + "123456"), now}));
+           "11010119900101" + std::to_string(1000 + staff_index), name, Md5HexUpper(staff_phone + "123456"), now}));
     }
   }
-  const char* category_names[] = {"新客户", "老客户", "待回访"};
-  const int category_sizes[] = {150, 80, 0};
+  // Number categories of a few hundred numbers, several pages of the number page each.
+  const char* category_names[] = {"新客户", "老客户", "待回访", "活动报名"};
+  const int category_sizes[] = {320, 260, 180, 120};
   std::vector<std::string> categories;
-  for (int c = 0; c < 3; ++c) {
+  for (size_t c = 0; c < std::size(category_names); ++c) {
     categories.push_back(insert("INSERT INTO t_numberType (serialnumber, agentid, names, creationtime) "
                                 "VALUES (?, ?, ?, ?)",
                                 {std::to_string(1710000000 + c), agentid, category_names[c], now}));
+    int64_t serial = ReserveNumberSerials(db_, agentid, category_sizes[c]);
     Statement s(db_.handle(),
-                "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime) "
-                "VALUES (?, ?, ?, ?, '0', ?)");
+                "INSERT INTO t_numberlist (agentid, tid, serialnumber, phone, names, status, creationtime) "
+                "VALUES (?, ?, ?, ?, ?, '0', ?)");
     for (int n = 0; n < category_sizes[c]; ++n) {
       char number[16];
-      std::snprintf(number, sizeof number, "137%02d%06d", c, n);
-      s.Bind(1, agentid).Bind(2, categories[c]).Bind(3, number).Bind(4, "客户" + std::to_string(n + 1));
-      s.Bind(5, now);
+      std::snprintf(number, sizeof number, "13%d%08d", static_cast<int>(5 + c), n * 37 + 1000);
+      std::string name = std::string(surnames[(n + c) % std::size(surnames)]) + (n % 2 ? "女士" : "先生");
+      s.Bind(1, agentid).Bind(2, categories[c]).Bind(3, std::to_string(serial + n)).Bind(4, number);
+      s.Bind(5, name).Bind(6, now);
       s.Run();
       s.Reset();
     }
   }
-  std::vector<std::string> plans;
-  const char* plan_names[] = {"春季回访计划", "新品推广计划"};
-  for (int p = 0; p < 2; ++p) {
-    plans.push_back(insert("INSERT INTO t_callplan (callserialnumber, agentid, names, ts, sxtime, creationtime) "
-                           "VALUES (?, ?, ?, ?, ?, ?)",
-                           {std::to_string(1720000000 + p), agentid, plan_names[p], "请礼貌用语,做好记录", today,
-                            now}));
-    insert("INSERT INTO t_callplan_userlist (agentid, kid, hid, creationtime) VALUES (?, ?, ?, ?)",
-           {agentid, plans[p], groups[p], now});
-  }
-  for (int p = 0; p < 2; ++p) {
-    for (const auto& uid : staff_of[p]) {
-      DispatchLocked(db_, agentid, plans[p], uid, categories[p], 9, now);
+  // Plans with their staff groups, and numbers dispatched to every member: the
+  // first member of the first plan has enough for three pages of the numbers list.
+  struct PlanDemo {
+    const char* name;
+    const char* hint;
+    std::vector<size_t> groups;
+    size_t category;
+    int each;
+  };
+  const PlanDemo plan_demo[] = {
+      {"春季回访计划", "请礼貌用语,做好记录", {0, 2}, 0, 12},
+      {"新品推广计划", "重点介绍新品优惠,客户有意向请备注", {1}, 1, 15},
+      {"老客户关怀计划", "问候为主,不做推销", {3}, 2, 10},
+  };
+  for (size_t p = 0; p < std::size(plan_demo); ++p) {
+    const PlanDemo& d = plan_demo[p];
+    std::string kid = insert("INSERT INTO t_callplan (callserialnumber, agentid, names, ts, sxtime, creationtime) "
+                             "VALUES (?, ?, ?, ?, ?, ?)",
+                             {std::to_string(1720000000 + p), agentid, d.name, d.hint, today, now});
+    bool first = true;
+    for (size_t g : d.groups) {
+      insert("INSERT INTO t_callplan_userlist (agentid, kid, hid, creationtime) VALUES (?, ?, ?, ?)",
+             {agentid, kid, groups[g], now});
+      for (const auto& uid : staff_of[g]) {
+        DispatchLocked(db_, agentid, kid, uid, categories[d.category], first && p == 0 ? 120 : d.each, now);
+        first = false;
+      }
     }
   }
   // Every call status shows: a third of the rows called, a third failed.
   for (int mod = 1; mod <= 2; ++mod) {
     Statement s(db_.handle(),
-                "UPDATE t_call_umberlist SET status = ?, calltime = ?, calldatetime = ? "
-                "WHERE agentid = ? AND rid % 3 = ?");
-    s.Bind(1, std::to_string(mod)).Bind(2, mod == 1 ? "35" : "0").Bind(3, now).Bind(4, agentid);
+                "UPDATE t_call_umberlist SET status = ?, calltime = CASE WHEN ? = 1 THEN CAST(rid * 37 % 170 + 10 "
+                "AS TEXT) ELSE '0' END, calldatetime = ? WHERE agentid = ? AND rid % 3 = ?");
+    s.Bind(1, std::to_string(mod)).Bind(2, static_cast<int64_t>(mod)).Bind(3, now).Bind(4, agentid);
     s.Bind(5, static_cast<int64_t>(mod));
     s.Run();
   }
-  std::string snaid = std::to_string(std::time(nullptr)) + "10";
-  insert("INSERT INTO t_message (snaid, agentid, bt, nr, fabuzhe, creationtime) VALUES (?, ?, ?, ?, ?, ?)",
-         {snaid, agentid, "欢迎使用", "这是一条演示公告。", "演示商户", now});
-  for (const auto& uid : staff_of[0]) {
-    insert("INSERT INTO t_message_send_userlist (agentid, snaid, uid) VALUES (?, ?, ?)", {agentid, snaid, uid});
+  // Announcements, each sent to the staff of one or more groups.
+  struct MessageDemo {
+    const char* title;
+    const char* text;
+    std::vector<size_t> groups;
+  };
+  const MessageDemo messages[] = {
+      {"欢迎使用", "这是一条演示公告。", {0}},
+      {"春季回访计划开始", "春季回访计划今日开始,请各位按分配的号码依次回访。", {0, 2}},
+      {"新品推广话术", "新品推广话术已更新,请在通话前阅读。", {1}},
+      {"月底考勤提醒", "请各位在月底前核对考勤记录。", {0, 1, 2, 3}},
+  };
+  const int64_t base = static_cast<int64_t>(std::time(nullptr)) * 100;
+  for (size_t m = 0; m < std::size(messages); ++m) {
+    std::string snaid = std::to_string(base + 10 + static_cast<int64_t>(m));
+    insert("INSERT INTO t_message (snaid, agentid, bt, nr, fabuzhe, creationtime) VALUES (?, ?, ?, ?, ?, ?)",
+           {snaid, agentid, messages[m].title, messages[m].text, "演示商户", now});
+    for (size_t g : messages[m].groups) {
+      for (const auto& uid : staff_of[g]) {
+        insert("INSERT INTO t_message_send_userlist (agentid, snaid, uid) VALUES (?, ?, ?)", {agentid, snaid, uid});
+      }
+    }
   }
   tx.Commit();
   return true;

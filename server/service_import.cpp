@@ -176,11 +176,13 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
       std::string now = NowText();
       std::lock_guard<std::mutex> lock(db_mutex_);
       Transaction tx(db_);
+      int64_t serial = ReserveNumberSerials(db_, up->agentid, static_cast<int64_t>(end - begin));
       Statement s(db_.handle(),
-                  "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime) "
-                  "VALUES (?, ?, ?, ?, '0', ?)");
+                  "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) "
+                  "VALUES (?, ?, ?, ?, '0', ?, ?)");
       for (size_t i = begin; i < end; ++i) {
         s.Bind(1, up->agentid).Bind(2, tid).Bind(3, items[i].second).Bind(4, items[i].first).Bind(5, now);
+        s.Bind(6, std::to_string(serial++));
         s.Run();
         s.Reset();
       }

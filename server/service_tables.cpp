@@ -11,6 +11,26 @@ namespace {
 
 constexpr int64_t kMaxPageSize = 1000;
 
+// Columns whose value a merchant keeps once: the serials the dialogs draw for new rows.
+struct SerialRule {
+  const char* table;
+  const char* column;
+  const char* refusal;
+};
+constexpr SerialRule kSerials[] = {
+    {"t_agent_userlist_type", "serialnumber", "该分组编号已存在,请重试"},
+    {"t_numberType", "serialnumber", "该分类编号已存在,请重试"},
+    {"t_callplan", "callserialnumber", "该任务计划编号已存在,请重试"},
+    {"t_message", "snaid", "该公告编号已存在,请重试"},
+};
+
+const SerialRule* SerialOf(const TableDef& t) {
+  for (const auto& r : kSerials) {
+    if (t.name == r.table) return &r;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string Service::Query(const Form& form) {
@@ -118,6 +138,23 @@ std::string Service::Update(const Form& form) {
   for (auto& [col, v] : kept) {
     if (!col->ref_table.empty()) v = Canonical(db_, *col, a.agentid, v);
   }
+  if (const SerialRule* rule = SerialOf(t)) {
+    for (const auto& [col, v] : kept) {
+      if (col->name != rule->column) continue;
+      // The serial may stay on the row that has it, but reach no other row, and
+      // one value can serve one row only.
+      Statement matched(db_.handle(), "SELECT COUNT(*) FROM " + QuoteName(t.name) + where);
+      matched.BindAll(params);
+      matched.Step();
+      Statement other(db_.handle(), "SELECT COUNT(*) FROM " + QuoteName(t.name) + " WHERE agentid = ? AND " +
+                                        QuoteName(rule->column) + " = ? AND rowid NOT IN (SELECT rowid FROM " +
+                                        QuoteName(t.name) + where + ")");
+      other.Bind(1, a.agentid).Bind(2, v);
+      other.BindAll(params, 3);
+      other.Step();
+      if (matched.Int(0) > 1 || other.Int(0) > 0) throw RequestError(rule->refusal);
+    }
+  }
   if (operators && !new_types.empty()) {
     Statement s(db_.handle(), "SELECT lid, types, cgint FROM t_agent_operator" + where);
     s.BindAll(params);
@@ -178,10 +215,35 @@ std::string Service::Delete(const Form& form) {
     s.BindAll(params, 2);
     s.Step();
     if (s.Int(0) > 0) throw RequestError("该分组下有号码,请先将号码删除或则移动至其他分类,再删除！");
+  } else if (t.name == "t_agent_userlist_type") {
+    Statement s(db_.handle(),
+                "SELECT COUNT(*) FROM t_agent_userlist WHERE agentid = ? AND rtypeid IN (SELECT CAST(hid AS TEXT) "
+                "FROM t_agent_userlist_type" + where + ")");
+    s.Bind(1, a.agentid);
+    s.BindAll(params, 2);
+    s.Step();
+    if (s.Int(0) > 0) throw RequestError("该分组下有人员,请先将人员删除或则移动至其他分组,再删除！");
+  }
+  // A dispatched number whose dispatch row goes is free again.
+  std::vector<std::string> freed;
+  if (t.name == "t_call_umberlist") {
+    Statement s(db_.handle(), "SELECT bid FROM t_call_umberlist" + where);
+    s.BindAll(params);
+    while (s.Step()) freed.push_back(s.Text(0));
   }
   Statement s(db_.handle(), "DELETE FROM " + QuoteName(t.name) + where);
   s.BindAll(params);
   s.Run();
+  if (!freed.empty()) {
+    Statement f(db_.handle(),
+                "UPDATE t_numberlist SET status = '0' WHERE agentid = ? AND bid = ? AND NOT EXISTS "
+                "(SELECT 1 FROM t_call_umberlist WHERE bid = ?)");
+    for (const auto& bid : freed) {
+      f.Bind(1, a.agentid).Bind(2, bid).Bind(3, bid);
+      f.Run();
+      f.Reset();
+    }
+  }
   tx.Commit();
   return Ok("5003", "删除成功");
 }
@@ -236,6 +298,20 @@ std::string Service::Insert(const Form& form) {
     if (!col->ref_table.empty()) v = Canonical(db_, *col, a.agentid, v);
     names.push_back(col->name);
     values.push_back(v);
+  }
+  if (const SerialRule* rule = SerialOf(t)) {
+    std::string serial;
+    for (const auto& [col, v] : cols) {
+      if (col->name == rule->column) serial = v;
+    }
+    Statement s(db_.handle(), "SELECT 1 FROM " + QuoteName(t.name) + " WHERE agentid = ? AND " +
+                                  QuoteName(rule->column) + " = ? LIMIT 1");
+    s.Bind(1, a.agentid).Bind(2, serial);
+    if (s.Step()) throw RequestError(rule->refusal);
+  }
+  if (t.name == "t_numberlist") {
+    names.push_back("serialnumber");
+    values.push_back(std::to_string(ReserveNumberSerials(db_, a.agentid, 1)));
   }
   std::string sql = "INSERT INTO " + QuoteName(t.name) + " (";
   for (size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + QuoteName(names[i]);
