@@ -733,13 +733,25 @@ TEST_F(WindowModel, BorderStylesAreClampedAndDecideWhetherTheWindowResizes) {
   }
 }
 
+// The cell a font text asks for is the face's ascent plus descent: the pixel
+// size is the largest whose cell stays within it.
+::testing::AssertionResult CellFits(const QFont& f, int cell) {
+  const int at = plat::ui::detail::CellHeight(f);
+  QFont bigger = f;
+  bigger.setPixelSize(f.pixelSize() + 1);
+  const int above = plat::ui::detail::CellHeight(bigger);
+  if (at <= cell && above > cell) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel size " << f.pixelSize() << " has a cell of " << at
+                                       << ", one more of " << above << ", for a cell of " << cell;
+}
+
 TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
   SampleWindow w;
   w.name_label_.SetFont("微软雅黑, 18, 1, 0, 1, 0, 0");
   ASSERT_EQ(w.CreateModeless(), 1);
   QFont f = Access::Native(w.name_label_)->font();
   const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
-  EXPECT_EQ(f.pixelSize(), plat::ui::FontPixelHeight(dpi, 18));
+  EXPECT_TRUE(CellFits(f, plat::ui::FontPixelHeight(dpi, 18)));
   EXPECT_TRUE(f.bold());
   EXPECT_TRUE(f.underline());
   EXPECT_FALSE(f.italic());
@@ -749,8 +761,36 @@ TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
   }
   // Set while open: applied at once.
   w.name_label_.SetFont("Noto Sans CJK SC, 9, 0, 0, 0, 0, 0");
-  EXPECT_EQ(Access::Native(w.name_label_)->font().pixelSize(), plat::ui::FontPixelHeight(dpi, 9));
+  EXPECT_TRUE(CellFits(Access::Native(w.name_label_)->font(), plat::ui::FontPixelHeight(dpi, 9)));
   EXPECT_FALSE(Access::Native(w.name_label_)->font().bold());
+  CloseAndWait(w);
+}
+
+TEST_F(WindowModel, FontTextSizeIsTheCellHeightAndTheDefaultFontKeepsItsCharacterHeight) {
+  const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+  const char* const texts[] = {
+      "微软雅黑, 9, 0, 0, 0, 0, 0", "微软雅黑, -9, 1, 0, 0, 0, 0", "微软雅黑, 12, 0, 1, 0, 0, 0",
+      "微软雅黑, 18, 1, 0, 0, 0, 0", "Noto Sans CJK SC, 9",        "DejaVu Sans, 10",
+      "宋体, 36",
+  };
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    w.name_label_.SetFont(text);
+    const QFont f = Access::Native(w.name_label_)->font();
+    const int cell = plat::ui::FontPixelHeight(dpi, plat::ui::ParseFontText(text).points.value());
+    EXPECT_TRUE(CellFits(f, cell));
+  }
+  if (dpi == 96) {
+    w.name_label_.SetFont("微软雅黑, 9, 0, 0, 0, 0, 0");
+    EXPECT_LE(plat::ui::detail::CellHeight(Access::Native(w.name_label_)->font()), 12);
+  }
+  // A size of 0 keeps the default height; a control without a font text has
+  // the default font, whose height is a character height.
+  w.name_label_.SetFont("微软雅黑, 0");
+  EXPECT_EQ(Access::Native(w.name_label_)->font().pixelSize(), plat::ui::DefaultFontPixelHeight());
+  EXPECT_EQ(Access::Native(w.close_)->font().pixelSize(), plat::ui::DefaultFontPixelHeight());
   CloseAndWait(w);
 }
 
