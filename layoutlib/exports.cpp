@@ -9,6 +9,7 @@
 
 #include "layoutlib/adapt.h"
 #include "layoutlib/classes.h"
+#include "layoutlib/fenwy.h"
 #include "layoutlib/x11_system.h"
 
 #define FENWY_EXPORT extern "C" __attribute__((visibility("default")))
