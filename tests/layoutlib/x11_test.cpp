@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,14 @@ class Xvfb {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // The server goes with the test, even one that crashed, and keeps no
+      // pipe of the test runner open.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      int null = open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
              static_cast<char*>(nullptr));
@@ -116,7 +125,7 @@ class FenwyX11 : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (server_->display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_FALSE(server_->display().empty()) << "Xvfb (package xvfb) did not start";
     ASSERT_NE(library_, nullptr) << dlerror();
     ASSERT_NE(tarnAdpBindContainer, nullptr);
     ASSERT_NE(tarnAdpBindWindows, nullptr);
