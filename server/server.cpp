@@ -41,7 +41,7 @@ int Server::Start(const Options& options) {
   // unless the program chose a handler of its own, SIGPIPE is ignored.
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
-  service_ = std::make_unique<Service>(options.db_path);
+  service_ = std::make_unique<Service>(options.db_path, options.uploads);
   if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
 
   auto http = std::make_unique<httplib::Server>();

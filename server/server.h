@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "server/service.h"
+
 namespace httplib {
 class Server;
 }
 
 namespace brenvo::server {
-
-class Service;
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -27,6 +27,7 @@ struct Options {
   // sends its request, but a client that sends nothing for `read_timeout` (the
   // wait for a request, for each read of its headers and body) is dropped.
   size_t workers = 64;
+  UploadLimits uploads;
   std::chrono::milliseconds read_timeout{2000};
 };
 
