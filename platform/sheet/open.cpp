@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/sheet/readers.h"
 
@@ -65,23 +66,29 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, std::string* e
     std::fclose(f);
     return Fail(error, "not an .xlsx or .xls workbook");
   }
-  std::string bytes;
+  std::unique_ptr<char[]> bytes;
+  size_t got = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
     if (size > kMaxXlsBytes) {
       std::fclose(f);
       return Fail(error, "the workbook is too large");
     }
-    if (size > 0) bytes.resize(static_cast<size_t>(size));
-    std::rewind(f);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    bytes.resize(got);
+    if (size > 0) {
+      bytes.reset(new (std::nothrow) char[static_cast<size_t>(size)]);
+      if (!bytes) {
+        std::fclose(f);
+        return Fail(error, "out of memory");
+      }
+      std::rewind(f);
+      got = std::fread(bytes.get(), 1, static_cast<size_t>(size), f);
+    }
   }
   const bool bad = std::ferror(f) != 0;
   std::fclose(f);
   if (bad) return Fail(error, "cannot read the file");
   std::string why;
-  const std::string_view view = bytes;
+  const std::string_view view(bytes.get(), got);
   auto book = detail::OpenXls(std::move(bytes), view, why);
   if (!book) return Fail(error, why);
   return book;
@@ -105,7 +112,7 @@ std::unique_ptr<Workbook> Workbook::OpenBytes(std::string_view bytes, std::strin
   }
   if (kind != Kind::Xls) return Fail(error, "not an .xlsx or .xls workbook");
   std::string why;
-  auto book = detail::OpenXls(std::string(), bytes, why);
+  auto book = detail::OpenXls(nullptr, bytes, why);
   if (!book) return Fail(error, why);
   return book;
 }

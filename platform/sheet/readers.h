@@ -11,12 +11,17 @@ typedef struct zip zip_t;
 
 namespace plat::sheet::detail {
 
+// Worksheets of .xlsx are tokenised by the reader's own scanner unless told to use expat
+// for them too (as the tests do, to compare the two).
+void UseExpatForSheets(bool on);
+
 // Takes the archive over (closes it in every case).
 std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error);
 
-// `owned` holds the file when the workbook keeps it; `bytes` views either it or memory
+// `bytes` views either `owned` (the file read into memory, kept by the workbook) or memory
 // that outlives the workbook.
-std::unique_ptr<Workbook> OpenXls(std::string owned, std::string_view bytes, std::string& error);
+std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes,
+                                  std::string& error);
 
 // UTF-8 of one code point appended to `out`.
 void AppendUtf8(std::string& out, unsigned long cp);

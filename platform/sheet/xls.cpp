@@ -111,6 +111,33 @@ class CompoundFile {
     return false;
   }
 
+  // A stream's bytes: a view into the file when its sectors follow one another (as they
+  // mostly do), else a copy in `storage`.
+  bool StreamView(uint32_t start, uint64_t size, std::string& storage, std::string_view& view,
+                  std::string& error) {
+    if (size >= miniCutoff_ && size <= size_) {
+      std::vector<bool> seen(fat_.size(), false);
+      uint64_t count = 0;
+      bool contiguous = true;
+      for (uint32_t s = start; s != kEndOfChain && count * sector_ < size; ++count) {
+        if (s > kMaxRegSect || s >= fat_.size()) return Bad(error, "the compound file is damaged");
+        if (seen[s]) return Bad(error, "a sector chain of the file loops");
+        seen[s] = true;
+        const uint32_t next = fat_[s];
+        if (next != kEndOfChain && next != s + 1) contiguous = false;
+        s = next;
+      }
+      const uint64_t off = (static_cast<uint64_t>(start) + 1) * sector_;
+      if (contiguous && count * sector_ >= size && off + size <= size_) {
+        view = std::string_view(reinterpret_cast<const char*>(data_) + off, size);
+        return true;
+      }
+    }
+    if (!Stream(start, size, storage, error)) return false;
+    view = storage;
+    return true;
+  }
+
   bool Stream(uint32_t start, uint64_t size, std::string& out, std::string& error) {
     if (size >= miniCutoff_) return Chain(fat_, start, size, out, error);
     // Small streams live in the mini stream, the root entry's own stream.
@@ -315,6 +342,9 @@ enum : uint16_t {
   kString = 0x0207,
   kRk = 0x027E,
   kFormat = 0x041E,
+  kShrFmla = 0x04BC,
+  kArray = 0x0221,
+  kTable = 0x0236,
   kBof = 0x0809,
 };
 
@@ -323,15 +353,6 @@ struct Record {
   const unsigned char* data = nullptr;
   size_t size = 0;
   size_t next = 0;  // offset of the record after this one
-};
-
-struct StoredCell {
-  uint32_t row;
-  uint32_t order;  // record order, so the last record of a cell wins
-  uint8_t col;
-  Cell cell;
-  bool own = false;  // text in the book's own pool rather than shared strings
-  size_t off = 0, len = 0;
 };
 
 double RkValue(uint32_t rk) {
@@ -347,8 +368,8 @@ double RkValue(uint32_t rk) {
 
 class XlsBook final : public Workbook {
  public:
-  XlsBook(std::string owned, std::string_view bytes) : file_(std::move(owned)) {
-    bytes_ = file_.empty() ? bytes : std::string_view(file_);
+  XlsBook(std::unique_ptr<char[]> owned, std::string_view bytes)
+      : file_(std::move(owned)), bytes_(bytes) {
     kind_ = Kind::Xls;
   }
 
@@ -367,31 +388,33 @@ class XlsBook final : public Workbook {
       }
       return false;
     }
-    if (!cf.Stream(start, size, stream_, error)) return false;
-    file_ = std::string();  // everything needed is in the Workbook stream now
-    bytes_ = std::string_view();
+    if (!cf.StreamView(start, size, copy_, stream_, error)) return false;
     return Globals(error);
   }
 
   bool NextRow(Row& row) override {
-    if (at_ >= cells_.size()) return false;
+    if (!haveRow_ && !done_) ReadRow();
+    if (!haveRow_) return false;
     row.index = next_;
-    row.a = Cell();
-    row.b = Cell();
-    while (at_ < cells_.size() && cells_[at_].row == next_) {
-      const StoredCell& s = cells_[at_++];
-      Cell& c = s.col == 0 ? row.a : row.b;
-      c = s.cell;
-      if (c.type == CellType::String) {
-        c.text = std::string_view(s.own ? own_ : strings_).substr(s.off, s.len);
+    if (rowIndex_ > next_) {
+      row.a = Cell();
+      row.b = Cell();
+    } else {
+      for (int i = 0; i < 2; ++i) {
+        Cell& c = i == 0 ? row.a : row.b;
+        c = cell_[i];
+        if (c.type == CellType::String && own_[i]) c.text = text_[i];
       }
+      haveRow_ = false;
     }
     ++next_;
     return true;
   }
 
   long LastUsedRow() override {
-    at_ = cells_.size();
+    haveRow_ = false;
+    draining_ = true;
+    while (!done_) ReadRow();
     return lastUsed_;
   }
 
@@ -480,7 +503,19 @@ class XlsBook final : public Workbook {
       xfDate_.push_back(
           IsDateFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
     }
-    return Sheet(static_cast<size_t>(sheetAt), error);
+    if (!Read(static_cast<size_t>(sheetAt), r) || r.type != kBof || r.size < 4 ||
+        U16(r.data + 2) != 0x0010) {
+      error = "the first worksheet is damaged";
+      return false;
+    }
+    off_ = r.next;
+    // The first row is read now, so a sheet damaged from its start fails to open.
+    ReadRow();
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    return true;
   }
 
   bool SharedStrings(Continued& c) {
@@ -497,55 +532,77 @@ class XlsBook final : public Workbook {
 
   bool IsDate(unsigned xf) const { return xf < xfDate_.size() && xfDate_[xf]; }
 
-  StoredCell& Put(unsigned row, unsigned col, CellType type) {
-    cells_.push_back(StoredCell{static_cast<uint32_t>(row), static_cast<uint32_t>(cells_.size()),
-                                static_cast<uint8_t>(col), Cell(), false, 0, 0});
-    cells_.back().cell.type = type;
-    return cells_.back();
+  // The cell (row, col) of the row being gathered, or null when it is not kept: another
+  // column, a row handed out already, or while the rest of the sheet is only counted.
+  Cell* Slot(unsigned row, unsigned col) {
+    if (draining_ || col > 1 || !haveRow_ || static_cast<long>(row) != rowIndex_) return nullptr;
+    own_[col] = false;
+    cell_[col] = Cell();
+    return &cell_[col];
   }
+
+  void Note(unsigned row) { lastUsed_ = std::max<long>(lastUsed_, row); }
 
   void Number(unsigned row, unsigned col, unsigned xf, double v) {
-    if (!std::isfinite(v)) v = 0;
-    NoteValue(row);
-    if (col > 1) return;
-    Cell& c = Put(row, col, CellType::Number).cell;
-    c.number = v;
-    c.date = IsDate(xf);
-  }
-
-  void NoteValue(unsigned row) { lastUsed_ = std::max<long>(lastUsed_, row); }
-
-  void OwnString(unsigned row, unsigned col, std::string_view text) {
-    NoteValue(row);
-    if (col > 1) return;
-    StoredCell& s = Put(row, col, CellType::String);
-    s.own = true;
-    s.off = own_.size();
-    s.len = text.size();
-    own_.append(text);
-  }
-
-  bool Sheet(size_t off, std::string& error) {
-    Record r;
-    if (!Read(off, r) || r.type != kBof || r.size < 4 || U16(r.data + 2) != 0x0010) {
-      error = "the first worksheet is damaged";
-      return false;
+    Note(row);
+    if (Cell* c = Slot(row, col)) {
+      c->type = CellType::Number;
+      c->number = std::isfinite(v) ? v : 0;
+      c->date = IsDate(xf);
     }
-    off = r.next;
-    std::string text;
-    // A formula whose result is text: the STRING record after it holds the text.
-    bool wantString = false;
-    unsigned stringRow = 0, stringCol = 0;
-    for (;;) {
-      if (!Read(off, r)) {
-        error = "the first worksheet is truncated";
-        return false;
+  }
+
+  void Text(unsigned row, unsigned col, std::string_view text) {
+    Note(row);
+    if (Cell* c = Slot(row, col)) {
+      c->type = CellType::String;
+      text_[col].assign(text);
+      own_[col] = true;
+    }
+  }
+
+  // Reads records up to the first cell of a later row, gathering the cells of one row
+  // (rows out of order only count for the last used row). Sets done_ at the sheet's end.
+  void ReadRow() {
+    haveRow_ = false;
+    bool wantString = false;  // a formula's text result follows in a STRING record
+    unsigned stringCol = 0, stringRow = 0;
+    Record r;
+    while (!done_) {
+      if (!Read(off_, r)) {
+        error_ = "the first worksheet is truncated";
+        done_ = true;
+        haveRow_ = false;
+        return;
       }
-      off = r.next;
-      if (r.type == kEof) break;
+      if (r.type == kEof) {
+        done_ = true;
+        return;
+      }
       const unsigned char* d = r.data;
-      const unsigned row = r.size >= 4 ? U16(d) : 0;
-      const unsigned col = r.size >= 4 ? U16(d + 2) : 0;
+      const bool isCell = r.size >= 6 &&
+                          (r.type == kNumber || r.type == kRk || r.type == kMulRk ||
+                           r.type == kBlank || r.type == kMulBlank || r.type == kLabelSst ||
+                           r.type == kLabel || r.type == kRString || r.type == kBoolErr ||
+                           r.type == kFormula);
+      if (isCell && !draining_) {
+        const long row = U16(d);
+        if (!haveRow_ && row >= next_) {
+          haveRow_ = true;
+          rowIndex_ = row;
+          cell_[0] = cell_[1] = Cell();
+          own_[0] = own_[1] = false;
+        } else if (haveRow_ && row > rowIndex_) {
+          return;  // this record starts the next row
+        }
+      }
+      off_ = r.next;
+      const unsigned row = isCell ? U16(d) : 0;
+      const unsigned col = isCell ? U16(d + 2) : 0;
+      if (r.type != kString && r.type != kContinue && r.type != kShrFmla && r.type != kArray &&
+          r.type != kTable) {
+        wantString = false;  // the STRING record must follow its formula
+      }
       switch (r.type) {
         case kNumber:
           if (r.size >= 14) Number(row, col, U16(d + 4), F64(d + 6));
@@ -553,35 +610,32 @@ class XlsBook final : public Workbook {
         case kRk:
           if (r.size >= 10) Number(row, col, U16(d + 4), RkValue(U32(d + 6)));
           break;
-        case kMulRk:
-          if (r.size >= 6) {
-            const size_t n = (r.size - 6) / 6;
-            for (size_t i = 0; i < n; ++i) {
-              const unsigned char* e = d + 4 + 6 * i;
-              Number(row, col + static_cast<unsigned>(i), U16(e), RkValue(U32(e + 2)));
-            }
+        case kMulRk: {
+          const size_t n = (r.size - 6) / 6;
+          for (size_t i = 0; i < n; ++i) {
+            const unsigned char* e = d + 4 + 6 * i;
+            Number(row, col + static_cast<unsigned>(i), U16(e), RkValue(U32(e + 2)));
           }
           break;
+        }
         case kBlank:
-          if (r.size >= 6 && col <= 1) Put(row, col, CellType::Blank);
+          if (Cell* c = Slot(row, col)) c->type = CellType::Blank;
           break;
-        case kMulBlank:
-          if (r.size >= 6) {
-            const size_t n = (r.size - 6) / 2;
-            for (size_t i = 0; i < n && col + i <= 1; ++i) {
-              Put(row, col + static_cast<unsigned>(i), CellType::Blank);
-            }
+        case kMulBlank: {
+          const size_t n = (r.size - 6) / 2;
+          for (size_t i = 0; i < n && col + i <= 1; ++i) {
+            if (Cell* c = Slot(row, col + static_cast<unsigned>(i))) c->type = CellType::Blank;
           }
           break;
+        }
         case kLabelSst:
           if (r.size >= 10) {
             const uint32_t i = U32(d + 6);
-            NoteValue(row);
-            if (col <= 1) {
-              StoredCell& s = Put(row, col, CellType::String);
+            Note(row);
+            if (Cell* c = Slot(row, col)) {
+              c->type = CellType::String;
               if (i < items_.size()) {
-                s.off = items_[i].first;
-                s.len = items_[i].second;
+                c->text = std::string_view(strings_).substr(items_[i].first, items_[i].second);
               }
             }
           }
@@ -591,102 +645,89 @@ class XlsBook final : public Workbook {
           if (r.size >= 8) {
             Continued c;
             c.Add(d + 6, r.size - 6);
-            text.clear();
-            if (!c.String(false, text)) break;
-            OwnString(row, col, text);
+            scratch_.clear();
+            if (c.String(false, scratch_)) Text(row, col, scratch_);
           }
           break;
         case kBoolErr:
           if (r.size >= 8) {
-            NoteValue(row);
-            if (col > 1) break;
-            if (d[7]) {
-              Put(row, col, CellType::Error).cell.error = d[6];
-            } else {
-              Put(row, col, CellType::Boolean).cell.boolean = d[6] != 0;
+            Note(row);
+            if (Cell* c = Slot(row, col)) {
+              c->type = d[7] ? CellType::Error : CellType::Boolean;
+              c->error = d[7] ? d[6] : 0;
+              c->boolean = !d[7] && d[6] != 0;
             }
           }
           break;
         case kFormula:
-          if (r.size >= 20) {
-            if (U16(d + 12) != 0xFFFF) {
-              Number(row, col, U16(d + 4), F64(d + 6));
+          if (r.size < 20) break;
+          if (U16(d + 12) != 0xFFFF) {
+            Number(row, col, U16(d + 4), F64(d + 6));
+            break;
+          }
+          Note(row);
+          switch (d[6]) {
+            case 0:
+              wantString = true;
+              stringRow = row;
+              stringCol = col;
               break;
-            }
-            switch (d[6]) {
-              case 0:
-                wantString = true;
-                stringRow = row;
-                stringCol = col;
-                break;
-              case 1:
-                NoteValue(row);
-                if (col <= 1) Put(row, col, CellType::Boolean).cell.boolean = d[8] != 0;
-                break;
-              case 2:
-                NoteValue(row);
-                if (col <= 1) Put(row, col, CellType::Error).cell.error = d[8];
-                break;
-              case 3:
-                OwnString(row, col, std::string_view());
-                break;
-              default:
-                break;
-            }
+            case 1:
+              if (Cell* c = Slot(row, col)) {
+                c->type = CellType::Boolean;
+                c->boolean = d[8] != 0;
+              }
+              break;
+            case 2:
+              if (Cell* c = Slot(row, col)) {
+                c->type = CellType::Error;
+                c->error = d[8];
+              }
+              break;
+            case 3:
+              Text(row, col, std::string_view());
+              break;
+            default:
+              break;
           }
           break;
         case kString:
           if (wantString) {
             Continued c = Gather(r);
-            off = r.next;
-            text.clear();
-            if (c.String(false, text)) OwnString(stringRow, stringCol, text);
+            off_ = r.next;
+            scratch_.clear();
+            if (c.String(false, scratch_)) Text(stringRow, stringCol, scratch_);
             wantString = false;
           }
           break;
         default:
           break;
       }
-      if (r.type == kFormula || r.type == kString) continue;
-      // Any other cell record after a text formula means its STRING record is missing.
-      if (r.type == kNumber || r.type == kRk || r.type == kLabelSst || r.type == kLabel) {
-        wantString = false;
-      }
     }
-    std::sort(cells_.begin(), cells_.end(), [](const StoredCell& x, const StoredCell& y) {
-      if (x.row != y.row) return x.row < y.row;
-      if (x.col != y.col) return x.col < y.col;
-      return x.order < y.order;
-    });
-    // The last record of a cell wins.
-    size_t w = 0;
-    for (size_t i = 0; i < cells_.size(); ++i) {
-      if (w > 0 && cells_[w - 1].row == cells_[i].row && cells_[w - 1].col == cells_[i].col) {
-        cells_[w - 1] = cells_[i];
-      } else {
-        cells_[w++] = cells_[i];
-      }
-    }
-    cells_.resize(w);
-    return true;
   }
 
-  std::string file_;
-  std::string_view bytes_;
-  std::string stream_;
+  std::unique_ptr<char[]> file_;
+  std::string copy_;
+  std::string_view bytes_, stream_;
   std::vector<bool> xfDate_;
   std::string strings_;
   std::vector<std::pair<size_t, size_t>> items_;
-  std::string own_;
-  std::vector<StoredCell> cells_;
-  size_t at_ = 0;
+
+  size_t off_ = 0;  // the next record of the sheet
+  bool done_ = false, draining_ = false;
+  bool haveRow_ = false;  // cell_ holds the cells of row rowIndex_
+  long rowIndex_ = 0;
+  Cell cell_[2];
+  bool own_[2] = {false, false};
+  std::string text_[2], scratch_;
   long next_ = 0;
   long lastUsed_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenXls(std::string owned, std::string_view bytes, std::string& error) {
+std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes,
+                                  std::string& error) {
   auto book = std::make_unique<XlsBook>(std::move(owned), bytes);
   if (!book->Load(error)) return nullptr;
   return book;

@@ -6,6 +6,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,10 +24,17 @@ constexpr zip_uint64_t kMaxRatio = 1000;
 constexpr int kChunk = 64 * 1024;
 constexpr long kMaxRow = 0x7FFFFFFE;
 
-// The local part of an element or attribute name ("uri|local" with namespaces).
+std::atomic<bool> g_expatForSheets{false};
+
+// The local part of an element or attribute name: the name without its namespace prefix.
+// Parts use the prefixes of their own choosing, and no part mixes two vocabularies that
+// share local names, so the prefix is not looked at.
 const char* Local(const char* name) {
-  const char* bar = std::strrchr(name, '|');
-  return bar ? bar + 1 : name;
+  const char* local = name;
+  for (const char* p = name; *p; ++p) {
+    if (*p == ':') local = p + 1;
+  }
+  return local;
 }
 
 bool Is(const char* name, const char* local) { return std::strcmp(Local(name), local) == 0; }
@@ -112,7 +121,7 @@ class Part {
       return false;
     }
     name_ = name;
-    parser_ = XML_ParserCreateNS(nullptr, '|');
+    parser_ = XML_ParserCreate(nullptr);
     if (!parser_) {
       error = "out of memory";
       return false;
@@ -136,24 +145,42 @@ class Part {
   bool done() const { return done_; }
 
   // Parses the next chunk. False on damage, with the reason in `error`.
+  // Reads up to `n` bytes of the part; 0 at its end, -1 on damage (reason in `error`).
+  zip_int64_t Read(void* buf, size_t n, std::string& error) {
+    const zip_int64_t got = zip_fread(file_, buf, n);
+    if (got < 0) {
+      error = "the part " + name_ + " is damaged";
+      return -1;
+    }
+    read_ += static_cast<zip_uint64_t>(got);
+    if (read_ > size_) {
+      error = "the part " + name_ + " is longer than it claims";
+      return -1;
+    }
+    return got;
+  }
+
+  const std::string& name() const { return name_; }
+
+  // Parses the next chunk with expat. False on damage, with the reason in `error`.
   bool Step(std::string& error) {
     void* buf = XML_GetBuffer(parser_, kChunk);
     if (!buf) {
       error = "out of memory";
       return false;
     }
-    const zip_int64_t n = zip_fread(file_, buf, kChunk);
-    if (n < 0) {
-      error = "the part " + name_ + " is damaged";
-      return false;
-    }
-    read_ += static_cast<zip_uint64_t>(n);
-    if (read_ > size_) {
-      error = "the part " + name_ + " is longer than it claims";
-      return false;
-    }
-    const bool last = n == 0;
-    if (XML_ParseBuffer(parser_, static_cast<int>(n), last) != XML_STATUS_OK) {
+    const zip_int64_t n = Read(buf, kChunk, error);
+    if (n < 0) return false;
+    return Parsed(XML_ParseBuffer(parser_, static_cast<int>(n), n == 0), n == 0, error);
+  }
+
+  // Parses bytes read before.
+  bool Feed(const char* data, size_t n, std::string& error) {
+    return Parsed(XML_Parse(parser_, data, static_cast<int>(n), n == 0), n == 0, error);
+  }
+
+  bool Parsed(XML_Status status, bool last, std::string& error) {
+    if (status != XML_STATUS_OK) {
       if (!error.empty()) {
         // the handlers said why
       } else if (refused_) {
@@ -190,6 +217,271 @@ class Part {
 };
 
 using Handler = Part::Handler;
+
+// The sheet is the one large part of a workbook. Expat spends most of its time on checks
+// and name tables a worksheet does not need, so the sheet is tokenised here instead, as
+// long as it is UTF-8: elements, attributes, text, the five predefined entities and
+// character references, CDATA, comments and processing instructions. A document type is
+// refused as with expat; a sheet in another encoding goes to expat.
+class SheetScanner {
+ public:
+  explicit SheetScanner(Part& part) : part_(part) { buf_.resize(2 * kChunk); }
+
+  // True when the bytes at the start of the part let the scanner read it: no byte order
+  // mark of UTF-16 and no declared encoding other than UTF-8.
+  static bool Suits(std::string_view head) {
+    if (head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE ||
+                             head[0] == 0 || head[1] == 0)) {
+      return false;
+    }
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    if (!head.starts_with("<?xml")) return true;
+    const size_t end = head.find("?>");
+    if (end == std::string_view::npos) return false;
+    const std::string_view decl = head.substr(0, end);
+    const size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return true;
+    const size_t q = decl.find_first_of("\"'", at);
+    if (q == std::string_view::npos) return false;
+    const size_t q2 = decl.find(decl[q], q + 1);
+    if (q2 == std::string_view::npos) return false;
+    std::string enc(decl.substr(q + 1, q2 - q - 1));
+    for (char& c : enc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return enc == "utf-8" || enc == "utf8";
+  }
+
+  // Hands the first bytes read (to decide on the scanner) back to it.
+  void Prime(const char* data, size_t n) {
+    std::memcpy(buf_.data(), data, n);
+    end_ = n;
+  }
+
+  bool done() const { return done_; }
+
+  // Reads one more chunk and hands out every complete token in the buffer. False at the
+  // end or on damage (reason in `error`; a handler that sets `error` stops the scan).
+  template <class H>
+  bool Step(H& h, std::string& error) {
+    if (done_) return false;
+    if (!Fill(error)) return false;
+    for (;;) {
+      const int r = Token(h, error);
+      if (r < 0) return false;
+      if (r == 0) break;
+      if (!error.empty()) return false;
+    }
+    if (eof_) {
+      if (pos_ != end_ && !Blank(buf_.data() + pos_, end_ - pos_)) {
+        error = "the part " + part_.name() + " ends inside a tag";
+        return false;
+      }
+      if (depth_ != 0 || !rooted_) {
+        error = "the part " + part_.name() + " is cut short";
+        return false;
+      }
+      done_ = true;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxToken = 16u << 20;
+
+  static bool Blank(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n') return false;
+    }
+    return true;
+  }
+
+  static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  // Moves what is left to the front and reads a chunk behind it.
+  bool Fill(std::string& error) {
+    if (eof_) return true;
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    if (buf_.size() - end_ < kChunk) {
+      if (buf_.size() > kMaxToken) {
+        error = "the part " + part_.name() + " holds a token too long for a worksheet";
+        return false;
+      }
+      buf_.resize(buf_.size() * 2);
+    }
+    const zip_int64_t n = part_.Read(buf_.data() + end_, kChunk, error);
+    if (n < 0) return false;
+    if (n == 0) eof_ = true;
+    end_ += static_cast<size_t>(n);
+    return true;
+  }
+
+  // Decodes references in [p, p+n) in place; line ends become "\n" in text and every
+  // white-space character a blank in attribute values. Returns the new length, or -1.
+  static long Decode(char* p, size_t n, bool attribute) {
+    size_t w = 0;
+    for (size_t i = 0; i < n; ++i) {
+      char c = p[i];
+      if (c == '&') {
+        const char* semi = static_cast<const char*>(std::memchr(p + i, ';', n - i));
+        if (!semi) return -1;
+        const std::string_view ref(p + i + 1, static_cast<size_t>(semi - (p + i + 1)));
+        unsigned long cp = 0;
+        if (ref == "lt") cp = '<';
+        else if (ref == "gt") cp = '>';
+        else if (ref == "amp") cp = '&';
+        else if (ref == "quot") cp = '"';
+        else if (ref == "apos") cp = '\'';
+        else if (ref.size() >= 2 && ref[0] == '#') {
+          const bool hex = ref[1] == 'x';
+          const char* b = ref.data() + (hex ? 2 : 1);
+          const char* e = ref.data() + ref.size();
+          auto r = std::from_chars(b, e, cp, hex ? 16 : 10);
+          if (b == e || r.ec != std::errc() || r.ptr != e || cp == 0 || cp > 0x10FFFF) return -1;
+        } else {
+          return -1;  // no document type, so no other entity exists
+        }
+        std::string out;
+        AppendUtf8(out, cp);
+        std::memcpy(p + w, out.data(), out.size());
+        w += out.size();
+        i = static_cast<size_t>(semi - p);
+        continue;
+      }
+      if (c == '\r') {
+        if (i + 1 < n && p[i + 1] == '\n') ++i;
+        c = '\n';
+      }
+      if (attribute && (c == '\n' || c == '\t')) c = ' ';
+      p[w++] = c;
+    }
+    return static_cast<long>(w);
+  }
+
+  // Hands out the token at pos_: 1 done, 0 incomplete (needs more bytes), -1 damage.
+  template <class H>
+  int Token(H& h, std::string& error) {
+    char* s = buf_.data();
+    if (pos_ >= end_) return 0;
+    if (s[pos_] != '<') {
+      const char* lt = static_cast<const char*>(std::memchr(s + pos_, '<', end_ - pos_));
+      if (!lt && !eof_) return 0;
+      const size_t stop = lt ? static_cast<size_t>(lt - s) : end_;
+      if (depth_ > 0) {
+        const long n = Decode(s + pos_, stop - pos_, false);
+        if (n < 0) return Bad(error, "has a reference it does not define");
+        if (n > 0) h.Text(s + pos_, static_cast<int>(n));
+      } else if (!Blank(s + pos_, stop - pos_)) {
+        return Bad(error, "has text outside its root element");
+      }
+      pos_ = stop;
+      return lt ? 1 : 0;
+    }
+    const std::string_view rest(s + pos_, end_ - pos_);
+    if (rest.size() < 9 && !eof_) return 0;
+    if (rest.starts_with("<?")) return Skip(rest, "?>", error);
+    if (rest.starts_with("<!--")) return Skip(rest, "-->", error);
+    if (rest.starts_with("<![CDATA[")) {
+      const size_t e = rest.find("]]>", 9);
+      if (e == std::string_view::npos) return eof_ ? Bad(error, "ends inside a tag") : 0;
+      if (depth_ == 0) return Bad(error, "has text outside its root element");
+      if (e > 9) h.Text(s + pos_ + 9, static_cast<int>(e - 9));
+      pos_ += e + 3;
+      return 1;
+    }
+    if (rest.starts_with("<!")) return Bad(error, "declares a document type");
+    // Find the end of the tag, outside quoted values.
+    char quote = 0;
+    size_t gt = 1;
+    for (; gt < rest.size(); ++gt) {
+      const char c = rest[gt];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (gt == rest.size()) return eof_ ? Bad(error, "ends inside a tag") : 0;
+    char* t = s + pos_;
+    pos_ += gt + 1;
+    if (t[1] == '/') {
+      size_t e = 2;
+      while (e < gt && !Space(t[e])) ++e;
+      t[e] = 0;
+      if (e == 2 || depth_ == 0) return Bad(error, "is not well-formed XML");
+      --depth_;
+      h.End(t + 2);
+      return 1;
+    }
+    bool empty = t[gt - 1] == '/';
+    const size_t stop = empty ? gt - 1 : gt;
+    size_t i = 1;
+    while (i < stop && !Space(t[i])) ++i;
+    if (i == 1) return Bad(error, "is not well-formed XML");
+    const char* name = t + 1;
+    attrs_.clear();
+    while (i < stop) {
+      t[i++] = 0;  // ends the name before
+      while (i < stop && Space(t[i])) ++i;
+      if (i >= stop) break;
+      const size_t an = i;
+      while (i < stop && t[i] != '=' && !Space(t[i])) ++i;
+      const size_t anEnd = i;
+      while (i < stop && Space(t[i])) ++i;
+      if (i >= stop || t[i] != '=') return Bad(error, "is not well-formed XML");
+      ++i;
+      while (i < stop && Space(t[i])) ++i;
+      if (i >= stop || (t[i] != '"' && t[i] != '\'')) return Bad(error, "is not well-formed XML");
+      const char q = t[i++];
+      const size_t v = i;
+      while (i < stop && t[i] != q) ++i;
+      if (i >= stop) return Bad(error, "is not well-formed XML");
+      t[anEnd] = 0;
+      const long n = Decode(t + v, i - v, true);
+      if (n < 0) return Bad(error, "has a reference it does not define");
+      t[v + static_cast<size_t>(n)] = 0;
+      attrs_.push_back(t + an);
+      attrs_.push_back(t + v);
+      ++i;  // past the closing quote; the next character must be white space or the end
+      if (i < stop && !Space(t[i])) return Bad(error, "is not well-formed XML");
+    }
+    t[stop] = 0;
+    attrs_.push_back(nullptr);
+    if (depth_ == 0 && rooted_) return Bad(error, "has a second root element");
+    rooted_ = true;
+    ++depth_;
+    h.Start(name, attrs_.data());
+    if (empty && error.empty()) {
+      --depth_;
+      h.End(name);
+    }
+    return 1;
+  }
+
+  int Skip(std::string_view rest, std::string_view end, std::string& error) {
+    const size_t e = rest.find(end, 2);
+    if (e == std::string_view::npos) return eof_ ? Bad(error, "ends inside a tag") : 0;
+    pos_ += e + end.size();
+    return 1;
+  }
+
+  int Bad(std::string& error, const char* why) {
+    if (error.empty()) error = "the part " + part_.name() + " " + why;
+    return -1;
+  }
+
+  Part& part_;
+  std::vector<char> buf_;
+  std::vector<const char*> attrs_;
+  size_t pos_ = 0, end_ = 0;
+  long depth_ = 0;
+  bool rooted_ = false, eof_ = false, done_ = false;
+};
+
 
 // Reads a whole part with element handlers `H::Start`, `H::End` and optional text.
 template <class H>
@@ -375,9 +667,12 @@ struct PendingRow {
 };
 
 class XlsxBook final : public Workbook, public Handler {
+  friend class SheetScanner;
+
  public:
   explicit XlsxBook(zip_t* za) : za_(za) { kind_ = Kind::Xlsx; }
   ~XlsxBook() override {
+    scanner_.reset();
     sheet_.reset();
     zip_close(za_);
   }
@@ -431,6 +726,13 @@ class XlsxBook final : public Workbook, public Handler {
     }
     sheet_ = std::make_unique<Part>();
     if (!sheet_->Open(za_, sheetPart, static_cast<Handler*>(this), error)) return false;
+    std::vector<char> head(kChunk);
+    const zip_int64_t n = sheet_->Read(head.data(), head.size(), error);
+    if (n < 0) return false;
+    if (!g_expatForSheets && SheetScanner::Suits(std::string_view(head.data(), n))) {
+      scanner_ = std::make_unique<SheetScanner>(*sheet_);
+      scanner_->Prime(head.data(), static_cast<size_t>(n));
+    }
     XML_SetElementHandler(
         sheet_->parser(),
         [](void* self, const XML_Char* el, const XML_Char** attrs) {
@@ -442,8 +744,12 @@ class XlsxBook final : public Workbook, public Handler {
     XML_SetCharacterDataHandler(sheet_->parser(), [](void* self, const XML_Char* s, int len) {
       static_cast<XlsxBook*>(static_cast<Handler*>(self))->Text(s, len);
     });
+    if (!scanner_ && !sheet_->Feed(head.data(), static_cast<size_t>(n), error_)) {
+      error = error_;
+      return false;
+    }
     // The first chunk is parsed now, so a sheet that is no XML fails to open.
-    Pump();
+    if (scanner_) Pump();
     if (!error_.empty()) {
       error = error_;
       return false;
@@ -483,8 +789,10 @@ class XlsxBook final : public Workbook, public Handler {
   // Parses one more chunk of the sheet; false at its end or on damage.
   bool Pump() {
     pos_ = used_ = 0;
-    if (!sheet_ || sheet_->done() || !error_.empty()) return false;
-    if (!sheet_->Step(error_)) {
+    if (!sheet_ || !error_.empty()) return false;
+    if (scanner_ ? scanner_->done() : sheet_->done()) return false;
+    if (!(scanner_ ? scanner_->Step(*this, error_) : sheet_->Step(error_))) {
+      scanner_.reset();
       sheet_.reset();
       return false;
     }
@@ -686,6 +994,7 @@ class XlsxBook final : public Workbook, public Handler {
 
   zip_t* za_;
   std::unique_ptr<Part> sheet_;
+  std::unique_ptr<SheetScanner> scanner_;
   std::vector<bool> xfDate_;
   std::string strings_;
   std::vector<std::pair<size_t, size_t>> items_;
@@ -706,6 +1015,8 @@ class XlsxBook final : public Workbook, public Handler {
 };
 
 }  // namespace
+
+void UseExpatForSheets(bool on) { g_expatForSheets = on; }
 
 std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error) {
   auto book = std::make_unique<XlsxBook>(archive);

@@ -312,3 +312,141 @@ TEST(SheetText, NumberTextIgnoresACommaDecimalLocale) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Worksheets are tokenised by the reader's own scanner; expat reads every other part and
+// the worksheets in other encodings. Both must read the same rows.
+
+#include <zip.h>
+
+#include "platform/sheet/readers.h"
+
+namespace {
+
+const char kNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A workbook of one worksheet with the given XML bytes.
+std::string MakeBook(const TempDir& dir, const std::string& name, const std::string& sheet) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" +
+                          rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", std::string("<workbook xmlns=\"") + kNs + "\" xmlns:r=\"" + rel +
+                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", sheet},
+  };
+  const std::string path = dir.Write(name, "");
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_TRUNCATE, &err);
+  if (!za) return path;
+  for (const auto& [part, text] : parts) {
+    zip_source_t* src = zip_source_buffer(za, text.data(), text.size(), 0);
+    zip_file_add(za, part.c_str(), src, ZIP_FL_OVERWRITE);
+  }
+  zip_close(za);
+  return path;
+}
+
+struct Outcome {
+  bool ok = false;
+  Texts texts;
+  long last = -2;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome ReadOutcome(const std::string& path, bool expat) {
+  plat::sheet::detail::UseExpatForSheets(expat);
+  Outcome o;
+  auto book = Workbook::Open(path);
+  if (book) {
+    o.texts = ReadLikeTheDialog(*book);
+    o.last = book->LastUsedRow();
+    o.ok = !book->Failed();
+  }
+  plat::sheet::detail::UseExpatForSheets(false);
+  if (!o.ok) o = Outcome();  // how far a damaged sheet got may differ
+  return o;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out.push_back(c);
+    out.push_back('\0');
+  }
+  return out;
+}
+
+TEST(SheetScanner, ReadsWhatExpatReads) {
+  TempDir dir;
+  const std::string open = std::string("<worksheet xmlns=\"") + kNs + "\"><sheetData>";
+  const std::string close = "</sheetData></worksheet>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"markup of every kind",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!-- made by hand -->" +
+           open +
+           "<?mso-application progid=\"x\"?><row r = '1' ><c r='A1' t='inlineStr'><is><t>"
+           "a&lt;b&amp;c&#x4E2D;&#25991;&quot;&apos;&gt;</t></is></c>\n\t"
+           "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<x> & y]]></t></is></c></row>"
+           "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>line\r\nend\rx</t></is></c>"
+           "<c r=\"B2\"><v >13800138000</v ></c></row>"
+           "<row r=\"3\"/><row r=\"4\"><c r=\"C4\"><v>1</v></c></row>" + close,
+       true},
+      {"no declaration, prefixes, empty cells",
+       std::string("<x:worksheet xmlns:x=\"") + kNs + "\"><x:sheetData><x:row r=\"1\">"
+           "<x:c r=\"A1\"/><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t/></x:is></x:c></x:row>"
+           "<x:row r=\"2\"><x:c r=\"A2\" t=\"b\"><x:v>0</x:v></x:c></x:row>"
+           "</x:sheetData></x:worksheet>",
+       true},
+      {"UTF-16 sheet", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + open +
+                                "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>" + close),
+       true},
+      {"Latin-1 sheet",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + open +
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>caf\xE9</t></is></c></row>" + close,
+       true},
+      {"cut short", open + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false},
+      {"unknown entity", open + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t>"
+                                "</is></c></row>" + close, false},
+      {"document type", "<!DOCTYPE worksheet>" + open + close, false},
+      {"ends inside a tag", open + "<row r=\"1\"><c r=\"A1", false},
+      {"two roots", open + close + "<worksheet/>", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = MakeBook(dir, "case" + std::to_string(n++) + ".xlsx", c.xml);
+    const Outcome viaExpat = ReadOutcome(path, true);
+    const Outcome own = ReadOutcome(path, false);
+    EXPECT_EQ(viaExpat.ok, c.ok);
+    EXPECT_EQ(own, viaExpat);
+  }
+  // What the first case reads.
+  const Outcome first = ReadOutcome(MakeBook(dir, "first.xlsx", cases[0].xml), false);
+  const Texts expected = {{"a<b&c中文\"'>", "<x> & y"}, {"line\nend\nx", "13800138000"}};
+  EXPECT_EQ(first.texts, expected);
+  EXPECT_EQ(first.last, 3);
+  EXPECT_EQ(ReadOutcome(MakeBook(dir, "latin.xlsx", cases[3].xml), false).texts,
+            (Texts{{"café", ""}}));
+}
+
+TEST(SheetScanner, FixturesReadTheSameThroughExpat) {
+  for (const char* name : {"cells.xlsx", "handmade.xlsx", "date1904.xlsx"}) {
+    SCOPED_TRACE(name);
+    const Outcome own = ReadOutcome(Fixture(name), false);
+    EXPECT_TRUE(own.ok);
+    EXPECT_EQ(own, ReadOutcome(Fixture(name), true));
+  }
+}
+
+}  // namespace
