@@ -1,5 +1,6 @@
 #pragma once
-// Reads columns A and B of the first worksheet of an .xlsx or .xls workbook, row by row.
+// Reads columns A and B of the first worksheet of an .xlsx or .xls workbook, row by row,
+// streaming: memory does not grow with the number of rows.
 //
 //   std::string error;
 //   auto book = plat::sheet::Workbook::Open(path, &error);
@@ -81,7 +82,7 @@ class Workbook {
   bool date1904() const { return date1904_; }
 
   // The next row, starting at row 0; rows the file leaves out come as rows of empty cells.
-  // False after the last row that holds a cell, or when the file turns out to be damaged.
+  // False after the last row the file lists, or when the file turns out to be damaged.
   virtual bool NextRow(Row& row) = 0;
 
   // The index of the last row that holds a value (any cell that is neither empty nor

@@ -580,11 +580,14 @@ class XlsBook final : public Workbook {
         return;
       }
       const unsigned char* d = r.data;
-      const bool isCell = r.size >= 6 &&
-                          (r.type == kNumber || r.type == kRk || r.type == kMulRk ||
-                           r.type == kBlank || r.type == kMulBlank || r.type == kLabelSst ||
-                           r.type == kLabel || r.type == kRString || r.type == kBoolErr ||
-                           r.type == kFormula);
+      const bool isCell = r.type == kNumber || r.type == kRk || r.type == kMulRk ||
+                          r.type == kBlank || r.type == kMulBlank || r.type == kLabelSst ||
+                          r.type == kLabel || r.type == kRString || r.type == kBoolErr ||
+                          r.type == kFormula;
+      if (isCell && r.size < 6) {
+        off_ = r.next;  // too short to name its cell
+        continue;
+      }
       if (isCell && !draining_) {
         const long row = U16(d);
         if (!haveRow_ && row >= next_) {

@@ -254,6 +254,7 @@ class SheetScanner {
   void Prime(const char* data, size_t n) {
     std::memcpy(buf_.data(), data, n);
     end_ = n;
+    if (std::string_view(data, n).starts_with("\xEF\xBB\xBF")) pos_ = 3;  // byte order mark
   }
 
   bool done() const { return done_; }

@@ -408,6 +408,9 @@ TEST(SheetScanner, ReadsWhatExpatReads) {
            "<x:row r=\"2\"><x:c r=\"A2\" t=\"b\"><x:v>0</x:v></x:c></x:row>"
            "</x:sheetData></x:worksheet>",
        true},
+      {"byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + open +
+                              "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>" + close,
+       true},
       {"UTF-16 sheet", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + open +
                                 "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>" + close),
        true},
@@ -436,7 +439,7 @@ TEST(SheetScanner, ReadsWhatExpatReads) {
   const Texts expected = {{"a<b&c中文\"'>", "<x> & y"}, {"line\nend\nx", "13800138000"}};
   EXPECT_EQ(first.texts, expected);
   EXPECT_EQ(first.last, 3);
-  EXPECT_EQ(ReadOutcome(MakeBook(dir, "latin.xlsx", cases[3].xml), false).texts,
+  EXPECT_EQ(ReadOutcome(MakeBook(dir, "latin.xlsx", cases[4].xml), false).texts,
             (Texts{{"café", ""}}));
 }
 
