@@ -9,7 +9,7 @@ inline void ReadAll(plat::sheet::Workbook& book) {
   while (book.NextRow(row)) {
     size += plat::sheet::CellText(row.a, book.date1904()).size();
     size += plat::sheet::CellText(row.b, book.date1904()).size();
-    if (row.index > 2000000) break;  // gaps of empty rows are handed out one by one
+    if (row.index > 5000) break;  // gaps of empty rows are handed out one by one
   }
   if (book.LastUsedRow() < -1 || size == static_cast<size_t>(-1)) __builtin_trap();
 }

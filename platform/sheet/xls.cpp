@@ -547,7 +547,7 @@ class XlsBook final : public Workbook {
     Note(row);
     if (Cell* c = Slot(row, col)) {
       c->type = CellType::Number;
-      c->number = std::isfinite(v) ? v : 0;
+      c->number = v;  // a value that is no number gives no text
       c->date = IsDate(xf);
     }
   }

@@ -162,14 +162,22 @@ class Part {
 
   const std::string& name() const { return name_; }
 
+  // How much to read next: a chunk, or less when less is left (small parts need small
+  // buffers); one byte more than is left, so the read that finds the end is this one.
+  size_t Chunk() const {
+    const zip_uint64_t left = size_ > read_ ? size_ - read_ : 0;
+    return static_cast<size_t>(std::clamp<zip_uint64_t>(left + 1, 256, kChunk));
+  }
+
   // Parses the next chunk with expat. False on damage, with the reason in `error`.
   bool Step(std::string& error) {
-    void* buf = XML_GetBuffer(parser_, kChunk);
+    const size_t chunk = Chunk();
+    void* buf = XML_GetBuffer(parser_, static_cast<int>(chunk));
     if (!buf) {
       error = "out of memory";
       return false;
     }
-    const zip_int64_t n = Read(buf, kChunk, error);
+    const zip_int64_t n = Read(buf, chunk, error);
     if (n < 0) return false;
     return Parsed(XML_ParseBuffer(parser_, static_cast<int>(n), n == 0), n == 0, error);
   }
@@ -225,7 +233,7 @@ using Handler = Part::Handler;
 // refused as with expat; a sheet in another encoding goes to expat.
 class SheetScanner {
  public:
-  explicit SheetScanner(Part& part) : part_(part) { buf_.resize(2 * kChunk); }
+  explicit SheetScanner(Part& part) : part_(part) {}
 
   // True when the bytes at the start of the part let the scanner read it: no byte order
   // mark of UTF-16 and no declared encoding other than UTF-8.
@@ -250,12 +258,14 @@ class SheetScanner {
     return enc == "utf-8" || enc == "utf8";
   }
 
-  // Hands the first bytes read (to decide on the scanner) back to it.
-  void Prime(const char* data, size_t n) {
-    std::memcpy(buf_.data(), data, n);
-    end_ = n;
-    if (std::string_view(data, n).starts_with("\xEF\xBB\xBF")) pos_ = 3;  // byte order mark
+  // Reads the first bytes of the part, which tell whether the scanner suits it.
+  bool Start(std::string& error) {
+    if (!Fill(error)) return false;
+    if (Head().starts_with("\xEF\xBB\xBF")) pos_ = 3;  // byte order mark
+    return true;
   }
+
+  std::string_view Head() const { return std::string_view(buf_.get(), end_); }
 
   bool done() const { return done_; }
 
@@ -272,7 +282,7 @@ class SheetScanner {
       if (!error.empty()) return false;
     }
     if (eof_) {
-      if (pos_ != end_ && !Blank(buf_.data() + pos_, end_ - pos_)) {
+      if (pos_ != end_ && !Blank(buf_.get() + pos_, end_ - pos_)) {
         error = "the part " + part_.name() + " ends inside a tag";
         return false;
       }
@@ -301,18 +311,23 @@ class SheetScanner {
   bool Fill(std::string& error) {
     if (eof_) return true;
     if (pos_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+      std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
     }
-    if (buf_.size() - end_ < kChunk) {
-      if (buf_.size() > kMaxToken) {
+    const size_t chunk = part_.Chunk();
+    if (cap_ - end_ < chunk) {
+      if (end_ > kMaxToken) {
         error = "the part " + part_.name() + " holds a token too long for a worksheet";
         return false;
       }
-      buf_.resize(buf_.size() * 2);
+      const size_t cap = std::max(end_ + chunk, 2 * cap_);
+      std::unique_ptr<char[]> bigger(new char[cap]);
+      if (end_) std::memcpy(bigger.get(), buf_.get(), end_);
+      buf_ = std::move(bigger);
+      cap_ = cap;
     }
-    const zip_int64_t n = part_.Read(buf_.data() + end_, kChunk, error);
+    const zip_int64_t n = part_.Read(buf_.get() + end_, chunk, error);
     if (n < 0) return false;
     if (n == 0) eof_ = true;
     end_ += static_cast<size_t>(n);
@@ -364,7 +379,7 @@ class SheetScanner {
   // Hands out the token at pos_: 1 done, 0 incomplete (needs more bytes), -1 damage.
   template <class H>
   int Token(H& h, std::string& error) {
-    char* s = buf_.data();
+    char* s = buf_.get();
     if (pos_ >= end_) return 0;
     if (s[pos_] != '<') {
       const char* lt = static_cast<const char*>(std::memchr(s + pos_, '<', end_ - pos_));
@@ -476,7 +491,8 @@ class SheetScanner {
   }
 
   Part& part_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t cap_ = 0;
   std::vector<const char*> attrs_;
   size_t pos_ = 0, end_ = 0;
   long depth_ = 0;
@@ -727,12 +743,11 @@ class XlsxBook final : public Workbook, public Handler {
     }
     sheet_ = std::make_unique<Part>();
     if (!sheet_->Open(za_, sheetPart, static_cast<Handler*>(this), error)) return false;
-    std::vector<char> head(kChunk);
-    const zip_int64_t n = sheet_->Read(head.data(), head.size(), error);
-    if (n < 0) return false;
-    if (!g_expatForSheets && SheetScanner::Suits(std::string_view(head.data(), n))) {
-      scanner_ = std::make_unique<SheetScanner>(*sheet_);
-      scanner_->Prime(head.data(), static_cast<size_t>(n));
+    scanner_ = std::make_unique<SheetScanner>(*sheet_);
+    if (!scanner_->Start(error)) return false;
+    std::unique_ptr<SheetScanner> expatInstead;
+    if (g_expatForSheets || !SheetScanner::Suits(scanner_->Head())) {
+      expatInstead = std::move(scanner_);
     }
     XML_SetElementHandler(
         sheet_->parser(),
@@ -745,7 +760,8 @@ class XlsxBook final : public Workbook, public Handler {
     XML_SetCharacterDataHandler(sheet_->parser(), [](void* self, const XML_Char* s, int len) {
       static_cast<XlsxBook*>(static_cast<Handler*>(self))->Text(s, len);
     });
-    if (!scanner_ && !sheet_->Feed(head.data(), static_cast<size_t>(n), error_)) {
+    if (expatInstead && !sheet_->Feed(expatInstead->Head().data(), expatInstead->Head().size(),
+                                      error_)) {
       error = error_;
       return false;
     }

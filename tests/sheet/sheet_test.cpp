@@ -208,6 +208,7 @@ TEST(SheetRead, BadFilesFailToOpen) {
       {"encrypted xls", Fixture("encrypted.xls")},
       {"encrypted xlsx", Fixture("encrypted.xlsx")},
       {"zip bomb", Fixture("bomb.xlsx")},
+      {"part over 1 GiB", Fixture("huge.xlsx")},
       {"sector chain loop", Fixture("cycle.xls")},
       {"document type", Fixture("doctype.xlsx")},
   };
@@ -215,6 +216,9 @@ TEST(SheetRead, BadFilesFailToOpen) {
     std::string error;
     EXPECT_FALSE(Workbook::Open(path, &error)) << what;
     EXPECT_FALSE(error.empty()) << what;
+    if (what == "part over 1 GiB") {
+      EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    }
   }
 }
 
