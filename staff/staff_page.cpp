@@ -87,6 +87,9 @@ void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
   Shown.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianChuShiHua>(this, target_.get());
   GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
 
+  // The blank frame goes first, under the background frame: it must never hide list rows.
+  rg_KongBaiKuang.SetLineStyle(0);
+  Place(rg_KongBaiKuang, 567, 82, 188, 28);
   rg_BeiJingKuang.SetLineStyle(0);
   Place(rg_BeiJingKuang, 0, 0, 916, 464);
   rg_FenZuGongJuKuang.SetLineStyle(3);
@@ -133,8 +136,6 @@ void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
   Place(rg_RenYuanLieBiaoKuang, 181, 37, 728, 423, &rg_BeiJingKuang);
   brenvo::SetUpToolButton(rg_ShuaXinAnNiu, "", "刷新分类列表", 516);
   Place(rg_ShuaXinAnNiu, 3, 438, 28, 24, &rg_BeiJingKuang);
-  rg_KongBaiKuang.SetLineStyle(0);
-  Place(rg_KongBaiKuang, 567, 82, 188, 28);
 
   for (plat::ui::ShapeBox* frame : {&rg_BeiJingKuang, &rg_FenZuGongJuKuang, &rg_RenYuanGongJuKuang, &rg_KongBaiKuang}) {
     frame->GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
