@@ -5,6 +5,7 @@
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/pictures.h"
+#include "shell/random_id.h"
 
 namespace rg_com_RenWuJiHua {
 
@@ -75,7 +76,7 @@ int32_t rg_ChuangKou_XinZengRenWuJiHua::rg_XinZengJiHuaChuangJian(plat::Object*)
   // A time picked in an earlier showing, or loaded by the edit dialog, is not
   // this plan's: every opening starts without one.
   picked_.clear();
-  rg_SuiJiIDBianJiKuang.SetText(rg_JiHuaSuiJiID());
+  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ShengChengSuiJiID(rg_SuiJiIDBianJiKuang);
   return 0;
 }
 
@@ -107,7 +108,7 @@ void rg_ChuangKou_XinZengRenWuJiHua::rg_XinZengJiHua(const std::string& id, cons
                             api::Literal(name) + "\",\"" + api::Literal(hint) + "\",\"" + api::Literal(effective) +
                             "\"";
   const api::Result r = api::Insert("t_callplan", "callserialnumber,agentid,names,ts,sxtime", value);
-  rg_SuiJiIDBianJiKuang.SetText(rg_JiHuaSuiJiID());
+  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ShengChengSuiJiID(rg_SuiJiIDBianJiKuang);
   rg_JiHuaMingChengBianJiKuang.SetText("");
   plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kPlanTimedCaption);
   if (r.Ok()) {

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 
 #include "shell/api/globals.h"
 #include "shell/api/quoting.h"
-#include "shell/confirm_code.h"
 
 namespace rg_com_RenWuJiHua {
 
@@ -73,17 +71,6 @@ std::string rg_HuoQuYiPaiFaShu(std::string_view uid, std::string_view kid) {
   return api::CountText(api::Query("t_call_umberlist", "COUNT(*)",
                                    "agentid=\"" + Merchant() + "\"  and (user_uid=\"" + api::Literal(uid) +
                                        "\"  and plan_hid=\"" + api::Literal(kid) + "\")"));
-}
-
-std::string rg_JiHuaSuiJiID() {
-  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
-  const int64_t r = std::rand() % 90 + 10;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  local.tm_isdst = 0;
-  const int64_t seconds = static_cast<int64_t>(std::mktime(&local));
-  return std::to_string(seconds + r);
 }
 
 std::string RequestDateText(std::string_view yyyy_mm_dd) { return std::string(yyyy_mm_dd) + " "; }

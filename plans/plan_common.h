@@ -19,9 +19,6 @@ api::Result rg_ChaXunJiHuaRenYuan(std::string_view kid);
 // empty when the query failed.
 std::string rg_HuoQuYiPaiFaShu(std::string_view uid, std::string_view kid);
 
-// A new record's serial: local time in Unix seconds plus rand() % 90 + 10, in
-// 64 bits, as decimal text. Seeds the generator once per process.
-std::string rg_JiHuaSuiJiID();
 
 // "yyyy-MM-dd " of a "yyyy-MM-dd" date: the request date text, one blank at the end.
 std::string RequestDateText(std::string_view yyyy_mm_dd);

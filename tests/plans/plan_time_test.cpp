@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plans/plan_common.h"
+#include "shell/random_id.h"
 
 namespace rg_com_RenWuJiHua {
 namespace {
@@ -65,7 +66,7 @@ TEST(PlanTime, LeadingIntegerReadsLikeTheCLibrary) {
 
 TEST(PlanTime, SerialIsTheClockPlusTwoRandomDigits) {
   const int64_t before = static_cast<int64_t>(std::time(nullptr));
-  const std::string serial = rg_JiHuaSuiJiID();
+  const std::string serial = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SuiJiIDWenBen();
   const int64_t value = std::stoll(serial);
   // mktime of the local broken-down time with daylight saving off: at most an
   // hour from the clock, plus 10 to 99.
