@@ -1,0 +1,1 @@
+#include "tests/numbers/numbers_fixture.h"
