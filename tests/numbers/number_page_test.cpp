@@ -371,5 +371,33 @@ TEST_F(NumberPage, ListFlagReloadsOncePerRaisingAndTreeFlagComesFirst) {
   ASSERT_TRUE(WaitUntil([&] { return Count(PageBody(tid, 0)) == 1; }));
 }
 
+// A refused or failed load says why instead of showing an empty list silently.
+TEST_F(NumberPage, FailedLoadsTellTheUser) {
+  Page& p = OpenNumbers();
+  SelectCategory(p, "活动报名", "页码：1/3");
+  SetAnswer([](const std::string& body) -> std::optional<std::string> {
+    if (body.find("table=t_numberlist&field=*") != std::string::npos) return std::string();
+    if (body.find("table=t_numberType") != std::string::npos) {
+      return std::string(R"({"5001":{"code":"1","msg":"查询被拒绝"}})");
+    }
+    return std::nullopt;
+  });
+  plat::ui::ClearModalRecords();
+  AnswerNextMessageBox(plat::ui::kIdOk);
+  Click(p.rg_ShouYeAnNiu);
+  ASSERT_TRUE(WaitUntil([&] { return LastBox().text == api::kNoConnection; }));
+  EXPECT_EQ(LastBox().caption, "友情提醒");
+  EXPECT_EQ(p.rg_HaoMaLieBiao.rg_QuHangShu(), 0);
+  EXPECT_EQ(p.rg_YeMaBiaoQian.Text(), "页码：1/0");
+  EXPECT_FALSE(p.rg_XiaYiYeAnNiu.Enabled());
+
+  AnswerNextMessageBox(plat::ui::kIdOk);
+  Click(p.rg_ShuaXinAnNiu);
+  ASSERT_TRUE(WaitUntil([&] { return LastBox().text == "查询被拒绝"; }));
+  EXPECT_EQ(p.rg_FenLeiShu.NodeCount(), 0);
+  // Emptying the tree keeps the page's category.
+  EXPECT_EQ(rg_DangQianHaoMaFenLeiID.Get(), TidOf("活动报名"));
+}
+
 }  // namespace
 }  // namespace brenvo::test
