@@ -116,7 +116,8 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_XianChengChi;
 
   BRENVO_MEMBERS(rg_XinZengFenLeiAnNiu, rg_ShanChuFenLeiAnNiu, rg_DaoRuHaoMaAnNiu, rg_ShanChuHaoMaAnNiu,
-                 rg_FenLeiYiDongAnNiu, rg_QingKongHaoMaAnNiu, rg_FenLeiShu, rg_BeiJingKuang, rg_FenLeiGongJuKuang,
+                 rg_FenLeiYiDongAnNiu, rg_QingKongHaoMaAnNiu, rg_FenLeiShu, rg_XinZengFenLeiChuangKou,
+                 rg_FenLeiDiaoDongChuangKou, rg_BeiJingKuang, rg_FenLeiGongJuKuang,
                  rg_HaoMaGongJuKuang, rg_SouSuoKuang, rg_SouSuoAnNiu, rg_HaoMaLieBiao, rg_ShuaXinAnNiu, rg_FenYeKuang,
                  rg_ShangYiYeAnNiu, rg_WeiYeAnNiu, rg_XiaYiYeAnNiu, rg_TiaoZhuanAnNiu, rg_YeMaKuang, rg_ShouYeAnNiu,
                  rg_YeMaBiaoQian, rg_XianChengChi)
