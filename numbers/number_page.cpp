@@ -210,10 +210,10 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMianChuShiHua(plat::Object*) {
   return 0;
 }
 
-void rg_ZuJianBuJu_HaoMaKu::rg_ShuaXinFenZuLieBiao() {
+bool rg_ZuJianBuJu_HaoMaKu::rg_ShuaXinFenZuLieBiao() {
   Task task;
   task.rg_RenWuLeiXing = kLoadTree;
-  loads_.Submit(rg_XianChengChi, task, kTreeLoad);
+  return loads_.Submit(rg_XianChengChi, task, kTreeLoad) == 1;
 }
 
 void rg_ZuJianBuJu_HaoMaKu::rg_ShuaXinHaoMaLieBiao(int32_t tid, int32_t page) {
@@ -403,7 +403,8 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMaZiFu(plat::Object*, int32_t character) {
 
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin(plat::Object*) {
   if (rg_FenZuXuShuaXin.Take()) {
-    rg_ShuaXinFenZuLieBiao();
+    // A reload the pool refused is asked for again at the next focus.
+    if (!rg_ShuaXinFenZuLieBiao()) rg_FenZuXuShuaXin.Set();
     return 0;
   }
   // A staff edit raises the list flag; the staff page clears it. This page

@@ -41,8 +41,8 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   static std::string rg_HuoQuFenLeiHaoMaShu(const std::string& tid);
 
   // ---- loads ---------------------------------------------------------------
-  // Queues a reload of the category tree.
-  void rg_ShuaXinFenZuLieBiao();
+  // Queues a reload of the category tree; false when the pool refused it.
+  bool rg_ShuaXinFenZuLieBiao();
   // Queues a load of one page (0-based; a negative page loads page 0) of a category.
   void rg_ShuaXinHaoMaLieBiao(int32_t tid, int32_t page);
   // Queues the search of a phone in a category (page 0).
