@@ -5,7 +5,10 @@
 
 namespace rg_com_ZuJianBuJuLei {
 
-rg_ZuJianBuJu_RenYuanGuanLi::rg_ZuJianBuJu_RenYuanGuanLi() { SetVisible(false); }
+rg_ZuJianBuJu_RenYuanGuanLi::rg_ZuJianBuJu_RenYuanGuanLi() {
+  SetVisible(false);
+  rg_FaBuXiaoXiChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
+}
 
 void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
   Shown.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianXianShi>(this, target_.get());
@@ -51,6 +54,11 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianXianShi(plat::Object*) {
   return 0;
 }
 
-int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object*) { return 0; }
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
+  if (sender == &rg_FaBuGongGaoAnNiu) rg_FaBuXiaoXiChuangKou.ShowModal();
+  return 0;
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin(plat::Object*) { return 0; }
 
 }  // namespace rg_com_ZuJianBuJuLei

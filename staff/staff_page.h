@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "staff/announce_window.h"
 
 namespace rg_com_ZuJianBuJuLei {
 
@@ -23,6 +24,10 @@ class rg_ZuJianBuJu_RenYuanGuanLi : public plat::Generated<rg_ZuJianBuJu_RenYuan
   int32_t rg_YeMianXianShi(plat::Object* sender);
   // Clicked of every super button of the page.
   int32_t rg_ChuLiAnNiuDanJi(plat::Object* sender);
+  // GotFocus of the page's dialogs: reloads what a dialog changed.
+  int32_t rg_JianChaShuaXin(plat::Object* sender);
+
+  rg_com_FaBuXiaoXi::rg_ChuangKou_FaBuXiaoXi rg_FaBuXiaoXiChuangKou;
 
   plat::ui::SuperButton rg_XinZengFenZuAnNiu;
   plat::ui::SuperButton rg_ShanChuFenZuAnNiu;
