@@ -92,7 +92,7 @@ void rg_ChuangKou_FaBuXiaoXi::Layout() {
   Place(rg_ZuoKuang, 8, 48, 464, 444, &rg_FaBuGongGaoZu);  // 102
   rg_BiaoTiBiaoQian.SetText("公告标题：");
   Place(rg_BiaoTiBiaoQian, 5, 8, 72, 20, &rg_ZuoKuang);  // 103
-  Place(rg_BiaoTiKuang, 7, 36, 448, 36, &rg_ZuoKuang);  // 104
+  Place(rg_BiaoTiKuang, 7, 36, 448, 36, &rg_ZuoKuang);   // 104
   rg_NeiRongBiaoQian.SetText("公告的内容信息：");
   Place(rg_NeiRongBiaoQian, 5, 84, 112, 20, &rg_ZuoKuang);  // 105
   rg_NeiRongKuang.SetMultiLine(true);
@@ -101,7 +101,7 @@ void rg_ChuangKou_FaBuXiaoXi::Layout() {
   rg_JieShouRenYuanBiaoQian.SetText("接收信息的人员：");
   Place(rg_JieShouRenYuanBiaoQian, 7, 215, 112, 20, &rg_ZuoKuang);  // 107
   rg_LiJiFaSongAnNiu.SetText("立即发送");
-  Place(rg_LiJiFaSongAnNiu, 351, 396, 104, 40, &rg_ZuoKuang);  // 108
+  Place(rg_LiJiFaSongAnNiu, 351, 396, 104, 40, &rg_ZuoKuang);    // 108
   Place(rg_RenYuanXuanZeKuang, 7, 243, 448, 146, &rg_ZuoKuang);  // 109
   rg_QuanXuanAnNiu.SetText("全选");
   Place(rg_QuanXuanAnNiu, 383, 216, 72, 24, &rg_ZuoKuang);  // 110
@@ -120,8 +120,7 @@ void rg_ChuangKou_FaBuXiaoXi::Layout() {
   rg_ShanChuXiaoXiAnNiu.SetText("删除消息");
   Place(rg_ShanChuXiaoXiAnNiu, 388, 12, 68, 24, &rg_YouKuang);  // 115
 
-  for (plat::ui::PushButton* b :
-       {&rg_LiJiFaSongAnNiu, &rg_QuanXuanAnNiu, &rg_FanXuanAnNiu, &rg_ShanChuXiaoXiAnNiu}) {
+  for (plat::ui::PushButton* b : {&rg_LiJiFaSongAnNiu, &rg_QuanXuanAnNiu, &rg_FanXuanAnNiu, &rg_ShanChuXiaoXiAnNiu}) {
     b->Clicked.BindMethod<&rg_ChuangKou_FaBuXiaoXi::rg_ChuLiAnNiuDanJi>(this, target_.get());
   }
 }
@@ -323,8 +322,7 @@ void rg_ChuangKou_FaBuXiaoXi::rg_FaSongWanCheng(const std::vector<bool>& stored,
 }
 
 void rg_ChuangKou_FaBuXiaoXi::SetButtonsEnabled(bool enabled) {
-  for (plat::ui::PushButton* b :
-       {&rg_LiJiFaSongAnNiu, &rg_QuanXuanAnNiu, &rg_FanXuanAnNiu, &rg_ShanChuXiaoXiAnNiu}) {
+  for (plat::ui::PushButton* b : {&rg_LiJiFaSongAnNiu, &rg_QuanXuanAnNiu, &rg_FanXuanAnNiu, &rg_ShanChuXiaoXiAnNiu}) {
     b->SetEnabled(enabled);
   }
 }
@@ -334,8 +332,8 @@ void rg_ChuangKou_FaBuXiaoXi::rg_ShanChuXiaoXi(const std::string& snaid, const s
                     kCaption) != plat::ui::kIdYes) {
     return;
   }
-  const std::string condition = "snaid=\"" + api::Literal(snaid) + "\" and agentid=\"" +
-                                api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string condition =
+      "snaid=\"" + api::Literal(snaid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
   // The recipients go first, so that a failure never leaves recipients
   // without their announcement.
   const api::Result recipients = api::Delete(kRecipientTable, condition);

@@ -44,8 +44,8 @@ class Announce : public RelayTest {
     Post(std::string(" type=1001&phone=") + kPhone + "&password=" + kPassword + "&names=" + rg_URLBianMa(kMerchant) +
          "&address=" + rg_URLBianMa("某市某路1号") + "&tel=13911112222&creditnumber=110101199001011234");
     LogInAs(kPhone, kPassword);
-    Post(Head(5004, "t_agent_userlist_type") + "&field=serialnumber,agentid,names&value=\"1\",\"" + Agent() +
-         "\",\"" + rg_URLBianMa("一组") + "\"");
+    Post(Head(5004, "t_agent_userlist_type") + "&field=serialnumber,agentid,names&value=\"1\",\"" + Agent() + "\",\"" +
+         rg_URLBianMa("一组") + "\"");
     const std::string hid = ServerRows("t_agent_userlist_type", "agentid=\"" + Agent() + "\"").At("//[0].hid").Text();
     std::vector<Staff> staff;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -78,7 +78,9 @@ class Announce : public RelayTest {
     EXPECT_TRUE(WaitUntil([&] { return !w.Sending(); }));
     ProcessEvents();
   }
-  std::vector<std::string> RecipientInserts() const { return BodiesStartingWith(Head(5004, "t_message_send_userlist")); }
+  std::vector<std::string> RecipientInserts() const {
+    return BodiesStartingWith(Head(5004, "t_message_send_userlist"));
+  }
   std::vector<std::string> Texts(const std::vector<plat::ui::ModalRecord>& boxes) {
     std::vector<std::string> out;
     for (const auto& b : boxes) out.push_back(b.caption + "|" + b.text);
@@ -116,8 +118,9 @@ TEST_F(Announce, OpeningLoadsStaffOldestFirstAndAnnouncementsWithTheirColumns) {
     EXPECT_EQ(w.Title(), "发布公告至");
   });
   const std::string condition = "&field=*&condition=agentid=\"" + Agent() + "\"";
-  EXPECT_EQ(BodiesStartingWith(Head(5001, "t_agent_userlist")),
-            std::vector<std::string>{Head(5001, "t_agent_userlist") + condition + "&sort=creationtime ASC&page=-1&num=0"});
+  EXPECT_EQ(
+      BodiesStartingWith(Head(5001, "t_agent_userlist")),
+      std::vector<std::string>{Head(5001, "t_agent_userlist") + condition + "&sort=creationtime ASC&page=-1&num=0"});
   EXPECT_EQ(BodiesStartingWith(Head(5001, "t_message")),
             std::vector<std::string>{Head(5001, "t_message") + condition + "&sort=creationtime DESC&page=-1&num=0"});
 }
@@ -200,7 +203,8 @@ TEST_F(Announce, NoRecipientMarkedOrNoStaffSendsTheAnnouncementAlone) {
   const api::Node rows = ServerRows("t_agent_userlist", "agentid=\"" + Agent() + "\"");
   std::vector<std::string> uids;
   for (int32_t i = 0; i < rows.Count(); ++i) uids.push_back(rows.Element(i).Member("uid").Text());
-  for (const std::string& uid : uids) Post(Head(5003, "t_agent_userlist") + "&condition=uid=\"" + uid + "\" and agentid=\"" + Agent() + "\"");
+  for (const std::string& uid : uids)
+    Post(Head(5003, "t_agent_userlist") + "&condition=uid=\"" + uid + "\" and agentid=\"" + Agent() + "\"");
   ClearBodies();
   plat::ui::ClearModalRecords();
   w.rg_ShiZhong = [] { return kMoment + 5; };
@@ -244,7 +248,8 @@ TEST_F(Announce, AStaffMemberWithoutAValidUidIsNotSentAndIsNamed) {
   MerchantWithStaff({"张一"});
   const std::string real = ServerRows("t_agent_userlist", "agentid=\"" + Agent() + "\"").At("//[0].uid").Text();
   SetAnswer([&](const std::string& body) -> std::optional<std::string> {
-    if (body.find("table=t_agent_userlist&") == std::string::npos || body.rfind("type=5001", 0) != 0) return std::nullopt;
+    if (body.find("table=t_agent_userlist&") == std::string::npos || body.rfind("type=5001", 0) != 0)
+      return std::nullopt;
     return R"({"5001":{"code":"0","msg":"","dataoA":[{"uid":")" + real +
            R"(","names":"甲"},{"uid":"abc","names":"乙"},{"uid":"99999999999","names":"丙"},{"names":"丁"}]}})";
   });
@@ -340,7 +345,8 @@ TEST_F(Announce, DeleteAsksNamingTheTitleAndNoSendsNothingYesEmptiesBothTables) 
     w.rg_XiaoXiLieBiaoKuang.SelectRow(1);
     snaid = w.rg_XiaoXiLieBiaoKuang.rg_QuDanYuanGeWenBen(1, 0);
     const std::string title = w.rg_XiaoXiLieBiaoKuang.rg_QuDanYuanGeWenBen(1, 1);
-    ASSERT_GT(ServerRows("t_message_send_userlist", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(), 0);
+    ASSERT_GT(ServerRows("t_message_send_userlist", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(),
+              0);
     plat::ui::ClearModalRecords();
     AnswerNextMessageBox(plat::ui::kIdNo);
     Click(Find(w, &rg_ChuangKou_FaBuXiaoXi::rg_ShanChuXiaoXiAnNiu));
@@ -358,7 +364,8 @@ TEST_F(Announce, DeleteAsksNamingTheTitleAndNoSendsNothingYesEmptiesBothTables) 
             (std::vector<std::string>{Head(5003, "t_message_send_userlist") + condition,
                                       Head(5003, "t_message") + condition}));
   EXPECT_EQ(ServerRows("t_message", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(), 0);
-  EXPECT_EQ(ServerRows("t_message_send_userlist", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(), 0);
+  EXPECT_EQ(ServerRows("t_message_send_userlist", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(),
+            0);
   EXPECT_EQ(ServerRows("t_message", "agentid=\"" + Agent() + "\"").Count(), 3);
 }
 
@@ -377,7 +384,8 @@ TEST_F(Announce, ARefusedDeleteStepIsNamedAndStopsTheDelete) {
   };
   for (const Case& c : cases) {
     SetAnswer([&](const std::string& body) -> std::optional<std::string> {
-      if (body.rfind("type=5003", 0) != 0 || body.find(std::string("table=") + c.refused_table + "&") == std::string::npos)
+      if (body.rfind("type=5003", 0) != 0 ||
+          body.find(std::string("table=") + c.refused_table + "&") == std::string::npos)
         return std::nullopt;
       return std::string(R"({"5003":{"code":"1","msg":"不行"}})");
     });
@@ -397,7 +405,9 @@ TEST_F(Announce, ARefusedDeleteStepIsNamedAndStopsTheDelete) {
     EXPECT_EQ(static_cast<int>(BodiesStartingWith("type=5003").size()), c.deletes) << c.refused_table;
     EXPECT_EQ(BodiesStartingWith(Head(5001, "t_message")).size(), 1u) << "no reload after a failure";
     EXPECT_EQ(ServerRows("t_message", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(), 1);
-    EXPECT_EQ(ServerRows("t_message_send_userlist", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count() == 0, c.recipients_gone);
+    EXPECT_EQ(
+        ServerRows("t_message_send_userlist", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count() == 0,
+        c.recipients_gone);
   }
 }
 
@@ -426,8 +436,8 @@ TEST_F(Announce, ClosingTheWindowWhileSendingStopsAfterTheRowInFlightAndShowsNoB
       return held;
     }));
     EXPECT_TRUE(w.Sending());
-    for (plat::ui::PushButton* b : {&w.rg_LiJiFaSongAnNiu, &w.rg_QuanXuanAnNiu, &w.rg_FanXuanAnNiu,
-                                    &w.rg_ShanChuXiaoXiAnNiu}) {
+    for (plat::ui::PushButton* b :
+         {&w.rg_LiJiFaSongAnNiu, &w.rg_QuanXuanAnNiu, &w.rg_FanXuanAnNiu, &w.rg_ShanChuXiaoXiAnNiu}) {
       EXPECT_FALSE(b->Enabled()) << b->Text();
     }
   });
