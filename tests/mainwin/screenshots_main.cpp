@@ -113,6 +113,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   Shot(main, "main_staff");
+  auto& staff_page = main.rg_RenYuanGuanLiYeMian;
+  auto& announce = staff_page.rg_FaBuXiaoXiChuangKou;
+  ModalShot(
+      announce, "announcements", [&] { Click(staff_page.rg_FaBuGongGaoAnNiu); },
+      [&] {
+        return announce.rg_XiaoXiLieBiaoKuang.rg_QuHangShu() > 0 && announce.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu() > 0;
+      });
   Click(main.rg_HaoMaKuAnNiu);
   Shot(main, "main_numbers");
   Click(main.rg_RenWuJiHuaAnNiu);
