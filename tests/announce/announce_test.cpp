@@ -454,5 +454,40 @@ TEST_F(Announce, ClosingTheWindowWhileSendingStopsAfterTheRowInFlightAndShowsNoB
   EXPECT_TRUE(ShownModals().empty());
 }
 
+// A refused load shows the server's msg; no reply at all shows that the server
+// could not be reached; the list stays empty either way.
+TEST_F(Announce, ARefusedOrUnansweredLoadSaysWhyInsteadOfShowingAnEmptyList) {
+  LogInAs(kDemoPhone, kDemoPassword);
+  struct Case {
+    const char* table;
+    std::string reply;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"t_agent_userlist", R"({"5001":{"code":"1","msg":"查询失败"}})", "查询失败"},
+      {"t_message", R"({"5001":{"code":"1","msg":"查询失败"}})", "查询失败"},
+      {"t_message", "", api::kNoConnection},
+  };
+  for (const Case& c : cases) {
+    SetAnswer([&](const std::string& body) -> std::optional<std::string> {
+      if (body.rfind("type=5001", 0) != 0 || body.find(std::string("table=") + c.table + "&") == std::string::npos)
+        return std::nullopt;
+      return c.reply;
+    });
+    plat::ui::ClearModalRecords();
+    rg_ChuangKou_FaBuXiaoXi w;
+    InsideModal(w, [&] {
+      AnswerNextMessageBox(plat::ui::kIdOk);
+      ASSERT_TRUE(WaitUntil([&] { return !ShownModals().empty(); })) << c.table;
+      EXPECT_EQ(Texts(ShownModals()), std::vector<std::string>{"友情提示|" + c.box}) << c.table;
+      const bool staff = std::string(c.table) == "t_agent_userlist";
+      EXPECT_TRUE(WaitUntil([&] {
+        return (staff ? w.rg_XiaoXiLieBiaoKuang.rg_QuHangShu() : w.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu()) > 0;
+      })) << "the other list loads";
+      EXPECT_EQ(staff ? w.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu() : w.rg_XiaoXiLieBiaoKuang.rg_QuHangShu(), 0);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace brenvo::test
