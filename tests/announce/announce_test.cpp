@@ -489,5 +489,27 @@ TEST_F(Announce, ARefusedOrUnansweredLoadSaysWhyInsteadOfShowingAnEmptyList) {
   }
 }
 
+// The staff page opens the window modally from "发布公告", and the window's
+// focus runs the page's refresh check.
+TEST_F(Announce, TheStaffPageOpensTheWindowWhoseFocusRunsThePagesRefreshCheck) {
+  auto& main = OpenMainWindow();
+  auto& page = main.rg_RenYuanGuanLiYeMian;
+  auto& w = page.rg_FaBuXiaoXiChuangKou;
+  RunInsideModal(w, [&] {
+    EXPECT_TRUE(w.IsModal());
+    EXPECT_TRUE(WaitForMessages(w, 4));
+    EXPECT_TRUE(WaitForStaff(w, 18));
+    ClearBodies();
+    rg_FenZuXuShuaXin.Set();
+    w.GotFocus.Raise(&w);
+    EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
+    EXPECT_TRUE(WaitUntil([&] { return !BodiesStartingWith(Head(5001, "t_agent_userlist_type")).empty(); }));
+    ClickCloseBox(w);
+  });
+  Click(page.rg_FaBuGongGaoAnNiu);
+  ProcessEvents();
+  EXPECT_FALSE(w.HasNative());
+}
+
 }  // namespace
 }  // namespace brenvo::test

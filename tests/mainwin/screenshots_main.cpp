@@ -112,11 +112,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the demo account did not log in\n");
     return 1;
   }
+  // The staff page with a group chosen, then its dialogs.
+  auto& staff = main.rg_RenYuanGuanLiYeMian;
+  if (!WaitUntil([&] { return staff.rg_FenZuShuXingKuang.NodeCount() > 0; })) ++failures;
+  staff.rg_FenZuShuXingKuang.SelectNode(0);
+  if (!WaitUntil([&] { return staff.rg_RenYuanLieBiaoKuang.rg_QuHangShu() > 0; })) ++failures;
+  staff.rg_RenYuanLieBiaoKuang.SelectRow(0);
   Shot(main, "main_staff");
-  auto& staff_page = main.rg_RenYuanGuanLiYeMian;
-  auto& announce = staff_page.rg_FaBuXiaoXiChuangKou;
+  ModalShot(staff.rg_XinZengFenLeiChuangKou, "staff_add_group", [&] { Click(staff.rg_XinZengFenZuAnNiu); });
+  ModalShot(staff.rg_XinZengRenYuanChuangKou, "staff_add", [&] { Click(staff.rg_XinZengRenYuanAnNiu); });
+  ModalShot(staff.rg_XiuGaiRenYuanChuangKou, "staff_edit", [&] { Click(staff.rg_XiuGaiDangAnAnNiu); });
+  auto& move = staff.rg_RenYuanDiaoDongChuangKou;
+  ModalShot(move, "staff_move", [&] { Click(staff.rg_RenYuanDiaoDongAnNiu); }, [&] {
+    if (move.rg_ZhuanChuFenZuKuang.ItemCount() == 0) return false;
+    if (move.rg_ZhuanChuFenZuKuang.rg_QuXuanZhongXiang() < 0) {
+      move.rg_ZhuanChuFenZuKuang.rg_ZhiXuanZhongXiang(0);
+      move.rg_ZhuanChuFenZuKuang.SelectionChanged.Raise(&move.rg_ZhuanChuFenZuKuang);
+      move.rg_ZhuanRuFenZuKuang.rg_ZhiXuanZhongXiang(1);
+      return false;
+    }
+    if (move.rg_RenYuanLieBiao.rg_QuHangShu() == 0) return false;
+    move.rg_RenYuanLieBiao.SetRowChecked(0, true);
+    move.rg_RenYuanLieBiao.SetRowChecked(2, true);
+    return true;
+  });
+  auto& announce = staff.rg_FaBuXiaoXiChuangKou;
   ModalShot(
-      announce, "announcements", [&] { Click(staff_page.rg_FaBuGongGaoAnNiu); },
+      announce, "announcements", [&] { Click(staff.rg_FaBuGongGaoAnNiu); },
       [&] {
         return announce.rg_XiaoXiLieBiaoKuang.rg_QuHangShu() > 0 && announce.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu() > 0;
       });
