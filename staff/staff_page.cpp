@@ -72,7 +72,7 @@ rg_ZuJianBuJu_RenYuanGuanLi::rg_ZuJianBuJu_RenYuanGuanLi() {
   rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiRenWu>(this, target_.get());
   for (plat::ui::Form* dialog : std::initializer_list<plat::ui::Form*>{
            &rg_XinZengFenLeiChuangKou, &rg_XinZengRenYuanChuangKou, &rg_XiuGaiRenYuanChuangKou,
-           &rg_RenYuanDiaoDongChuangKou}) {
+           &rg_RenYuanDiaoDongChuangKou, &rg_FaBuXiaoXiChuangKou}) {
     dialog->GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
   }
 }
@@ -293,7 +293,8 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::NodeCount(int32_t node) const {
 int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
   const int32_t node = rg_FenZuShuXingKuang.rg_QuXuanZhongJieDian();
   if (sender == &rg_FaBuGongGaoAnNiu) {
-    return 0;  // the announcement window is not part of this page yet
+    rg_FaBuXiaoXiChuangKou.ShowModal();
+    return 0;
   }
   if (sender == &rg_XinZengFenZuAnNiu) {
     rg_XinZengFenLeiChuangKou.ShowModal();

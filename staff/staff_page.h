@@ -14,6 +14,7 @@
 #include "shell/page_routines.h"
 #include "shell/pool.h"
 #include "staff/add_group_dialog.h"
+#include "staff/announce_window.h"
 #include "staff/move_dialog.h"
 #include "staff/staff_dialogs.h"
 
@@ -79,6 +80,7 @@ class rg_ZuJianBuJu_RenYuanGuanLi : public plat::Generated<rg_ZuJianBuJu_RenYuan
   rg_ChuangKou_XinZengRenYuan rg_XinZengRenYuanChuangKou;
   rg_ChuangKou_XiuGaiRenYuan rg_XiuGaiRenYuanChuangKou;
   rg_ChuangKou_RenYuanDiaoDong rg_RenYuanDiaoDongChuangKou;
+  rg_com_FaBuXiaoXi::rg_ChuangKou_FaBuXiaoXi rg_FaBuXiaoXiChuangKou;
   plat::ui::ShapeBox rg_BeiJingKuang;
   plat::ui::ShapeBox rg_FenZuGongJuKuang;
   plat::ui::ShapeBox rg_RenYuanGongJuKuang;
@@ -97,7 +99,7 @@ class rg_ZuJianBuJu_RenYuanGuanLi : public plat::Generated<rg_ZuJianBuJu_RenYuan
 
  public:
   BRENVO_MEMBERS(rg_XinZengFenLeiChuangKou, rg_XinZengRenYuanChuangKou, rg_XiuGaiRenYuanChuangKou,
-                 rg_RenYuanDiaoDongChuangKou, rg_XianChengChi, rg_BeiJingKuang, rg_FenZuGongJuKuang,
+                 rg_RenYuanDiaoDongChuangKou, rg_FaBuXiaoXiChuangKou, rg_XianChengChi, rg_BeiJingKuang, rg_FenZuGongJuKuang,
                  rg_XinZengFenZuAnNiu, rg_ShanChuFenZuAnNiu, rg_RenYuanGongJuKuang, rg_XinZengRenYuanAnNiu,
                  rg_ShanChuRenYuanAnNiu, rg_SouSuoBianJiKuang, rg_SouSuoAnNiu, rg_RenYuanDiaoDongAnNiu,
                  rg_XiuGaiDangAnAnNiu, rg_FaBuGongGaoAnNiu, rg_FenZuShuXingKuang, rg_RenYuanLieBiaoKuang,

@@ -136,6 +136,12 @@ int main(int argc, char** argv) {
     move.rg_RenYuanLieBiao.SetRowChecked(2, true);
     return true;
   });
+  auto& announce = staff.rg_FaBuXiaoXiChuangKou;
+  ModalShot(
+      announce, "announcements", [&] { Click(staff.rg_FaBuGongGaoAnNiu); },
+      [&] {
+        return announce.rg_XiaoXiLieBiaoKuang.rg_QuHangShu() > 0 && announce.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu() > 0;
+      });
   Click(main.rg_HaoMaKuAnNiu);
   {
     // The number page on the first of several pages of a category.
