@@ -21,26 +21,7 @@ rg_ChuangKou_XinZengFenLei::rg_ChuangKou_XinZengFenLei() { SetTitle("新增人�
 void rg_ChuangKou_XinZengFenLei::Layout() {
   Created.BindMethod<&rg_ChuangKou_XinZengFenLei::rg_ShengChengSuiJiID>(this, target_.get());
 
-  rg_SuiJiIDBiaoQian.SetText("随机iD：(不可填写)");
-  Place(rg_SuiJiIDBiaoQian, 83, 48, 196, 24);  // 101
-  rg_SuiJiIDBianJiKuang.SetReadOnly(true);
-  rg_SuiJiIDBianJiKuang.SetBackColor(plat::ui::Rgb(236, 236, 236));
-  rg_SuiJiIDBianJiKuang.SetEnabled(false);
-  Place(rg_SuiJiIDBianJiKuang, 83, 76, 200, 40);  // 102
-  rg_FenLeiMingChengBiaoQian.SetText("分类名称：");
-  Place(rg_FenLeiMingChengBiaoQian, 83, 124, 200, 24);  // 103
-  rg_FenLeiMingChengBianJiKuang.SetCueText("请输入分类名称");
-  Place(rg_FenLeiMingChengBianJiKuang, 83, 152, 200, 40);  // 104
-
-  rg_XinZengAnNiu.SetText("新 增");
-  rg_XinZengAnNiu.SetToolTip("新增分类");
-  rg_XinZengAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(140, 140, 0), plat::ui::Rgb(106, 106, 0)));
-  Place(rg_XinZengAnNiu, 75, 228, 84, 36);  // 105
-  rg_GuanBiAnNiu.SetText("关 闭");
-  rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
-  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(192, 192, 192)));
-  Place(rg_GuanBiAnNiu, 199, 228, 84, 36);  // 106
-
+  PlaceControls();
   for (plat::ui::SuperButton* b : {&rg_XinZengAnNiu, &rg_GuanBiAnNiu}) {
     b->Clicked.BindMethod<&rg_ChuangKou_XinZengFenLei::rg_ChuLiAnNiuDanJi>(this, target_.get());
   }

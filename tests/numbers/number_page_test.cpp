@@ -32,7 +32,14 @@ TEST_F(NumberPage, TreeShowsCountsAndTheFirstPageComesWithTheExactBodies) {
   ASSERT_TRUE(WaitUntil([&] { return p.rg_FenLeiShu.NodeCount() == 4 && !NodeText(p, 3).ends_with("()"); }));
 
   const std::string prefix = "type=5001&userkey=" + Key();
-  const auto queries = BodiesStartingWith(prefix);
+  // The staff page, shown first, loads its own tree meanwhile: only the number
+  // page's tables count here.
+  std::vector<std::string> queries;
+  for (const std::string& b : BodiesStartingWith(prefix)) {
+    if (b.find("&table=t_numberType&") != std::string::npos || b.find("&table=t_numberlist&") != std::string::npos) {
+      queries.push_back(b);
+    }
+  }
   ASSERT_EQ(queries.size(), 5u);
   EXPECT_EQ(queries[0], prefix + "&table=t_numberType&field=*&condition=agentid=\"" + Agent() +
                             "\"&sort=creationtime Desc&page=-1&num=0");
