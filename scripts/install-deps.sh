@@ -11,7 +11,21 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   libx11-dev
   fonts-noto-cjk xvfb clang libclang-rt-14-dev
+  python3-openpyxl python3-xlrd python3-xlwt locales
 )
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# A comma-decimal locale for the tests of locale-independent number texts.
+ensure_locale() {
+  if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return 0; fi
+  command -v locale-gen >/dev/null || return 0
+  if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen de_DE.UTF-8 >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,11 +35,11 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_locale
   exit 0
 fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+ensure_locale
