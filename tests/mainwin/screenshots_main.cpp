@@ -114,7 +114,23 @@ int main(int argc, char** argv) {
   }
   Shot(main, "main_staff");
   Click(main.rg_HaoMaKuAnNiu);
-  Shot(main, "main_numbers");
+  {
+    // The number page on the first of several pages of a category.
+    auto& numbers = main.rg_HaoMaKuYeMian;
+    WaitUntil([&] { return numbers.rg_FenLeiShu.NodeCount() > 0; });
+    numbers.rg_FenLeiShu.SelectNode(0);
+    if (!WaitUntil([&] { return numbers.rg_HaoMaLieBiao.rg_QuHangShu() > 0; })) {
+      std::fprintf(stderr, "the number page did not load its list in time\n");
+      ++failures;
+    }
+    Shot(main, "main_numbers");
+    ModalShot(numbers.rg_XinZengFenLeiChuangKou, "numbers_add_category",
+              [&] { Click(numbers.rg_XinZengFenLeiAnNiu); });
+    auto& move = numbers.rg_FenLeiDiaoDongChuangKou;
+    ModalShot(
+        move, "numbers_move", [&] { Click(numbers.rg_FenLeiYiDongAnNiu); },
+        [&] { return move.rg_MuBiaoFenLeiZuHeKuang.ItemCount() > 0; });
+  }
   Click(main.rg_RenWuJiHuaAnNiu);
   Shot(main, "main_plans");
   ModalShot(p->rg_TongJiChuangKou, "statistics", [&] { Click(main.rg_XinXiTongJiAnNiu); });
