@@ -382,7 +382,7 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_FanYe(plat::Object* sender) {
     rg_HaoMaKuYeMa.store(page + 1);
     rg_ShuaXinHaoMaLieBiao(tid, page + 1);
   } else if (sender == &rg_WeiYeAnNiu) {
-    rg_ShuaXinHaoMaLieBiao(tid, pages - 1);
+    rg_ShuaXinHaoMaLieBiao(tid, pages > 0 ? pages - 1 : 0);
   } else if (sender == &rg_TiaoZhuanAnNiu) {
     rg_ShuaXinHaoMaLieBiao(tid, page);
   }
