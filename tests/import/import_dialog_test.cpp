@@ -177,7 +177,7 @@ TEST_F(ImportDialog, ImportLandsInTheCategoryOfTheClickAndLeavesNoFile) {
     }
     cv.notify_all();
     ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(Status(d).rfind("所有数据导入完成！导入完成,成功导入", 0), 0u) << Status(d);
+    EXPECT_EQ(Status(d).rfind("所有数据导入完成！", 0), 0u) << Status(d);
     EXPECT_TRUE(ButtonsEnabled(d));
   });
   SetAnswer(nullptr);
@@ -224,6 +224,9 @@ TEST_F(ImportDialog, ProgressFailuresEndThePollWithAMessage) {
       {R"({"6002":{"code":"0","msg":"正在导入"}})", "正在导入", 1},
       {R"({"6002":{"code":"1","msg":"导入被中断,已导入0个号码"}})", "导入被中断,已导入0个号码", 1},
       {"", "无法连接服务器，请检查网络后重试", 1},
+      // done reaches total: no box, the server's last msg follows the finished text
+      {R"({"6002":{"code":"0","msg":"导入完成,成功导入3个号码,无法识别1个","dataoj":{"data_zjd":4,"data_dqjd":4}}})",
+       "", 1},
   };
   InsideDialog(d, [&] {
     for (const auto& c : cases) {
@@ -238,7 +241,13 @@ TEST_F(ImportDialog, ProgressFailuresEndThePollWithAMessage) {
       StartImport(d);
       AnswerNextMessageBox(plat::ui::kIdOk);
       ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(10))) << c.box;
-      EXPECT_EQ(LastBox().text, c.box);
+      if (c.box[0] != '\0') {
+        EXPECT_EQ(LastBox().text, c.box);
+      } else {
+        EXPECT_EQ(LastBox().text, "是否确认将号码导入库？");
+        EXPECT_EQ(Status(d), "所有数据导入完成！导入完成,成功导入3个号码,无法识别1个");
+        plat::ui::ClearModalAnswers();
+      }
       EXPECT_EQ(Polls(), c.polls) << c.box;
       EXPECT_TRUE(ButtonsEnabled(d)) << c.box;
       SetAnswer(nullptr);
