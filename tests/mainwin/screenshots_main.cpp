@@ -13,13 +13,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "resources/images.h"
 #include "shell/api/globals.h"
 #include "shell/settings.h"
+#include "app/startup.h"
 #include "tests/support/driver.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
       ++failures;
     }
     Shot(main, "main_numbers");
-    ModalShot(numbers.rg_XinZengFenLeiChuangKou, "numbers_add_category", [&] { Click(numbers.rg_XinZengFenLeiAnNiu); });
+    ModalShot(numbers.rg_XinZengFenLeiChuangKou, "numbers_add_category",
+              [&] { Click(numbers.rg_XinZengFenLeiAnNiu); });
     auto& move = numbers.rg_FenLeiDiaoDongChuangKou;
     ModalShot(
         move, "numbers_move", [&] { Click(numbers.rg_FenLeiYiDongAnNiu); },
