@@ -83,6 +83,7 @@ struct NumberRow {
 
 rg_ZuJianBuJu_HaoMaKu::rg_ZuJianBuJu_HaoMaKu() {
   SetVisible(false);
+  rg_DaoRuChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this, target_.get());
   rg_XinZengFenLeiChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this,
                                                                                                    target_.get());
   rg_FenLeiDiaoDongChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this,
@@ -441,7 +442,11 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi(plat::Object* sender) {
     if (Tell("是否确认删除该分类？", plat::ui::kMbOkCancel) != plat::ui::kIdOk) return 0;
     rg_ShanChuHaoMaFenLei(tid);
   } else if (sender == &rg_DaoRuHaoMaAnNiu) {
-    // The import dialog comes later.
+    if (rg_FenLeiShu.rg_QuXuanZhongJieDian() < 0) {
+      plat::ui::rg_DingShiXinXiKuang("请先选择左侧的号码分类", plat::ui::kMbOk, kTimedCaption);
+      return 0;
+    }
+    rg_DaoRuChuangKou.ShowModal();
   } else if (sender == &rg_ShanChuHaoMaAnNiu) {
     const int32_t row = rg_HaoMaLieBiao.rg_QuXuanZhongHang();
     const std::string bid = row >= 0 ? rg_HaoMaLieBiao.rg_QuDanYuanGeWenBen(row, 0) : std::string();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numbers/add_category_dialog.h"
+#include "numbers/import_dialog.h"
 #include "numbers/move_dialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/lists.h"
@@ -79,6 +80,7 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   plat::ui::SuperButton rg_FenLeiYiDongAnNiu;
   plat::ui::SuperButton rg_QingKongHaoMaAnNiu;
   plat::ui::TreeView rg_FenLeiShu;
+  rg_ChuangKou_DaoRuHaoMaDuiHuaKuang rg_DaoRuChuangKou;
   rg_ChuangKou_XinZengHaoMaFenLei rg_XinZengFenLeiChuangKou;
   rg_ChuangKou_HaoMaFenLeiDiaoDong rg_FenLeiDiaoDongChuangKou;
   plat::ui::ShapeBox rg_BeiJingKuang;
@@ -116,7 +118,7 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_XianChengChi;
 
   BRENVO_MEMBERS(rg_XinZengFenLeiAnNiu, rg_ShanChuFenLeiAnNiu, rg_DaoRuHaoMaAnNiu, rg_ShanChuHaoMaAnNiu,
-                 rg_FenLeiYiDongAnNiu, rg_QingKongHaoMaAnNiu, rg_FenLeiShu, rg_XinZengFenLeiChuangKou,
+                 rg_FenLeiYiDongAnNiu, rg_QingKongHaoMaAnNiu, rg_FenLeiShu, rg_DaoRuChuangKou, rg_XinZengFenLeiChuangKou,
                  rg_FenLeiDiaoDongChuangKou, rg_BeiJingKuang, rg_FenLeiGongJuKuang,
                  rg_HaoMaGongJuKuang, rg_SouSuoKuang, rg_SouSuoAnNiu, rg_HaoMaLieBiao, rg_ShuaXinAnNiu, rg_FenYeKuang,
                  rg_ShangYiYeAnNiu, rg_WeiYeAnNiu, rg_XiaYiYeAnNiu, rg_TiaoZhuanAnNiu, rg_YeMaKuang, rg_ShouYeAnNiu,

@@ -159,6 +159,20 @@ int main(int argc, char** argv) {
     ModalShot(
         move, "numbers_move", [&] { Click(numbers.rg_FenLeiYiDongAnNiu); },
         [&] { return move.rg_MuBiaoFenLeiZuHeKuang.ItemCount() > 0; });
+    // The import dialog before and after reading a demo workbook.
+    auto& import = numbers.rg_DaoRuChuangKou;
+    ModalShot(import, "import_empty", [&] { Click(numbers.rg_DaoRuHaoMaAnNiu); });
+    ModalShot(
+        import, "import_read",
+        [&] {
+          ChooseNextFile(std::string(BRENVO_SHEET_FIXTURES) + "/cells.xlsx");
+          Click(numbers.rg_DaoRuHaoMaAnNiu);
+        },
+        [&, chosen = false]() mutable {
+          if (!chosen) Click(import.rg_DaoRuXuanZeAnNiu);
+          chosen = true;
+          return import.rg_DaoRuYouXiaoShuXianShi.Text() != "0" && !import.Busy();
+        });
   }
   Click(main.rg_RenWuJiHuaAnNiu);
   {

@@ -38,16 +38,25 @@ class RelayTest : public ProgramTest {
     relay_ = std::make_unique<httplib::Server>();
     relay_->Post("/", [this](const httplib::Request& req, httplib::Response& res) {
       Answer answer;
+      // The upload's own header lines go on to the server and are kept.
+      httplib::Headers upload;
+      for (const char* name : {"fy-type", "fy_key"}) {
+        if (req.has_header(name)) upload.emplace(name, req.get_header_value(name));
+      }
       {
         std::lock_guard lock(mutex_);
         bodies_.push_back(req.body);
+        if (!upload.empty()) {
+          upload_headers_.push_back("fy-type:" + req.get_header_value("fy-type") + "\n" +
+                                    "fy_key:" + req.get_header_value("fy_key"));
+        }
         answer = answer_;
       }
       std::optional<std::string> reply = answer ? answer(req.body) : std::nullopt;
       if (!reply) {
         httplib::Client server("127.0.0.1", port_);
         server.set_read_timeout(30, 0);
-        auto r = server.Post("/", req.body, "application/x-www-form-urlencoded");
+        auto r = server.Post("/", upload, req.body, "application/x-www-form-urlencoded");
         reply = r ? r->body : std::string();
       }
       res.set_content(*reply, "application/json; charset=utf-8");
@@ -96,6 +105,17 @@ class RelayTest : public ProgramTest {
   void ClearBodies() {
     std::lock_guard lock(mutex_);
     bodies_.clear();
+    upload_headers_.clear();
+  }
+  // The bodies as the client sent them (GBK bytes).
+  std::vector<std::string> RawBodies() const {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+  // "fy-type:<value>\nfy_key:<value>" of each request that carried upload headers.
+  std::vector<std::string> UploadHeaders() const {
+    std::lock_guard lock(mutex_);
+    return upload_headers_;
   }
 
   // Logs in through the API as the login window does and fills the session.
@@ -176,6 +196,7 @@ class RelayTest : public ProgramTest {
   std::thread relay_thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
+  std::vector<std::string> upload_headers_;
   Answer answer_;
 };
 

@@ -1,0 +1,450 @@
+#include "numbers/import_dialog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "numbers/import_file.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/boxes.h"
+#include "platform/ui/file_dialog.h"
+#include "shell/api/api.h"
+#include "shell/api/globals.h"
+#include "shell/api/transport.h"
+#include "shell/main_window_link.h"
+#include "shell/md5.h"
+#include "shell/pictures.h"
+#include "shell/settings.h"
+
+namespace rg_com_HaoMaKuBuJuLei {
+
+namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
+
+namespace {
+
+constexpr const char kCaption[] = "友情提示";
+constexpr const char kFilter[] = "excel2010(*.xlsx)|*.xlsx|excel2003(*.xls)|*.xls";
+constexpr const char kParts[] =
+    "110\n0\n-1\n号码数量：\n\n100\n0\n-1\n\n\n5000\n0\n-1\n提示：最大支持单次导入10万个号码资源。\n\n5000\n0\n-1\n\n";
+constexpr const char kReadDone[] = "分析内容已完成，等待号码入库...";
+constexpr const char kWriteFailed[] = "预处理文件出现问题,请重试！";
+
+constexpr int32_t kRead = 0;
+constexpr int32_t kImport = 1;
+
+plat::ui::Form* MainForm() {
+  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
+  return link != nullptr ? link->MainWindow() : nullptr;
+}
+
+// A folder that exists (made when missing) and that this user may write into.
+bool UsableFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Writes bytes to a new file only the user can read; a link in its place is not followed.
+bool WritePrivateFile(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0;
+  size_t written = 0;
+  while (ok && written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool ReadPrivateFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buffer[1 << 16];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The status after a read: the usual text, then what the user should know of the file.
+std::string ReadDoneText(const SheetItems& read) {
+  std::string text = kReadDone;
+  if (read.mended > 0) text += std::to_string(read.mended) + "个号码含&、|或_,已换成空格。";
+  if (read.data_below >= 0) {
+    text += "第" + std::to_string(read.empty_row + 1) + "行为空,其下第" + std::to_string(read.data_below + 1) +
+            "行起的内容未读取,请删去空行后重新选择文件。";
+  }
+  if (read.damaged) text += "文件后部已损坏,未能读取。";
+  return text;
+}
+
+}  // namespace
+
+std::string UploadFolder() {
+  const std::string program_folder = rg_QuYunXingMuLu();
+  if (!program_folder.empty() && UsableFolder(program_folder + "txt")) return program_folder + "txt/";
+  std::string base;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+    base = cache;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    base = std::string(home) + "/.cache";
+  } else {
+    return {};
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(base + "/brenvo", ec);
+  const std::string folder = base + "/brenvo/txt";
+  if (!UsableFolder(folder)) return {};
+  ::chmod(folder.c_str(), 0700);
+  return folder + "/";
+}
+
+rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
+  SetTitle("导入号码");
+  rg_DaoRuXianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuRenWuChuLi>(
+      this, target_.get());
+}
+
+rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
+  // A read or an import still running stops; the pool then waits for it.
+  showing_.fetch_add(1);
+  std::lock_guard lock(mutex_);
+  wake_.notify_all();
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
+  Created.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuChuShiHua>(this, target_.get());
+  Destroying.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuXiaoHui>(this, target_.get());
+  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
+
+  rg_DaoRuLuJingBiaoQian.SetText("文件路径：");
+  Place(rg_DaoRuLuJingBiaoQian, 11, 12, 60, 32);  // 101
+  rg_DaoRuLuJingKuang.SetText("");
+  rg_DaoRuLuJingKuang.SetReadOnly(true);
+  rg_DaoRuLuJingKuang.SetBackColor(plat::ui::Rgb(236, 236, 236));
+  rg_DaoRuLuJingKuang.SetTextColor(plat::ui::Rgb(0, 0, 0));
+  rg_DaoRuLuJingKuang.SetCueText("请选择号码批量文件");
+  Place(rg_DaoRuLuJingKuang, 75, 12, 368, 32);  // 102
+  rg_DaoRuXuanZeAnNiu.SetText("选择文件");
+  rg_DaoRuXuanZeAnNiu.SetStyle(1);
+  rg_DaoRuXuanZeAnNiu.SetSystemColors(true);
+  const plat::ui::Image choose = brenvo::ResourcePicture(523);
+  rg_DaoRuXuanZeAnNiu.SetImages(choose, choose, choose);
+  rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+  Place(rg_DaoRuXuanZeAnNiu, 446, 12, 80, 32);  // 103
+
+  rg_DaoRuFenZuKuang.SetLineStyle(3);
+  rg_DaoRuFenZuKuang.SetLineColor(plat::ui::Rgb(0, 0, 0));
+  Place(rg_DaoRuFenZuKuang, 4, 57, 525, 91);  // 104
+  rg_DaoRuHangShuBiaoQian.SetText("行数：");
+  Place(rg_DaoRuHangShuBiaoQian, 7, 20, 41, 25, &rg_DaoRuFenZuKuang);  // 105
+  rg_DaoRuHangShuXianShi.SetText("0");
+  rg_DaoRuHangShuXianShi.SetTextColor(plat::ui::Rgb(255, 0, 0));
+  rg_DaoRuHangShuXianShi.SetAlignment(plat::ui::Label::kCentre);
+  Place(rg_DaoRuHangShuXianShi, 56, 20, 160, 25, &rg_DaoRuFenZuKuang);  // 106
+  rg_LiJiRuKuAnNiu.SetText("立即入库");
+  rg_LiJiRuKuAnNiu.SetStyle(1);
+  rg_LiJiRuKuAnNiu.SetColors(
+      {white, plat::ui::Rgb(0, 185, 0), white, plat::ui::Rgb(0, 147, 0), white, plat::ui::Rgb(0, 185, 0)});
+  rg_LiJiRuKuAnNiu.SetToolTip("立即入库");
+  const plat::ui::Image import = brenvo::ResourcePicture(524);
+  rg_LiJiRuKuAnNiu.SetImages(import, import, import);
+  rg_LiJiRuKuAnNiu.SetEnabled(true);
+  Place(rg_LiJiRuKuAnNiu, 448, 20, 71, 25, &rg_DaoRuFenZuKuang);  // 107
+  rg_DaoRuQingKongAnNiu.SetText("清空");
+  rg_DaoRuQingKongAnNiu.SetStyle(1);
+  rg_DaoRuQingKongAnNiu.SetColors(
+      {white, plat::ui::Rgb(128, 128, 128), white, plat::ui::Rgb(96, 96, 96), white, plat::ui::Rgb(192, 192, 192)});
+  rg_DaoRuQingKongAnNiu.SetToolTip("清空列表与文件");
+  const plat::ui::Image clear = brenvo::ResourcePicture(510);
+  rg_DaoRuQingKongAnNiu.SetImages(clear, clear, clear);
+  rg_DaoRuQingKongAnNiu.SetEnabled(true);
+  Place(rg_DaoRuQingKongAnNiu, 376, 20, 71, 25, &rg_DaoRuFenZuKuang);  // 108
+  rg_DaoRuYouXiaoShuBiaoQian.SetText("有效号码数：");
+  Place(rg_DaoRuYouXiaoShuBiaoQian, 224, 20, 72, 25, &rg_DaoRuFenZuKuang);  // 109
+  rg_DaoRuYouXiaoShuXianShi.SetText("0");
+  rg_DaoRuYouXiaoShuXianShi.SetTextColor(plat::ui::Rgb(0, 223, 0));
+  Place(rg_DaoRuYouXiaoShuXianShi, 305, 20, 64, 25, &rg_DaoRuFenZuKuang);  // 110
+  rg_DaoRuZhuangTaiBiaoQian.SetText("等待选择文件..");
+  rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
+  rg_DaoRuZhuangTaiBiaoQian.SetTextColor(plat::ui::Rgb(255, 0, 0));
+  Place(rg_DaoRuZhuangTaiBiaoQian, 7, 55, 352, 25, &rg_DaoRuFenZuKuang);  // 111
+  rg_DaoRuZhuangTaiTiao.SetPartsText(kParts);
+  Place(rg_DaoRuZhuangTaiTiao, 3, 151, 532, 22);  // 112
+
+  for (plat::ui::SuperButton* b : {&rg_DaoRuXuanZeAnNiu, &rg_LiJiRuKuAnNiu, &rg_DaoRuQingKongAnNiu}) {
+    b->Clicked.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi>(this, target_.get());
+  }
+}
+
+int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuChuShiHua(plat::Object*) {
+  SetTitle(" 号码分类 ->导入号码 ");
+  showing_.fetch_add(1);
+  rg_DaoRuHaoMaLieBiao.Set({});
+  rg_DaoRuXianChengChi.Start();
+  return 0;
+}
+
+int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuXiaoHui(plat::Object*) {
+  showing_.fetch_add(1);
+  std::lock_guard lock(mutex_);
+  next_job_.reset();
+  wake_.notify_all();
+  return 0;
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::SubmitTask(int32_t kind) {
+  Task task;
+  task.rg_RenWuLeiXing = kind;
+  task.rg_ZhengShu1 = showing_.load();
+  running_.fetch_add(1);
+  if (rg_DaoRuXianChengChi.rg_TiJiaoRenWu(task) != 1) {
+    running_.fetch_sub(1);
+    rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+    rg_LiJiRuKuAnNiu.SetEnabled(true);
+    rg_DaoRuQingKongAnNiu.SetEnabled(true);
+  }
+}
+
+int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuRenWuChuLi(plat::Object* sender, Task* task) {
+  if (sender != &rg_DaoRuXianChengChi || task == nullptr) return 0;
+  Task record;
+  record.CopyMembers(*task);
+  struct Running {
+    std::atomic<int32_t>& count;
+    ~Running() { count.fetch_sub(1); }
+  } running{running_};
+  if (record.rg_RenWuLeiXing == kRead) {
+    rg_XuanZeDuQuBiaoGe(record);
+  } else if (record.rg_RenWuLeiXing == kImport) {
+    rg_HaoMaRuKu(record);
+  }
+  return 0;
+}
+
+int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) {
+  if (sender == &rg_DaoRuXuanZeAnNiu) {
+    // One read or import at a time: the choose button waits for the task to end.
+    rg_DaoRuXuanZeAnNiu.SetEnabled(false);
+    SubmitTask(kRead);
+  } else if (sender == &rg_DaoRuQingKongAnNiu) {
+    rg_DaoRuLuJingKuang.SetText("");
+    rg_DaoRuZhuangTaiBiaoQian.SetText("等待选择号码文件");
+    rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
+    rg_DaoRuHaoMaLieBiao.Set({});
+    rg_DaoRuHangShuXianShi.SetText("0");
+    rg_DaoRuYouXiaoShuXianShi.SetText("0");
+  } else if (sender == &rg_LiJiRuKuAnNiu) {
+    const int32_t n = LeadingInt(rg_DaoRuYouXiaoShuXianShi.Text());
+    if (n >= 100000) {
+      rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, kCaption);
+      return 0;
+    }
+    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
+    {
+      std::lock_guard lock(mutex_);
+      next_job_ = ImportJob{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(), n};
+    }
+    rg_DaoRuQingKongAnNiu.SetEnabled(false);
+    rg_LiJiRuKuAnNiu.SetEnabled(false);
+    rg_DaoRuXuanZeAnNiu.SetEnabled(false);
+    SubmitTask(kImport);
+  }
+  return 0;
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Tell(const Task& task, const std::string& text) {
+  if (!Alive(task)) return;
+  rg_XinXiKuang(text, plat::ui::kMbOk, kCaption);
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::EnableButtons(const Task& task) {
+  if (!Alive(task)) return;
+  rg_LiJiRuKuAnNiu.SetEnabled(true);
+  rg_DaoRuQingKongAnNiu.SetEnabled(true);
+  rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+}
+
+// ---- reading ---------------------------------------------------------------------
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_XuanZeDuQuBiaoGe(const Task& task) {
+  std::string path;
+  const int32_t chosen = plat::ui::OpenFileDialogFor(MainForm(), path, kFilter);
+  if (!Alive(task)) return;
+  if (chosen != 1) {
+    rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+    return;
+  }
+  rg_DaoRuQingKongAnNiu.SetEnabled(false);
+  rg_LiJiRuKuAnNiu.SetEnabled(false);
+  rg_DaoRuXuanZeAnNiu.SetEnabled(false);
+  rg_DaoRuZhuangTaiBiaoQian.SetText("正在获取文件内容。。。 ");
+  rg_DaoRuLuJingKuang.SetText(path);
+  ReadSpreadsheet(task, path);
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const std::string& path) {
+  auto shown = std::chrono::steady_clock::now();
+  SheetItems read = ReadSheetItems(path, [&](long row, size_t items) {
+    if (!Alive(task)) return false;
+    // The counts follow the reading a few times a second, not at every row.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shown < std::chrono::milliseconds(100)) return true;
+    shown = now;
+    const std::string count = std::to_string(items);
+    rg_DaoRuZhuangTaiBiaoQian.SetText("正在分析文件内容.." + std::to_string(row));
+    rg_DaoRuYouXiaoShuXianShi.SetText(count);
+    rg_DaoRuHangShuXianShi.SetText(count);
+    return true;
+  });
+  if (!Alive(task)) return;
+  if (!read.opened) {
+    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk, "友情提醒");
+    if (Alive(task)) rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+    return;
+  }
+  const std::string count = std::to_string(read.items.size());
+  const std::string status = ReadDoneText(read);
+  rg_DaoRuHaoMaLieBiao.Set(std::move(read.items));
+  rg_DaoRuYouXiaoShuXianShi.SetText(count);
+  rg_DaoRuHangShuXianShi.SetText(count);
+  rg_DaoRuZhuangTaiBiaoQian.SetText(status);
+  // The line may be longer than the label: the whole of it shows as its tip.
+  rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
+  EnableButtons(task);
+}
+
+// ---- the import --------------------------------------------------------------------
+
+std::string rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuJinDuQingQiu(const std::string& file_key) {
+  return rg_FaSongQingQiu("type=6002&userkey=" + api::EscapeRaw(rg_DengLuXinXi.userkey.Get()) +
+                          "&user_filekey=" + api::EscapeRaw(file_key));
+}
+
+bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::WaitBetweenPolls(const Task& task) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, std::chrono::milliseconds(poll_interval_ms_.load()), [&] { return !Alive(task); });
+  return Alive(task);
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
+  std::optional<ImportJob> job;
+  {
+    std::lock_guard lock(mutex_);
+    job.swap(next_job_);
+  }
+  if (!job || !Alive(task)) return;
+  rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
+  rg_DaoRuZhuangTaiBiaoQian.SetText(job->count > 10000 ? "导入的文件过大,正在预处理文件,请耐心等待.."
+                                                       : "正在预处理文件,请耐心等待..");
+  const std::string bytes = UploadFileBytes(job->items);
+  job->items.clear();
+  if (bytes.size() > kMaxUploadBytes) {
+    Tell(task, "号码文件超过64MB,无法上传,请分成几个文件导入。");
+    EnableButtons(task);
+    return;
+  }
+
+  // The file holds customers' names and phones: only the user may read it, and it
+  // goes as soon as it is sent.
+  const std::string folder = UploadFolder();
+  std::string name = program::rg_JiSuanMD5(plat::text::ToGbk(job->path));
+  if (name.empty()) name = "D41D8CD98F00B204E9800998ECF8427E";  // the digest of no bytes
+  const std::string file = folder + name + ".txt";
+  std::string sent;
+  const bool written = !folder.empty() && WritePrivateFile(file, bytes) && ReadPrivateFile(file, sent);
+  if (!written) {
+    if (!folder.empty()) ::unlink(file.c_str());
+    rg_DaoRuZhuangTaiBiaoQian.SetText(kWriteFailed);
+    Tell(task, kWriteFailed);
+    EnableButtons(task);
+    return;
+  }
+  rg_DaoRuZhuangTaiBiaoQian.SetText("文件预处理成功,开始入库...");
+  const std::vector<std::string> headers = {"fy-type:txt;" + UploadSizeText(sent.size()),
+                                            "fy_key:" + rg_DengLuXinXi.userkey.Get()};
+  const std::string reply = api::PostToServer(sent, headers);
+  ::unlink(file.c_str());
+  if (!Alive(task)) return;
+  const api::Result up = api::ReadResult("up", reply);
+  if (!up.Ok()) {
+    Tell(task, up.Message());
+    EnableButtons(task);
+    return;
+  }
+  const std::string key = up.msg;
+  rg_ShangChuanWenJianHao = key;
+  const auto parts = SplitFileKey(key);
+  if (!parts) {
+    Tell(task, "未知错误,请重试!");
+    EnableButtons(task);
+    return;
+  }
+
+  const api::Result start = api::Call(api::kImportStart, "type=6001&userkey=" + api::EscapeRaw(parts->first) +
+                                                             "&filekey=" + api::EscapeRaw(parts->second) +
+                                                             "&tid=" + api::EscapeRaw(job->tid));
+  if (!Alive(task)) return;
+  if (!start.Ok()) {
+    Tell(task, start.Message());
+    EnableButtons(task);
+    return;
+  }
+
+  int64_t last_done = -1;
+  int32_t unmoved = 0;
+  for (;;) {
+    const api::Result r = api::ReadResult(std::to_string(api::kImportProgress), rg_DaoRuJinDuQingQiu(key));
+    if (!Alive(task)) return;
+    if (!r.Ok()) {
+      Tell(task, r.Message());
+      break;
+    }
+    const api::Node progress = r.Object();
+    if (!progress.IsObject()) {
+      Tell(task, r.msg.empty() ? "服务器没有返回导入进度,请稍后查看号码库。" : r.msg);
+      break;
+    }
+    const int32_t total = LeadingInt(progress.Member("data_zjd").Text());
+    const int32_t done = LeadingInt(progress.Member("data_dqjd").Text());
+    if (done >= total) {
+      const std::string status = "所有数据导入完成！" + r.msg;
+      rg_DaoRuZhuangTaiBiaoQian.SetText(status);
+      rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
+      break;
+    }
+    rg_DaoRuZhuangTaiBiaoQian.SetText("正在处理这些数据,请耐心等候," + std::to_string(total) + "/" +
+                                      std::to_string(done));
+    if (done == last_done) {
+      if (++unmoved >= stall_polls_.load()) {
+        Tell(task, "服务器长时间没有导入进展,已停止查询进度,请稍后查看号码库。");
+        break;
+      }
+    } else {
+      last_done = done;
+      unmoved = 0;
+    }
+    if (!WaitBetweenPolls(task)) return;
+  }
+  EnableButtons(task);
+}
+
+}  // namespace rg_com_HaoMaKuBuJuLei
