@@ -319,8 +319,13 @@ std::string Service::ImportProgress(const Form& form) {
   if (up->failed) throw RequestError(up->msg);
   Json::Value inner = Body("0", up->finished ? up->msg : (up->started ? "正在导入" : "导入尚未开始"));
   Json::Value data(Json::objectValue);
-  data["data_zjd"] = static_cast<Json::Int64>(up->total.load());
-  data["data_dqjd"] = static_cast<Json::Int64>(up->done.load());
+  // The count reaches the total only together with the final msg: a client
+  // that stops polling at done >= total then always reads the final msg.
+  const int64_t total = up->total.load();
+  int64_t done = up->done.load();
+  if (!up->finished && total > 0 && done >= total) done = total - 1;
+  data["data_zjd"] = static_cast<Json::Int64>(total);
+  data["data_dqjd"] = static_cast<Json::Int64>(done);
   inner["dataoj"] = data;
   return Wrap("6002", inner);
 }
