@@ -93,6 +93,7 @@ TEST_F(StatsWindow, ListsTemplatesSortedAndOpensWithEverythingAtItsPlace) {
 TEST_F(StatsWindow, QueryWithoutATemplateAsksForOneAndSendsNothing) {
   rg_ChuangKou_ShuJuTongJi w;
   InsideModal(w, [&] {
+    AnswerNextMessageBox(plat::ui::kIdOk);
     Query(w);
     EXPECT_EQ(LastBox().text, "请选择报表类型");
     EXPECT_EQ(LastBox().caption, "友情提示");
@@ -149,6 +150,7 @@ TEST_F(StatsWindow, ARefusedCountStopsTheQueryWithItsBoxAndKeepsTheDrawnTable) {
       return std::nullopt;
     });
     ClearBodies();
+    AnswerNextMessageBox(plat::ui::kIdOk);
     Query(w);
     EXPECT_EQ(LastBox().text, "查询号码数量失败：查询条件有误");
     EXPECT_EQ(LastBox().caption, "友情提示");
