@@ -5,7 +5,7 @@
 #include "platform/ui/window.h"
 #include "resources/images.h"
 #include "shell/api/transport.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   // The HTTP library is set up before any thread exists and released last.

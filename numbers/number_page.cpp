@@ -1,7 +1,8 @@
 #include "numbers/number_page.h"
 
 #include "platform/ui/boxes.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
+#include "shell/main_window_link.h"
 #include "shell/pictures.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
@@ -44,8 +45,7 @@ void rg_ZuJianBuJu_HaoMaKu::Layout() {
 }
 
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMianXianShi(plat::Object*) {
-  // Top-left corner of the content frame, its width minus 3 and height minus 1.
-  SetDesignRect(0, 0, 876 - 3, 480 - 1);
+  brenvo::FitPageToContentFrame(*this);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "plans/plan_page.h"
 
+#include "shell/main_window_link.h"
 #include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
@@ -38,8 +39,7 @@ void rg_ZuJianBuJu_RenWuJiHua::Layout() {
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_YeMianChuangJian(plat::Object*) {
-  // Top-left corner of the content frame, its width minus 3 and height minus 1.
-  SetDesignRect(0, 0, 876 - 3, 480 - 1);
+  brenvo::FitPageToContentFrame(*this);
   return 0;
 }
 

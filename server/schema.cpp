@@ -39,7 +39,7 @@ std::vector<TableDef> MakeTables() {
                {Col("uid", kIntKey), Col("agentid", kInsert),
                 Col("rtypeid", kIA, "t_agent_userlist_type", "hid"), Col("phone", kIA),
                 Col("password", kIA | kPassword), Col("sex", kIA), Col("idcard", kIA), Col("names", kIA),
-                Col("uskey", kInsert | kSecret), Col("status", kIA), Col("creationtime")},
+                Col("uskey", kIA | kSecret), Col("status", kIA), Col("creationtime")},
                {"uid"}, Right::kAny, Right::kAny, Right::kSuper});
   t.push_back({"t_numberType", false,
                {Col("tid", kIntKey), Col("serialnumber", kIA), Col("agentid", kInsert), Col("names", kIA),
@@ -47,7 +47,7 @@ std::vector<TableDef> MakeTables() {
                {"tid"}, Right::kAny, Right::kAny, Right::kSuper});
   t.push_back({"t_numberlist", false,
                {Col("bid", kIntKey), Col("agentid", kInsert), Col("tid", kIA, "t_numberType", "tid"),
-                Col("phone", kIA), Col("names", kIA), Col("status"), Col("creationtime")},
+                Col("serialnumber"), Col("phone", kIA), Col("names", kIA), Col("status"), Col("creationtime")},
                {"bid"}, Right::kAny, Right::kAny, Right::kSuper});
   t.push_back({"t_callplan", false,
                {Col("kid", kIntKey), Col("callserialnumber", kInsert), Col("agentid", kInsert),
@@ -114,7 +114,8 @@ std::vector<std::string> MakeSchema() {
         serialnumber TEXT NOT NULL DEFAULT '', agentid TEXT NOT NULL, names TEXT NOT NULL DEFAULT '',
         creationtime TEXT NOT NULL DEFAULT ''))",
       R"(CREATE TABLE IF NOT EXISTS t_numberlist (bid INTEGER PRIMARY KEY AUTOINCREMENT, agentid TEXT NOT NULL,
-        tid TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL DEFAULT '', names TEXT NOT NULL DEFAULT '',
+        tid TEXT NOT NULL DEFAULT '', serialnumber TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL DEFAULT '',
+        names TEXT NOT NULL DEFAULT '',
         status TEXT NOT NULL DEFAULT '0', creationtime TEXT NOT NULL DEFAULT ''))",
       "CREATE INDEX IF NOT EXISTS i_number_category ON t_numberlist(agentid, tid, status)",
       "CREATE INDEX IF NOT EXISTS i_number_page ON t_numberlist(agentid, tid, creationtime)",
@@ -136,6 +137,13 @@ std::vector<std::string> MakeSchema() {
         creationtime TEXT NOT NULL DEFAULT ''))",
       R"(CREATE TABLE IF NOT EXISTS t_message_send_userlist (agentid TEXT NOT NULL, snaid TEXT NOT NULL DEFAULT '',
         uid TEXT NOT NULL DEFAULT ''))",
+      // The server's own bookkeeping, out of reach of the table requests.
+      R"(CREATE TABLE IF NOT EXISTS brenvo_counters (agentid TEXT NOT NULL, name TEXT NOT NULL,
+        value INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (agentid, name)))",
+      R"(CREATE TABLE IF NOT EXISTS brenvo_imports (filekey TEXT PRIMARY KEY, agentid TEXT NOT NULL,
+        tid TEXT NOT NULL DEFAULT '', total INTEGER NOT NULL DEFAULT 0, done INTEGER NOT NULL DEFAULT 0,
+        stored INTEGER NOT NULL DEFAULT 0, state TEXT NOT NULL DEFAULT 'running', msg TEXT NOT NULL DEFAULT '',
+        updated TEXT NOT NULL DEFAULT ''))",
       R"(CREATE VIEW IF NOT EXISTS callplanlist_vi AS SELECT l.oid AS oid, l.agentid AS agentid, l.kid AS kid,
         l.hid AS hid, g.names AS names, u.uid AS uid, u.names AS renming FROM t_callplan_userlist l
         JOIN t_agent_userlist_type g ON g.hid = l.hid AND g.agentid = l.agentid

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QUrl>
 
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/pictures.h"
-#include "shell/startup.h"
+#include "shell/main_window_link.h"
 
 namespace rg_com_JiTaChuangKou {
 
@@ -61,7 +61,7 @@ void rg_ChuangKou_GuanYu::Layout() {
 }
 
 int32_t rg_ChuangKou_GuanYu::rg_GuanYuChuangJian(plat::Object*) {
-  if (auto* program = rg_QiDongDuiXiang.load()) rg_BiaoTiBiaoQian.SetText(program->rg_ZhuChuangKou.Title());
+  if (brenvo::MainWindowLink* link = brenvo::GetMainWindowLink()) rg_BiaoTiBiaoQian.SetText(link->Caption());
   return 0;
 }
 

@@ -3,9 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "platform/ui/ui_thread.h"
 #include "shell/api/api.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace rg_com_JiTaChuangKou {
 
@@ -21,7 +20,7 @@ rg_ChuangKou_ZhangHuXinXi::rg_ChuangKou_ZhangHuXinXi() {
                                                                                                   target_.get());
 }
 
-rg_ChuangKou_ZhangHuXinXi::~rg_ChuangKou_ZhangHuXinXi() { showing_.fetch_add(1); }
+rg_ChuangKou_ZhangHuXinXi::~rg_ChuangKou_ZhangHuXinXi() { loads_.NewShowing(); }
 
 void rg_ChuangKou_ZhangHuXinXi::Layout() {
   Created.BindMethod<&rg_ChuangKou_ZhangHuXinXi::rg_ZhangHuXinXiChuangJian>(this, target_.get());
@@ -61,17 +60,16 @@ void rg_ChuangKou_ZhangHuXinXi::Layout() {
 }
 
 int32_t rg_ChuangKou_ZhangHuXinXi::rg_ZhangHuXinXiChuangJian(plat::Object*) {
-  showing_.fetch_add(1);
+  loads_.NewShowing();
   rg_XianChengChi.Start();
   Task task;
   task.rg_RenWuLeiXing = 0;
-  task.rg_ZhengShu3 = showing_.load();
-  rg_XianChengChi.rg_TiJiaoRenWu(task);
+  loads_.Submit(rg_XianChengChi, task, 0);
   return 0;
 }
 
 int32_t rg_ChuangKou_ZhangHuXinXi::rg_ZhangHuXinXiXiaoHui(plat::Object*) {
-  showing_.fetch_add(1);
+  loads_.NewShowing();
   return 0;
 }
 
@@ -79,16 +77,13 @@ int32_t rg_ChuangKou_ZhangHuXinXi::rg_ZhangHuXinXiRenWuChuLi(plat::Object* sende
   if (sender != &rg_XianChengChi || task == nullptr) return 0;
   Task record;
   record.CopyMembers(*task);
-  if (record.rg_RenWuLeiXing == 0) rg_JiaZaiShangHuXinXi(record.rg_ZhengShu3);
+  if (record.rg_RenWuLeiXing == 0) rg_JiaZaiShangHuXinXi(record);
   return 0;
 }
 
-void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(int32_t showing) {
+void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(const Task& task) {
   const std::string condition = "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\" ";
-  const std::string reply = rg_FaSongQingQiu(rg_ChaXunQingQiu("t_agent", "*", condition, "", -1, 0));
-  api::JsonHolder h;
-  rg_JieXiJSON(h, reply);
-  const api::Node rows = h.Root().At("//" + std::to_string(api::kQuery) + ".dataoA");
+  const api::Node rows = api::Query("t_agent", "*", condition).Rows();
   if (!rows.IsArray() || rows.Count() < 1) return;
 
   const api::Node row = rows.Element(0);
@@ -104,8 +99,7 @@ void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(int32_t showing) {
   // All boxes are written in one step on the UI thread, and only in the
   // showing that asked: a reply that comes after the window was closed never
   // reaches a later opening.
-  plat::ui::InvokeOnUi([&] {
-    if (showing_.load() != showing || !rg_ShangHuHaoKuang.HasNative()) return;
+  loads_.Fill(task, [&] {
     for (const auto& [box, text] : values) {
       box->SetText(text);
     }

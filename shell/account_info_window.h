@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "shell/load.h"
 #include "shell/pool.h"
 
 namespace rg_com_JiTaChuangKou {
@@ -33,7 +34,7 @@ class rg_ChuangKou_ZhangHuXinXi : public plat::Generated<rg_ChuangKou_ZhangHuXin
   // The pool's task handler (worker thread).
   int32_t rg_ZhangHuXinXiRenWuChuLi(plat::Object* sender, Task* task);
   // The query and fill (worker thread) for the showing that queued it.
-  void rg_JiaZaiShangHuXinXi(int32_t showing);
+  void rg_JiaZaiShangHuXinXi(const Task& task);
   // Clicked of the close button.
   int32_t rg_ZhangHuXinXiGuanBi(plat::Object* sender);
 
@@ -55,8 +56,7 @@ class rg_ChuangKou_ZhangHuXinXi : public plat::Generated<rg_ChuangKou_ZhangHuXin
   plat::ui::PushButton rg_GuanBiAnNiu;
 
  private:
-  // Changes at every creation and destruction of the native window.
-  std::atomic<int32_t> showing_{0};
+  brenvo::Loads loads_{*this};
 
  public:
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_XianChengChi;

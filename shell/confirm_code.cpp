@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/ui/definition_texts.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 

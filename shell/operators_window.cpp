@@ -7,7 +7,7 @@
 #include "platform/ui/ui_thread.h"
 #include "shell/api/api.h"
 #include "shell/confirm_code.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/md5.h"
 #include "shell/pictures.h"
 
@@ -33,13 +33,7 @@ constexpr const char kColumns[] =
 
 constexpr const char kHint[] = "5000\n256\n-1\n提示:普通管理员与超级管理员的区别在无法删除人员，库号，任务,管理操作员。\n";
 
-// "//<code>.code" and "//<code>.msg" of a reply.
-std::pair<std::string, std::string> CodeAndMsg(const std::string& reply, int request) {
-  api::JsonHolder h;
-  rg_JieXiJSON(h, reply);
-  const std::string root = "//" + std::to_string(request);
-  return {rg_QuLuJingZhi(h, root + ".code"), rg_QuLuJingZhi(h, root + ".msg")};
-}
+constexpr int kOperatorList = 0;
 
 struct OperatorRow {
   std::string lid, names, phone, password, types, creationtime;
@@ -57,7 +51,7 @@ rg_ChuangKou_CaoZuoYuan::rg_ChuangKou_CaoZuoYuan() {
 
 rg_ChuangKou_CaoZuoYuan::~rg_ChuangKou_CaoZuoYuan() {
   // A load still running when the object goes writes nothing.
-  showing_.fetch_add(1);
+  loads_.NewShowing();
 }
 
 void rg_ChuangKou_CaoZuoYuan::Layout() {
@@ -122,7 +116,7 @@ void rg_ChuangKou_CaoZuoYuan::Layout() {
 }
 
 int32_t rg_ChuangKou_CaoZuoYuan::rg_CaoZuoYuanChuangJian(plat::Object*) {
-  showing_.fetch_add(1);
+  loads_.NewShowing();
   passwords_.clear();
   rg_XuanZhongHangHao.store(-1);  // the new list is empty
   rg_XianChengChi.Start();
@@ -131,7 +125,7 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_CaoZuoYuanChuangJian(plat::Object*) {
 }
 
 int32_t rg_ChuangKou_CaoZuoYuan::rg_CaoZuoYuanXiaoHui(plat::Object*) {
-  showing_.fetch_add(1);
+  loads_.NewShowing();
   rg_XuanZhongHangHao.store(-1);
   return 0;
 }
@@ -139,24 +133,20 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_CaoZuoYuanXiaoHui(plat::Object*) {
 void rg_ChuangKou_CaoZuoYuan::rg_ShuaXinCaoZuoYuan() {
   Task task;
   task.rg_RenWuLeiXing = 0;
-  task.rg_ZhengShu3 = showing_.load();
-  rg_XianChengChi.rg_TiJiaoRenWu(task);
+  loads_.Submit(rg_XianChengChi, task, kOperatorList);
 }
 
 int32_t rg_ChuangKou_CaoZuoYuan::rg_CaoZuoYuanRenWuChuLi(plat::Object* sender, Task* task) {
   if (sender != &rg_XianChengChi || task == nullptr) return 0;
   Task record;
   record.CopyMembers(*task);
-  if (record.rg_RenWuLeiXing == 0) rg_JiaZaiCaoZuoYuan(record.rg_ZhengShu3);
+  if (record.rg_RenWuLeiXing == 0) rg_JiaZaiCaoZuoYuan(record);
   return 0;
 }
 
-void rg_ChuangKou_CaoZuoYuan::rg_JiaZaiCaoZuoYuan(int32_t showing) {
+void rg_ChuangKou_CaoZuoYuan::rg_JiaZaiCaoZuoYuan(const Task& task) {
   const std::string condition = "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\" ";
-  const std::string reply = rg_FaSongQingQiu(rg_ChaXunQingQiu(kTable, "*", condition, "", -1, 0));
-  api::JsonHolder h;
-  rg_JieXiJSON(h, reply);
-  const api::Node rows = h.Root().At("//" + std::to_string(api::kQuery) + ".dataoA");
+  const api::Node rows = api::Query(kTable, "*", condition).Rows();
   std::vector<OperatorRow> read;
   const int32_t count = rows.IsArray() ? rows.Count() : 0;
   read.reserve(static_cast<size_t>(count));
@@ -166,11 +156,9 @@ void rg_ChuangKou_CaoZuoYuan::rg_JiaZaiCaoZuoYuan(int32_t showing) {
                     row.Member("password").Text(), row.Member("types").Text(), row.Member("creationtime").Text()});
   }
 
-  // The list is emptied and refilled in one step on the UI thread, and only in
-  // the showing that asked for it: a result that comes back after the window
-  // was closed (or reopened) changes nothing.
-  plat::ui::InvokeOnUi([&] {
-    if (showing_.load() != showing || !rg_CaoZuoYuanLieBiao.HasNative()) return;
+  // The list is emptied and refilled in one step on the UI thread, and only by
+  // the newest load of this showing.
+  loads_.Fill(task, [&] {
     passwords_.clear();
     rg_CaoZuoYuanLieBiao.rg_QingKongLieBiao();
     rg_XuanZhongHangHao.store(-1);
@@ -271,19 +259,19 @@ void rg_ChuangKou_CaoZuoYuan::rg_XiuGaiCaoZuoYuan(const std::string& lid, const 
                             "\"";
   const std::string condition =
       "lid=\"" + api::Literal(lid) + "\" and  agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
-  const auto [code, msg] = CodeAndMsg(rg_FaSongQingQiu(rg_XiuGaiQingQiu(kTable, value, condition)), api::kUpdate);
-  rg_XinXiKuang(msg, plat::ui::kMbOk, kCaption);
-  if (code == "0") rg_ShuaXinCaoZuoYuan();
+  const api::Result r = api::Update(kTable, value, condition);
+  rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+  if (r.Ok()) rg_ShuaXinCaoZuoYuan();
 }
 
 void rg_ChuangKou_CaoZuoYuan::rg_ShanChuCaoZuoYuan(const std::string& lid) {
   const std::string condition =
       "lid=\"" + api::Literal(lid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
-  const auto [code, msg] = CodeAndMsg(rg_FaSongQingQiu(rg_ShanChuQingQiu(kTable, condition)), api::kDelete);
-  if (code == "0") {
+  const api::Result r = api::Delete(kTable, condition);
+  if (r.Ok()) {
     rg_ShuaXinCaoZuoYuan();
   } else {
-    rg_XinXiKuang(msg, plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
   }
 }
 
@@ -293,10 +281,9 @@ void rg_ChuangKou_CaoZuoYuan::rg_XinZengCaoZuoYuan(const std::string& name, cons
   const std::string value = "\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\",\"" + api::Literal(key) + "\",\"" +
                             rg_LeiXingDaiMa(type_text) + "\",\"" + api::Literal(name) + "\",\"" + api::Literal(phone) +
                             "\",\"" + api::Literal(password) + "\"";
-  const auto [code, msg] = CodeAndMsg(
-      rg_FaSongQingQiu(rg_XinZengQingQiu(kTable, "agentid,userkey,types,names,phone,password", value)), api::kInsert);
-  rg_XinXiKuang(msg, plat::ui::kMbOk, kCaption);
-  if (code == "0") {
+  const api::Result r = api::Insert(kTable, "agentid,userkey,types,names,phone,password", value);
+  rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+  if (r.Ok()) {
     rg_XingMingBianJiKuang.SetText("");
     rg_ShouJiHaoBianJiKuang.SetText("");
     rg_MiMaBianJiKuang.SetText("");

@@ -11,6 +11,7 @@
 #include "platform/ui/lists.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/window.h"
+#include "shell/load.h"
 #include "shell/pool.h"
 
 namespace rg_com_JiTaChuangKou {
@@ -47,8 +48,8 @@ class rg_ChuangKou_CaoZuoYuan : public plat::Generated<rg_ChuangKou_CaoZuoYuan, 
 
   // Queues a reload of the list.
   void rg_ShuaXinCaoZuoYuan();
-  // Worker side of the reload; showing is the showing the task was queued in.
-  void rg_JiaZaiCaoZuoYuan(int32_t showing);
+  // Worker side of the reload.
+  void rg_JiaZaiCaoZuoYuan(const Task& task);
   // The writes, posted on the UI thread.
   void rg_XiuGaiCaoZuoYuan(const std::string& lid, const std::string& name, const std::string& phone,
                            const std::string& password, const std::string& type_text);
@@ -76,9 +77,8 @@ class rg_ChuangKou_CaoZuoYuan : public plat::Generated<rg_ChuangKou_CaoZuoYuan, 
  private:
   // The stored password of each listed row (UI thread only); the list shows a mask.
   std::vector<std::string> passwords_;
-  // Changes at every creation and destruction of the native window.
-  std::atomic<int32_t> showing_{0};
   std::atomic<int32_t> rg_XuanZhongHangHao{-1};
+  brenvo::Loads loads_{*this};
 
  public:
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_XianChengChi;

@@ -18,6 +18,14 @@ namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 class rg_VelkanXianChengChi;
 
+// Which load a task belongs to (see shell/load.h). Travels with the task's
+// copies; not one of the record's members, so Equals and the member streams
+// ignore it.
+struct LoadTag {
+  int32_t list = -1;  // -1: not a tagged load
+  uint64_t serial = 0;
+};
+
 class rg_ZiDingYiXianChengShuJu : public plat::Generated<rg_ZiDingYiXianChengShuJu, plat::Object> {
  public:
   static constexpr const char kClassName[] = "rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ZiDingYiXianChengShuJu";
@@ -37,6 +45,14 @@ class rg_ZiDingYiXianChengShuJu : public plat::Generated<rg_ZiDingYiXianChengShu
   // compared by Equals, never read or written by the member visitors.
   rg_VelkanXianChengChi* SubmittingPool() const { return static_cast<rg_VelkanXianChengChi*>(header_ref); }
   void SetSubmittingPool(rg_VelkanXianChengChi* pool) { header_ref = pool; }
+
+  LoadTag load_tag;
+
+  // The generated copy plus the load tag (Clone, AssignFrom and Reset use it).
+  void CopyMembers(const rg_ZiDingYiXianChengShuJu& source) {
+    Generated::CopyMembers(source);
+    load_tag = source.load_tag;
+  }
 
   BRENVO_MEMBERS(rg_RenWuLeiXing, rg_ZiJieJi, rg_ZhengShu1, rg_ZhengShu2, rg_WenBen1, rg_WenBen2,
                  rg_ZhengShu3, rg_WenBen3, rg_WenBen4, rg_WenBen5)

@@ -102,14 +102,9 @@ void rg_ChuangKou_ShangHuXinZhuCe::rg_ShangHuZhuCe(const std::string& name, cons
     rg_XinXiKuang(refusal, plat::ui::kMbOk, kCaption);
     return;
   }
-  const std::string reply = rg_FaSongQingQiu(rg_ZhuCeQingQiuTi(name, address, tel, credit, phone, password));
-  api::JsonHolder h;
-  rg_JieXiJSON(h, reply);
-  rg_JieXiJSON(h, rg_QuLuJingZhi(h, "1001"));
-  const std::string code = rg_QuLuJingZhi(h, "code");
-  const std::string msg = rg_QuLuJingZhi(h, "msg");
-  rg_XinXiKuang(msg, plat::ui::kMbOk, kCaption);
-  if (code == "0") {
+  const api::Result r = api::Call(api::kSignUp, rg_ZhuCeQingQiuTi(name, address, tel, credit, phone, password));
+  rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+  if (r.Ok()) {
     for (plat::ui::EditBox* box : {&rg_MingChengKuang, &rg_DiZhiKuang, &rg_DianHuaKuang, &rg_XinYongKuang,
                                    &rg_DengLuZhangHaoKuang, &rg_DengLuMiMaKuang}) {
       box->SetText("");

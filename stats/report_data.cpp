@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "shell/api/api.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace rg_com_ShuJuTongJi {
 
@@ -18,27 +18,23 @@ struct Reply {
   bool ok = false;
   std::string reason;
   api::Node rows;  // null when the reply holds no row array
+  api::Result result;
 };
 
 Reply Query(const rg_FaSongHanShu& post, int32_t& requests, std::string_view table, std::string_view field,
             const std::string& condition) {
   ++requests;
-  const std::string text = post(rg_ChaXunQingQiu(table, field, condition, "", -1, 0));
+  // The same body and reading as api::Query, posted through post.
+  const api::Result result =
+      api::ReadResult(std::to_string(api::kQuery), post(rg_ChaXunQingQiu(table, field, condition, "", -1, 0)));
   Reply r;
-  if (text.empty()) {
-    r.reason = kWuFaLianJie;
-    return r;
-  }
-  const api::Node root = api::Parse(text);
-  const api::Node reply = root.Member(std::to_string(api::kQuery));
-  if (reply.Member("code").Text() != "0") {
-    const std::string msg = reply.Member("msg").Text();
-    r.reason = msg.empty() ? kHuiFuCuoWu : msg;
+  if (!result.Ok()) {
+    r.reason = result.Message().empty() ? std::string(kHuiFuCuoWu) : result.Message();
     return r;
   }
   r.ok = true;
-  const api::Node rows = reply.Member("dataoA");
-  if (rows.IsArray()) r.rows = rows;
+  if (result.Rows().IsArray()) r.rows = result.Rows();
+  r.result = result;
   return r;
 }
 
@@ -53,20 +49,24 @@ class Gatherer {
   bool Rows(const char* step, std::string_view table, std::string_view field, const std::string& condition,
             api::Node* rows) {
     Reply r = Query(post_, out_.requests, table, field, condition);
-    if (!r.ok) {
-      out_.ok = false;
-      out_.message = std::string(step) + "失败：" + r.reason;
-      return false;
-    }
+    if (!Failed(step, r)) return false;
     *rows = r.rows;
     return true;
   }
 
+  // False (and out_ says which step failed and why) when r failed.
+  bool Failed(const char* step, const Reply& r) {
+    if (r.ok) return true;
+    out_.ok = false;
+    out_.message = std::string(step) + "失败：" + r.reason;
+    return false;
+  }
+
   bool Counts(const std::string& uid, const std::string& kid, std::string counts[3]) {
     for (int32_t mode = 0; mode < 3; ++mode) {
-      api::Node rows;
-      if (!Rows("查询号码数量", "tj_renwujihua", "COUNT(*)", Condition(uid, kid, mode), &rows)) return false;
-      counts[mode] = rows.Element(0).Member("COUNT(*)").Text();
+      Reply r = Query(post_, out_.requests, "tj_renwujihua", "COUNT(*)", Condition(uid, kid, mode));
+      if (!Failed("查询号码数量", r)) return false;
+      counts[mode] = api::CountText(r.result);
     }
     return true;
   }
@@ -221,6 +221,12 @@ std::string rg_HuoQuJiHuaHaoMaTiaoJian(std::string_view uid, std::string_view ki
   const std::string pair = "kid=" + Quoted(kid) + " and user_uid=" + Quoted(uid);
   if (mode == 0) return head + pair;
   return head + "(" + pair + " and status=\"" + (mode == 1 ? "1" : "0") + "\")";
+}
+
+rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
+                                                  std::string_view end) {
+  return rg_ShengChengBaoBiaoWenBen(template_name, start, end,
+                                    [](const std::string& body) { return rg_FaSongQingQiu(body); });
 }
 
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,

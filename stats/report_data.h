@@ -42,6 +42,10 @@ struct rg_BaoBiaoShuJuJieGuo {
 // Gathers the report data for the template name and the two request date texts
 // (each "yyyy-MM-dd "), posting every request in turn through post. The first
 // reply that is empty or whose code is not "0" stops it.
+// The posts go through post (rg_FaSongQingQiu in the first form); every reply is
+// read with api::ReadResult, as api::Query does.
+rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
+                                                  std::string_view end);
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
                                                   std::string_view end, const rg_FaSongHanShu& post);
 
@@ -49,8 +53,8 @@ rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name,
 // 1 called (status "1"), 2 not called (status "0")): the condition of its count query.
 std::string rg_HuoQuJiHuaHaoMaTiaoJian(std::string_view uid, std::string_view kid, int32_t mode);
 
-// Box texts of a stopped query.
-inline constexpr const char kWuFaLianJie[] = "无法连接服务器，请检查网络后重试";
+// Why a query stopped when the server refused without a msg (no reply at all
+// reads as api::kNoConnection).
 inline constexpr const char kHuiFuCuoWu[] = "服务器的回复无法识别";
 
 }  // namespace rg_com_ShuJuTongJi

@@ -20,7 +20,7 @@
 #include "platform/text/codepage.h"
 #include "server/server.h"
 #include "shell/api/api.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "stats/report_data.h"
 
 namespace {

@@ -453,6 +453,21 @@ void Control::SetDesignRect(int x, int y, int width, int height) {
   });
 }
 
+void Control::SetPixelRect(int x, int y, int width, int height) {
+  OnUi([&] {
+    if (native_ == nullptr || owner_ == nullptr) return;
+    if (native_->geometry() != QRect(x, y, width, height)) native_->setGeometry(x, y, width, height);
+  });
+}
+
+int Control::PixelWidth() const {
+  return OnUiValue(0, [&] { return native_ != nullptr ? native_->width() : 0; });
+}
+
+int Control::PixelHeight() const {
+  return OnUiValue(0, [&] { return native_ != nullptr ? native_->height() : 0; });
+}
+
 void Control::SetFocus() {
   OnUi([&] {
     if (native_ == nullptr) return;

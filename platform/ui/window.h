@@ -132,6 +132,13 @@ class Control : public PlatformClass<Control, RefObject> {
   void SetToolTip(std::string_view tip);
   // Design rectangle relative to the parent; scaled by the DPI factor.
   void SetDesignRect(int x, int y, int width, int height);
+  // Places the native window at a rectangle in pixels of its parent, for sizes
+  // measured from other windows (no scaling). Without a native window nothing
+  // changes.
+  void SetPixelRect(int x, int y, int width, int height);
+  // Size of the native window in pixels; 0 without one.
+  int PixelWidth() const;
+  int PixelHeight() const;
 
   // Gives the keyboard focus to the control (windows, pages and frames raise
   // GotFocus and hand it on to their first descendant that takes input).

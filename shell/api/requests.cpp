@@ -2,7 +2,7 @@
 
 #include "shell/api/quoting.h"
 #include "shell/api/transport.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/text/reply_utf8.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace api {
 namespace {

@@ -10,12 +10,12 @@
 #include "shell/account_info_window.h"
 #include "shell/operators_window.h"
 #include "shell/signup_window.h"
-#include "tests/accounts/accounts_fixture.h"
+#include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
 namespace {
 
-class About : public AccountsTest {};
+class About : public RelayTest {};
 
 TEST_F(About, TitleIsTheMainWindowsCaptionAtEachOpening) {
   auto& p = Start();

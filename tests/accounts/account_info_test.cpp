@@ -8,14 +8,14 @@
 
 #include "platform/ui/native.h"
 #include "shell/account_info_window.h"
-#include "tests/accounts/accounts_fixture.h"
+#include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
 namespace {
 
 using rg_com_JiTaChuangKou::rg_ChuangKou_ZhangHuXinXi;
 
-class AccountInfo : public AccountsTest {
+class AccountInfo : public RelayTest {
  protected:
   static std::vector<std::string> Boxes(rg_ChuangKou_ZhangHuXinXi& w) {
     return {w.rg_ShangHuHaoKuang.Text(),    w.rg_GongSiMingChengKuang.Text(), w.rg_GongSiDiZhiKuang.Text(),

@@ -14,7 +14,7 @@
 #include "shell/confirm_code.h"
 #include "shell/md5.h"
 #include "shell/operators_window.h"
-#include "tests/accounts/accounts_fixture.h"
+#include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
 namespace {
@@ -23,7 +23,7 @@ using rg_com_JiTaChuangKou::rg_ChuangKou_CaoZuoYuan;
 
 constexpr const char kOrdinaryPhone[] = "13800000001";  // the demo merchant's ordinary administrator
 
-class Operators : public AccountsTest {
+class Operators : public RelayTest {
  protected:
   // The row showing phone, -1 when none.
   static int32_t RowOf(rg_ChuangKou_CaoZuoYuan& w, const std::string& phone) {

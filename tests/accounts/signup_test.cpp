@@ -6,7 +6,7 @@
 
 #include "platform/ui/native.h"
 #include "shell/signup_window.h"
-#include "tests/accounts/accounts_fixture.h"
+#include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
 namespace {
@@ -17,7 +17,7 @@ struct Values {
   std::string name, address, tel, credit, phone, password;
 };
 
-class SignUp : public AccountsTest {
+class SignUp : public RelayTest {
  protected:
   static std::vector<plat::ui::EditBox*> BoxesOf(rg_ChuangKou_ShangHuXinZhuCe& w) {
     return {&w.rg_MingChengKuang, &w.rg_DiZhiKuang,          &w.rg_DianHuaKuang,

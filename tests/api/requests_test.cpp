@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/api/quoting.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "shell/api/reply.h"
 #include "shell/api/requests.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "tests/api/http_peer.h"
 
 namespace {

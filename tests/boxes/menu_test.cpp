@@ -6,8 +6,9 @@
 
 #include <filesystem>
 
+#include "app/menus.h"
+#include "numbers/clear_menu.h"
 #include "platform/ui/menus.h"
-#include "shell/menus.h"
 #include "tests/boxes/box_helpers.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(MenuTest, MainMenuHasSixListsAndNoAccelerators) {
 }
 
 TEST_F(MenuTest, ClearMenuPopsUpWithCommandsGoingToTheOwner) {
-  TextMenu menu(rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::ClearMenuDefinition());
+  TextMenu menu(rg_com_HaoMaKuBuJuLei::ClearMenuDefinition());
   ASSERT_TRUE(menu.rg_ShengChengCaiDan());
   ASSERT_EQ(menu.Model()->bar.size(), 1u);
   EXPECT_EQ(menu.Model()->bar[0].caption, "清空");

@@ -10,8 +10,8 @@
 
 #include "platform/ui/boxes.h"
 #include "platform/ui/native.h"
-#include "shell/main_menu.h"
-#include "tests/login/program_fixture.h"
+#include "app/main_menu.h"
+#include "tests/support/program_fixture.h"
 
 namespace brenvo::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/ui/metrics.h"
 #include "platform/ui/native.h"
 #include "platform/ui/menus.h"
-#include "tests/login/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace brenvo::test {
 namespace {

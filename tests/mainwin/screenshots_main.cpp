@@ -19,9 +19,9 @@
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "resources/images.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 #include "stats/stats_window.h"
 #include "tests/support/driver.h"
 

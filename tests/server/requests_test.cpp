@@ -77,8 +77,10 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
   ids_["serial2"] = plans[1]["callserialnumber"].asString();
   ids_["D"] = plans[0]["sxtime"].asString();  // "yyyy-MM-dd " as the client sends dates
   ids_["bid"] = Rows(s, "t_numberlist", " and tid=\"" + ids_["tid"] + "\" and status=\"0\"")[0]["bid"].asString();
+  ids_["phone"] = Rows(s, "t_numberlist", " and tid=\"" + ids_["tid"] + "\"")[5]["phone"].asString();
   ids_["lid2"] = Rows(s, "t_agent_operator", " and types=\"1\"")[0]["lid"].asString();
   ids_["snaid"] = "178000000055";
+  ids_["hid_empty"] = AddGroup(s, "空分组");  // a group can go only once its staff have gone
   ids_["name"] = Esc("王小明 & Co");
   ids_["search"] = Esc("张伟");
 
@@ -108,7 +110,7 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
            "phone=\"{search}\")&sort=creationtime ASC&page=-1&num=0",
        "5001", Shape::kRows, "uid,names"},
       {"group head-count", q + "t_agent_userlist&field=COUNT(*)&condition=agentid=\"{A}\"  and rtypeid=\"{hid}\"" + all,
-       "5001", Shape::kCount, "3"},
+       "5001", Shape::kCount, "6"},
       {"add group",
        "type=5004&userkey={key}&table=t_agent_userlist_type&field=serialnumber,agentid,names&value=\"176543210012\","
        "\"{A}\",\"{name}\"",
@@ -149,12 +151,12 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
       {"categories", q + "t_numberType&field=*&condition=agentid=\"{A}\"&sort=creationtime Desc&page=-1&num=0", "5001",
        Shape::kRows, "tid,names"},
       {"category count", q + "t_numberlist&field=COUNT(*)&condition=agentid=\"{A}\"  and tid=\"{tid3}\"" + all, "5001",
-       Shape::kCount, "0"},
+       Shape::kCount, "180"},
       {"page of numbers",
        q + "t_numberlist&field=*&condition=agentid=\"{A}\" and tid=\"{tid}\"&sort=creationtime ASC&page=0&num=50",
        "5001", Shape::kPaged, "bid,phone,status,names,creationtime"},
       {"number search",
-       q + "t_numberlist&field=*&condition=agentid=\"{A}\" and tid=\"{tid}\" and  phone=\"13700000000\"&sort=creationtime "
+       q + "t_numberlist&field=*&condition=agentid=\"{A}\" and tid=\"{tid}\" and  phone=\"{phone}\"&sort=creationtime "
            "ASC&page=0&num=50",
        "5001", Shape::kPaged, "bid,phone"},
       {"delete number", "type=5003&userkey={key}&table=t_numberlist&condition=bid=\"{bid}\" and agentid=\"{A}\"", "5003",
@@ -176,13 +178,13 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        Shape::kOk, ""},
       {"plans", q + "t_callplan&field=*&condition=agentid=\"{A}\"" + all, "5001", Shape::kRows, "kid,names"},
       {"plan head-count", q + "callplanlist_vi&field=COUNT(*)&condition=agentid=\"{A}\"  and kid=\"{kid}\"" + all,
-       "5001", Shape::kCount, "4"},
+       "5001", Shape::kCount, "11"},
       {"plan staff", q + "callplanlist_vi&field=*&condition=agentid=\"{A}\" and kid=\"{kid}\"" + all, "5001",
        Shape::kRows, "renming,uid,names"},
       {"dispatched count",
        q + "t_call_umberlist&field=COUNT(*)&condition=agentid=\"{A}\"  and (user_uid=\"{uid}\"  and plan_hid=\"{kid}\")" +
            all,
-       "5001", Shape::kCount, "9"},
+       "5001", Shape::kCount, "120"},
       {"dispatched numbers",
        q + "t_call_umberlist&field=*&condition=agentid=\"{A}\" and (user_uid=\"{uid}\" and plan_hid=\"{kid}\")&sort=&page=0&num=50",
        "5001", Shape::kPaged, "rid,names,phone,status,calltime,calldatetime,creationtime"},
@@ -212,7 +214,7 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        "5003", Shape::kOk, ""},
       {"free count",
        q + "t_numberlist&field=COUNT(*)&condition=agentid=\"{A}\"  and tid=\"{tid}\"  and status=\"0\"" + all, "5001",
-       Shape::kCount, "122"},
+       Shape::kCount, "91"},
       {"dispatch", "type=7001&userkey={key}&plan_hid={kid}&user_id={uid}&tid={tid}&num=5", "7001", Shape::kOk, ""},
       {"report plans",
        q + "t_callplan&field=*&condition=agentid=\"{A}\" and (sxtime>=\"{D}\" and sxtime<=\"{D}\")" + all, "5001",
@@ -221,7 +223,7 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        "renming,uid"},
       {"report total",
        q + "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and kid=\"{kid}\" and user_uid=\"{uid}\"" + all,
-       "5001", Shape::kCount, "14"},
+       "5001", Shape::kCount, "125"},
       {"report done",
        q + "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid}\" and user_uid=\"{uid}\" and "
            "status=\"1\")" + all,
@@ -248,7 +250,7 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        "5003", Shape::kOk, ""},
       {"delete staff", "type=5003&userkey={key}&table=t_agent_userlist&condition=uid=\"{uid}\" and agentid=\"{A}\"",
        "5003", Shape::kOk, ""},
-      {"delete group", "type=5003&userkey={key}&table=t_agent_userlist_type&condition=hid=\"{hid3}\" and agentid=\"{A}\"",
+      {"delete group", "type=5003&userkey={key}&table=t_agent_userlist_type&condition=hid=\"{hid_empty}\" and agentid=\"{A}\"",
        "5003", Shape::kOk, ""},
   };
   for (const Case& c : cases) {

@@ -44,6 +44,17 @@ class ServerTest : public ::testing::Test {
     std::random_device rd;
     dir_ = std::filesystem::temp_directory_path() / ("brenvo-server-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
+    StartOnDatabase(options);
+  }
+  // Stops the server and starts it again on the same database file.
+  void RestartServer(Options options = {}) {
+    client_.reset();
+    server_.Stop();
+    StartOnDatabase(options);
+  }
+  std::string DatabaseFile() const { return (dir_ / "server.db").string(); }
+
+  void StartOnDatabase(Options options) {
     options.host = "127.0.0.1";
     options.port = 0;
     options.db_path = (dir_ / "server.db").string();
@@ -130,9 +141,12 @@ class ServerTest : public ::testing::Test {
     return rows.empty() ? std::string() : rows[rows.size() - 1][id].asString();
   }
 
+  // A serial the merchant does not have yet, as the dialogs draw one for each new row.
+  std::string NextSerial() { return std::to_string(1700000000000 + ++serials_); }
+
   std::string AddGroup(const Session& s, const std::string& name) {
     EXPECT_EQ(Code(Insert(s, "t_agent_userlist_type", "serialnumber,agentid,names",
-                          "\"170000001\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
+                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
     return LastId(s, "t_agent_userlist_type", "hid");
   }
   std::string AddStaff(const Session& s, const std::string& hid, const std::string& phone) {
@@ -144,12 +158,12 @@ class ServerTest : public ::testing::Test {
   }
   std::string AddCategory(const Session& s, const std::string& name) {
     EXPECT_EQ(Code(Insert(s, "t_numberType", "serialnumber,agentid,names",
-                          "\"171000001\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
+                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
     return LastId(s, "t_numberType", "tid");
   }
   std::string AddPlan(const Session& s, const std::string& name) {
     EXPECT_EQ(Code(Insert(s, "t_callplan", "callserialnumber,agentid,names,ts,sxtime",
-                          "\"172000001\",\"" + s.agentid + "\",\"" + name + "\",\"提示\",\"2026-01-05 \""), "5004"),
+                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\",\"提示\",\"2026-01-05 \""), "5004"),
               "0");
     return LastId(s, "t_callplan", "kid");
   }
@@ -177,6 +191,7 @@ class ServerTest : public ::testing::Test {
   Server server_;
   int port_ = 0;
   std::unique_ptr<httplib::Client> client_;
+  int64_t serials_ = 0;
 };
 
 }  // namespace brenvo::server::testing

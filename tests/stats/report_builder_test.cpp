@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
+#include "shell/api/calls.h"
 #include "stats/report_data.h"
 #include "tests/server/server_fixture.h"
 
@@ -238,7 +239,7 @@ TEST_F(ReportBuilder, ARefusedOrEmptyReplyStopsTheGatheringAndNamesTheStep) {
   answer_ = [](const std::string&) -> std::string { return ""; };
   auto empty = tj::rg_ShengChengBaoBiaoWenBen("人员分组完成进度统计表", "2026-03-01 ", "2026-03-31 ", Poster());
   EXPECT_FALSE(empty.ok);
-  EXPECT_EQ(empty.message, std::string("查询人员分组失败：") + tj::kWuFaLianJie);
+  EXPECT_EQ(empty.message, std::string("查询人员分组失败：") + api::kNoConnection);
   EXPECT_EQ(empty.requests, 1);
 }
 

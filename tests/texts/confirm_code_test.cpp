@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/confirm_code.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/md5.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/menus.h"
+#include "numbers/clear_menu.h"
 #include "platform/ui/menu_text.h"
-#include "shell/menus.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(MenuText, MainMenu) {
 }
 
 TEST(MenuText, ClearMenu) {
-  auto menu = ParseMenuDefinition(ClearMenuDefinition());
+  auto menu = ParseMenuDefinition(rg_com_HaoMaKuBuJuLei::ClearMenuDefinition());
   ASSERT_TRUE(menu.has_value());
   EXPECT_EQ(Outline(menu->bar), "清空{清空分类下已分配=20001 清空分类下未分配=20002 - 清空分类下所有资源=20003}");
   EXPECT_EQ(menu->bar[0].command_id, 20000);
@@ -71,6 +72,8 @@ TEST(MenuText, ClearMenu) {
   EXPECT_EQ(items[0].description, "将清空已经派发给话务员的已使用的号码");
   EXPECT_EQ(items[1].description, "将清空已经派发给话务员的没有使用的号码");
   EXPECT_EQ(items[3].description, "将清空选择的分类下所有资源");
+  // Each item's name is its caption.
+  for (size_t i : {0u, 1u, 3u}) EXPECT_EQ(items[i].name, items[i].caption);
   EXPECT_TRUE(menu->accelerators.empty());
 }
 

@@ -1,6 +1,6 @@
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
-#include "shell/menus.h"
+#include "app/menus.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 

@@ -1,4 +1,4 @@
-#include "shell/login_window.h"
+#include "app/login_window.h"
 
 #include <QProcess>
 #include <QString>
@@ -12,12 +12,12 @@
 #include "platform/ui/definition_texts.h"
 #include "resources/images.h"
 #include "shell/api/api.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/pictures.h"
-#include "shell/main_menu.h"
-#include "shell/main_window.h"
+#include "app/main_menu.h"
+#include "app/main_window.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
@@ -159,8 +159,7 @@ int32_t rg_WoDeZhuChuangKou::rg_JianCeFuWuQi(plat::Object* sender, rg_ZiDingYiXi
   rg_ZiDingYiXianChengShuJu record;
   record.CopyMembers(*task);
   if (record.rg_RenWuLeiXing != 0) return 0;
-  const std::string reply = rg_FaSongQingQiu("type=9999&u=xxxxxx");
-  if (!reply.empty()) {
+  if (api::ServerCheck().transferred) {
     rg_DengLuZhuangTaiTiao.rg_ZhiFenQuWenBen(1, "已连接至服务器");
     rg_DengLuZhuangTaiTiao.rg_ZhiFenQuTuBiao(1);
   } else {
@@ -207,29 +206,22 @@ int32_t rg_WoDeZhuChuangKou::rg_ChuLiDengLu(plat::Object* sender) {
     rg_XiePeiZhiXiang(conf, "conf", "status", "0");
   }
 
-  const std::string reply = rg_DengLuQingQiu(account, password);
-  api::JsonHolder h;
-  rg_JieXiJSON(h, reply);
-  rg_JieXiJSON(h, rg_QuLuJingZhi(h, "1002"));
-  const std::string code = rg_QuLuJingZhi(h, "code");
-  const std::string msg = rg_QuLuJingZhi(h, "msg");
-  const std::string tempkey = rg_QuLuJingZhi(h, "tempkey");
-  const std::string agentid = rg_QuLuJingZhi(h, "agentid");
-  if (code != "0") {
-    plat::ui::rg_DingShiXinXiKuang(msg, plat::ui::kMbOk, "友情提醒");
+  const api::Result r = api::Login(account, password);
+  if (!r.Ok()) {
+    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, "友情提醒");
     return 0;
   }
 
-  rg_DengLuXinXi.agentid = agentid;
-  rg_DengLuXinXi.userkey = tempkey;
-  api::JsonHolder rows;
-  rg_JieXiJSON(rows, rg_QuLuJingZhi(h, "dataoA"));
-  if (rg_QuChengYuanShu(rows) >= 1) {
-    rg_DengLuXinXi.types = rg_QuLuJingZhi(rows, "//[0].types");
-    rg_DengLuXinXi.phone = rg_QuLuJingZhi(rows, "//[0].phone");
-    rg_DengLuXinXi.names = rg_QuLuJingZhi(rows, "//[0].names");
-    rg_DengLuXinXi.logintime = rg_QuLuJingZhi(rows, "//[0].logintime");
-    rg_DengLuXinXi.cgint = rg_QuLuJingZhi(rows, "//[0].cgint");
+  rg_DengLuXinXi.agentid = r.reply.Member("agentid").Text();
+  rg_DengLuXinXi.userkey = r.reply.Member("tempkey").Text();
+  const api::Node rows = r.Rows();
+  if (rows.IsArray() && rows.Count() >= 1) {
+    const api::Node row = rows.Element(0);
+    rg_DengLuXinXi.types = row.Member("types").Text();
+    rg_DengLuXinXi.phone = row.Member("phone").Text();
+    rg_DengLuXinXi.names = row.Member("names").Text();
+    rg_DengLuXinXi.logintime = row.Member("logintime").Text();
+    rg_DengLuXinXi.cgint = row.Member("cgint").Text();
   }
 
   rg_QiDongLei* program = rg_QiDongDuiXiang.load();

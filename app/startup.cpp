@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 
@@ -8,11 +8,25 @@
 
 #include "platform/ui/boxes.h"
 #include "platform/ui/menus.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 detail::RegisterStartUp::RegisterStartUp(rg_QiDongLei* self) { rg_QiDongDuiXiang.store(self); }
+
+detail::StartUpMainWindowLink::StartUpMainWindowLink(rg_QiDongLei* program) : program_(program) {
+  brenvo::SetMainWindowLink(this);
+}
+
+detail::StartUpMainWindowLink::~StartUpMainWindowLink() {
+  if (brenvo::GetMainWindowLink() == this) brenvo::SetMainWindowLink(nullptr);
+}
+
+std::string detail::StartUpMainWindowLink::Caption() const { return program_->rg_ZhuChuangKou.Title(); }
+
+plat::ui::Control* detail::StartUpMainWindowLink::ContentFrame() { return &program_->rg_ZhuChuangKou.rg_YeMianKuangJia; }
+
+plat::ui::Form* detail::StartUpMainWindowLink::MainWindow() { return &program_->rg_ZhuChuangKou; }
 
 rg_QiDongLei::rg_QiDongLei() {
   rg_DengLuChuangKou.SetIcon();

@@ -57,6 +57,33 @@ class rg_SharedTextList {
   std::vector<std::string> items_;
 };
 
+// A page refresh flag: 0 or 1, set by a dialog that changed server data and
+// taken by the page check that reloads for it. Each setting also starts a new
+// generation, so a second reader (the number page reads the staff list's flag)
+// can reload once per change without clearing the flag for its owner.
+class rg_ShuaXinBiaoZhi {
+ public:
+  void Set() {
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    value_.store(1, std::memory_order_release);
+  }
+  void Clear() { value_.store(0, std::memory_order_release); }
+  // Clears the flag; true when it was set.
+  bool Take() { return value_.exchange(0, std::memory_order_acq_rel) == 1; }
+  bool IsSet() const { return value_.load(std::memory_order_acquire) == 1; }
+  int32_t load() const { return value_.load(std::memory_order_acquire); }
+  uint32_t Generation() const { return generation_.load(std::memory_order_acquire); }
+  // Back to the state at process start (tests).
+  void ResetForTests() {
+    value_.store(0);
+    generation_.store(0);
+  }
+
+ private:
+  std::atomic<int32_t> value_{0};
+  std::atomic<uint32_t> generation_{0};
+};
+
 extern const plat::SharedText rg_RuanJianMingCheng;   // product name
 extern plat::SharedText rg_FuWuQiDiZhi;               // API base URL (tests point it elsewhere)
 extern rg_DengLuXinXiLei rg_DengLuXinXi;
@@ -77,8 +104,14 @@ extern std::atomic<int32_t> rg_JiHuaHaoMaZongYeShu;
 extern std::atomic<int32_t> rg_JiHuaXuShuaXin;
 extern std::atomic<int32_t> rg_HaoMaKuYeMa;
 extern std::atomic<int32_t> rg_HaoMaKuZongYeShu;
-extern std::atomic<int32_t> rg_LieBiaoXuShuaXin;
-extern std::atomic<int32_t> rg_FenZuXuShuaXin;
+extern rg_ShuaXinBiaoZhi rg_LieBiaoXuShuaXin;
+extern rg_ShuaXinBiaoZhi rg_FenZuXuShuaXin;
 extern std::atomic<int32_t> rg_JiZhuMiMaZhuangTai;
 extern std::atomic<int32_t> rg_SuiJiZhongZiBiaoZhi;
 extern std::atomic<rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_QiDongLei*> rg_QiDongDuiXiang;
+
+namespace brenvo {
+// Puts every process global above back to its value at process start, the API
+// base URL included (tests).
+void ResetGlobalsForTests();
+}  // namespace brenvo

@@ -7,8 +7,9 @@
 
 #include "platform/object/object.h"
 #include "platform/object/startup_classes.h"
-#include "shell/login_window.h"
-#include "shell/main_window.h"
+#include "shell/main_window_link.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
 #include "shell/signup_window.h"
 #include "stats/stats_window.h"
 
@@ -24,6 +25,20 @@ namespace detail {
 // Makes rg_QiDongDuiXiang point at the start-up object before its windows are built.
 struct RegisterStartUp {
   explicit RegisterStartUp(rg_QiDongLei* self);
+};
+
+// Gives the windows below the main window what they need of it, for as long as
+// the start-up object lives.
+class StartUpMainWindowLink final : public brenvo::MainWindowLink {
+ public:
+  explicit StartUpMainWindowLink(rg_QiDongLei* program);
+  ~StartUpMainWindowLink() override;
+  std::string Caption() const override;
+  plat::ui::Control* ContentFrame() override;
+  plat::ui::Form* MainWindow() override;
+
+ private:
+  rg_QiDongLei* program_;
 };
 }  // namespace detail
 
@@ -41,6 +56,7 @@ class rg_QiDongLei : public plat::Generated<rg_QiDongLei, rg_PingTaiChuangKouChe
 
  private:
   detail::RegisterStartUp register_{this};
+  detail::StartUpMainWindowLink link_{this};
 
  public:
   rg_WoDeZhuChuangKou rg_DengLuChuangKou;

@@ -1,11 +1,10 @@
 #pragma once
-// The menu definition texts of the program's menus.
+// The menu definition text of the main window's menu bar.
 
 #include <string>
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 const std::string& MainMenuDefinition();   // the main window's menu bar
-const std::string& ClearMenuDefinition();  // the number page's clear menu
 
 }  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong

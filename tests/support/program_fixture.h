@@ -21,9 +21,9 @@
 #include "resources/images.h"
 #include "server/server.h"
 #include "shell/api/api.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 #include "tests/support/driver.h"
 
 namespace brenvo::test {
@@ -55,6 +55,7 @@ class ProgramTest : public GuiTest {
     unsetenv("BRENVO_KEY_FILE");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    brenvo::ResetGlobalsForTests();
     rg_FuWuQiDiZhi = saved_url_;
     GuiTest::TearDown();
   }

@@ -1,11 +1,11 @@
-#include "shell/main_window.h"
+#include "app/main_window.h"
 
 #include <string>
 
 #include "platform/ui/click.h"
-#include "shell/globals.h"
+#include "shell/api/globals.h"
 #include "shell/pictures.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 
 namespace rg_com_RuanJianZhuChuangKou {
 

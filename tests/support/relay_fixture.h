@@ -1,7 +1,15 @@
 #pragma once
-// The merchant-account windows against the in-process stand-in server, seen
-// through a recording relay: every body the client posts is kept (as the GBK
-// bytes it sent) and then handed to the server, unless a test answers it itself.
+// A window test against the in-process stand-in server, seen through a
+// recording relay: every body the client posts is kept (as the GBK bytes it
+// sent) and then handed to the server, unless a test answers it itself.
+//
+//   class StaffPageTest : public RelayTest {};
+//   TEST_F(StaffPageTest, X) {
+//     LogInAs(kDemoPhone, kDemoPassword);     // session values, no windows
+//     auto& main = OpenMainWindow();          // or: the whole program, logged in
+//     ...
+//     EXPECT_EQ(BodiesStartingWith("type=5001").size(), 1u);
+//   }
 
 #include <httplib.h>
 
@@ -15,11 +23,11 @@
 
 #include "platform/text/codepage.h"
 #include "platform/ui/boxes.h"
-#include "tests/login/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace brenvo::test {
 
-class AccountsTest : public ProgramTest {
+class RelayTest : public ProgramTest {
  protected:
   // Answers a body in place of the server; nullopt hands it on.
   using Answer = std::function<std::optional<std::string>(const std::string& body)>;
@@ -62,12 +70,6 @@ class AccountsTest : public ProgramTest {
       if (relay_thread_.joinable()) relay_thread_.join();
     }
     relay_.reset();
-    rg_DengLuXinXi.agentid = "";
-    rg_DengLuXinXi.userkey = "";
-    rg_DengLuXinXi.types = "";
-    rg_DengLuXinXi.phone = "";
-    rg_DengLuXinXi.names = "";
-    rg_DengLuXinXi.cgint = "";
     ProgramTest::TearDown();
   }
 
@@ -98,16 +100,35 @@ class AccountsTest : public ProgramTest {
 
   // Logs in through the API as the login window does and fills the session.
   void LogInAs(const std::string& phone, const std::string& password) {
-    api::JsonHolder h;
-    rg_JieXiJSON(h, rg_DengLuQingQiu(phone, password));
-    ASSERT_EQ(rg_QuLuJingZhi(h, "//1002.code"), "0") << rg_QuLuJingZhi(h, "//1002.msg");
-    rg_DengLuXinXi.agentid = rg_QuLuJingZhi(h, "//1002.agentid");
-    rg_DengLuXinXi.userkey = rg_QuLuJingZhi(h, "//1002.tempkey");
-    rg_DengLuXinXi.types = rg_QuLuJingZhi(h, "//1002.dataoA.[0].types");
-    rg_DengLuXinXi.phone = rg_QuLuJingZhi(h, "//1002.dataoA.[0].phone");
-    rg_DengLuXinXi.names = rg_QuLuJingZhi(h, "//1002.dataoA.[0].names");
-    rg_DengLuXinXi.cgint = rg_QuLuJingZhi(h, "//1002.dataoA.[0].cgint");
+    const api::Result r = api::Login(phone, password);
+    ASSERT_TRUE(r.Ok()) << r.msg;
+    rg_DengLuXinXi.agentid = r.reply.Member("agentid").Text();
+    rg_DengLuXinXi.userkey = r.reply.Member("tempkey").Text();
+    const api::Node row = r.Rows().Element(0);
+    rg_DengLuXinXi.types = row.Member("types").Text();
+    rg_DengLuXinXi.phone = row.Member("phone").Text();
+    rg_DengLuXinXi.names = row.Member("names").Text();
+    rg_DengLuXinXi.cgint = row.Member("cgint").Text();
     ClearBodies();
+  }
+
+  // The whole program started and logged in through its login window: the
+  // main window is shown on the staff page. Bodies posted so far are cleared.
+  rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou& OpenMainWindow(const std::string& phone = kDemoPhone,
+                                                                        const std::string& password = kDemoPassword) {
+    auto& p = Start();
+    LogIn(p.rg_DengLuChuangKou, phone, password);
+    EXPECT_TRUE(WaitUntil([&] { return !p.rg_DengLuChuangKou.HasNative() && p.rg_ZhuChuangKou.HasNative(); }));
+    ProcessEvents();
+    return p.rg_ZhuChuangKou;
+  }
+
+  // A query posted straight to the server with the current session (rows as
+  // the server stores them), for checking what a window changed.
+  api::Node ServerRows(const std::string& table, const std::string& condition) {
+    const std::string body = rg_ChaXunQingQiu(table, "*", condition, "", -1, 0);
+    rows_holder_ = api::Parse(PostToServer(body));
+    return rows_holder_.At("//5001.dataoA");
   }
 
   // Posts a body straight to the server (not through the relay).
@@ -139,6 +160,7 @@ class AccountsTest : public ProgramTest {
   int relay_port_ = 0;
 
  private:
+  api::Node rows_holder_;
   std::unique_ptr<httplib::Server> relay_;
   std::thread relay_thread_;
   mutable std::mutex mutex_;

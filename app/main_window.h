@@ -11,7 +11,7 @@
 #include "platform/ui/window.h"
 #include "shell/about_window.h"
 #include "shell/account_info_window.h"
-#include "shell/login_window.h"
+#include "app/login_window.h"
 #include "shell/operators_window.h"
 #include "staff/staff_page.h"
 #include "stats/stats_window.h"

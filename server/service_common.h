@@ -1,0 +1,81 @@
+#pragma once
+// What the parts of the request handling share: the acting operator, an upload
+// in flight, reply building and argument reading.
+
+#include <json/json.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/db.h"
+#include "server/form.h"
+#include "server/grammar.h"
+#include "server/schema.h"
+
+namespace brenvo::server {
+
+struct Actor {
+  int64_t lid = 0;
+  std::string agentid, types, cgint, phone;
+  bool super() const { return types == "0"; }
+};
+
+struct Upload {
+  std::string part0, part1, agentid;
+  std::string bytes;  // until an import start takes them; guarded like `started`
+  std::chrono::steady_clock::time_point created;
+  bool started = false;  // guarded by the service's upload mutex
+  std::atomic<int64_t> total{0}, done{0};
+  std::mutex m;  // guards the fields below
+  bool finished = false, failed = false;
+  std::string msg;
+};
+
+inline const char* const kNoRight = "普通管理员无权进行此操作";
+inline const char* const kNoSession = "登录已失效,请重新登录";
+
+// "yyyy-MM-dd hh:mm:ss" and "yyyy-MM-dd", local time.
+std::string NowText();
+std::string TodayText();
+
+std::string WriteJson(const Json::Value& v);
+// {"code": code, "msg": msg}
+Json::Value Body(const std::string& code, const std::string& msg);
+// {type: inner}
+std::string Wrap(const std::string& type, Json::Value inner);
+std::string Ok(const std::string& type, const std::string& msg);
+
+std::string_view TrimBlanks(std::string_view s);
+bool ParseInt(std::string_view s, int64_t& out);
+size_t CharCount(std::string_view utf8);
+
+const std::string& Need(const Form& form, const char* key);
+std::string Opt(const Form& form, const char* key);
+int64_t IntArg(const Form& form, const char* key, int64_t fallback);
+const TableDef& TableArg(const Form& form);
+void CheckRight(Right right, const Actor& a);
+
+// The canonical id of the row of `table` whose `key` equals value, within the merchant.
+std::optional<std::string> FindOwned(Database& db, const std::string& table, const std::string& key,
+                                     const std::string& agentid, const std::string& value);
+// The value of a reference column, checked to name a row of the merchant.
+std::string Canonical(Database& db, const ColumnDef& col, const std::string& agentid, const std::string& value);
+
+// Reserves `count` serials of the merchant's numbers (`t_numberlist.serialnumber`)
+// and returns the first; the caller holds the database lock inside a transaction.
+// Serials are ten-digit decimals counted per merchant from 1000000001.
+int64_t ReserveNumberSerials(Database& db, const std::string& agentid, int64_t count);
+
+// Moves `num` free numbers of a category to a staff member of a plan; the caller
+// holds the database lock inside a transaction. Returns the message of the outcome.
+std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan,
+                           const std::string& staff, const std::string& category, int64_t num,
+                           const std::string& now);
+
+}  // namespace brenvo::server

@@ -1,0 +1,80 @@
+// Dispatching numbers to the staff of a plan.
+#include <algorithm>
+
+#include "server/service.h"
+#include "server/service_common.h"
+
+namespace brenvo::server {
+namespace {
+
+constexpr int64_t kMaxDispatch = 100000;
+
+}  // namespace
+
+std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan,
+                           const std::string& staff, const std::string& category, int64_t num,
+                           const std::string& now) {
+  auto kid = FindOwned(db, "t_callplan", "kid", agentid, plan);
+  if (!kid) throw RequestError("任务计划不存在");
+  auto uid = FindOwned(db, "t_agent_userlist", "uid", agentid, staff);
+  if (!uid) throw RequestError("人员不存在");
+  auto tid = FindOwned(db, "t_numberType", "tid", agentid, category);
+  if (!tid) throw RequestError("号码分类不存在");
+  {
+    Statement m(db.handle(), "SELECT COUNT(*) FROM callplanlist_vi WHERE agentid = ? AND kid = ? AND uid = ?");
+    m.Bind(1, agentid).Bind(2, *kid).Bind(3, *uid);
+    m.Step();
+    if (m.Int(0) == 0) throw RequestError("该人员不在此任务计划中");
+  }
+  struct Number {
+    std::string bid, phone, names;
+  };
+  std::vector<Number> picked;
+  {
+    Statement f(db.handle(),
+                "SELECT bid, phone, names FROM t_numberlist WHERE agentid = ? AND tid = ? AND status = '0' "
+                "ORDER BY bid LIMIT ?");
+    f.Bind(1, agentid).Bind(2, *tid).Bind(3, num);
+    while (f.Step()) picked.push_back({f.Text(0), f.Text(1), f.Text(2)});
+  }
+  if (static_cast<int64_t>(picked.size()) < num) {
+    throw RequestError("该分类下空闲号码不足,当前剩余" + std::to_string(picked.size()) + "个");
+  }
+  Statement mark(db.handle(), "UPDATE t_numberlist SET status = '1' WHERE bid = ? AND status = '0'");
+  Statement add(db.handle(),
+                "INSERT INTO t_call_umberlist (agentid, user_uid, plan_hid, bid, tid, names, phone, status, "
+                "calltime, calldatetime, creationtime) VALUES (?, ?, ?, ?, ?, ?, ?, '0', '', '', ?)");
+  for (const auto& n : picked) {
+    mark.Bind(1, n.bid);
+    mark.Run();
+    if (db.Changes() != 1) throw RequestError("号码状态已改变,请重试");
+    add.Bind(1, agentid).Bind(2, *uid).Bind(3, *kid).Bind(4, n.bid).Bind(5, *tid).Bind(6, n.names);
+    add.Bind(7, n.phone).Bind(8, now);
+    add.Run();
+    mark.Reset();
+    add.Reset();
+  }
+  return "成功派发" + std::to_string(picked.size()) + "个号码";
+}
+
+std::string Service::DispatchNumbers(const Form& form) {
+  Actor a = RequireSession(form);
+  const std::string& plan = Need(form, "plan_hid");
+  const std::string& staff = Need(form, "user_id");
+  const std::string& tid = Need(form, "tid");
+  int64_t num = 0;
+  std::string_view num_text = TrimBlanks(Need(form, "num"));
+  bool digits = !num_text.empty() && std::all_of(num_text.begin(), num_text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  if (!digits || !ParseInt(num_text, num) || num <= 0 || num > kMaxDispatch) {
+    throw RequestError("派发数量必须是1到100000之间的整数");
+  }
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  Transaction tx(db_);
+  std::string msg = DispatchLocked(db_, a.agentid, plan, staff, tid, num, NowText());
+  tx.Commit();
+  return Ok("7001", msg);
+}
+
+}  // namespace brenvo::server

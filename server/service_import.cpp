@@ -1,0 +1,276 @@
+// Uploads and the number imports that read them.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/text/codepage.h"
+#include "server/crypto.h"
+#include "server/service.h"
+#include "server/service_common.h"
+
+namespace brenvo::server {
+namespace {
+
+constexpr size_t kMaxImportItems = 100000;
+constexpr size_t kImportBatch = 500;
+constexpr size_t kMaxUploads = 256;
+constexpr auto kUploadLife = std::chrono::hours(2);
+
+// Splits upload bytes (code page 936) at "||" and "&", never inside a two-byte character.
+// Stops after max_items + 1 items: enough to tell that a file holds too many.
+std::vector<std::string_view> SplitItems(std::string_view bytes, size_t max_items) {
+  std::vector<std::string_view> items;
+  size_t begin = 0, i = 0;
+  auto cut = [&](size_t end, size_t skip) {
+    if (end > begin) items.push_back(bytes.substr(begin, end - begin));
+    i = end + skip;
+    begin = i;
+  };
+  while (i < bytes.size() && items.size() <= max_items) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x81 && c != 0xFF && i + 1 < bytes.size()) {
+      i += 2;
+    } else if (c == '&') {
+      cut(i, 1);
+    } else if (c == '|' && i + 1 < bytes.size() && bytes[i + 1] == '|') {
+      cut(i, 2);
+    } else {
+      ++i;
+    }
+  }
+  if (bytes.size() > begin && items.size() <= max_items) items.push_back(bytes.substr(begin));
+  return items;
+}
+
+bool PlausiblePhone(std::string_view phone) {
+  if (phone.empty() || phone.size() > 32) return false;
+  bool digit = false;
+  for (char c : phone) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != '+' && c != '-' && c != ' ') {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
+std::string Service::HandleUpload(std::string_view body, std::string_view file_type,
+                                  std::string_view session_key) {
+  try {
+    Actor a;
+    if (!FindSession(std::string(TrimBlanks(session_key)), a)) return Refusal("up", kNoSession);
+    std::string_view kind = TrimBlanks(file_type);
+    if (kind.size() < 3 || std::tolower(static_cast<unsigned char>(kind[0])) != 't' ||
+        std::tolower(static_cast<unsigned char>(kind[1])) != 'x' ||
+        std::tolower(static_cast<unsigned char>(kind[2])) != 't') {
+      return Refusal("up", "不支持的上传类型");
+    }
+    auto up = std::make_shared<Upload>();
+    up->part0 = RandomAlnum(16);
+    up->part1 = RandomAlnum(24);
+    up->agentid = a.agentid;
+    up->bytes.assign(body.data(), body.size());
+    up->created = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+      bool old = up->created - it->second->created > kUploadLife;
+      bool running = false;
+      if (it->second->started) {
+        std::lock_guard<std::mutex> l(it->second->m);
+        running = !it->second->finished;
+      }
+      it = old && !running ? uploads_.erase(it) : std::next(it);
+    }
+    if (uploads_.size() >= kMaxUploads) return Refusal("up", "上传过于频繁,请稍后再试");
+    std::string key = up->part0 + "_" + up->part1;
+    uploads_[key] = up;
+    return Wrap("up", Body("0", key));
+  } catch (const std::exception&) {
+    return Refusal("up", "服务器内部错误");
+  }
+}
+
+std::string Service::ImportStart(const Form& form) {
+  JoinEndedImports();
+  std::string part0(TrimBlanks(Need(form, "userkey")));
+  std::string part1(TrimBlanks(Need(form, "filekey")));
+  const std::string& tid_text = Need(form, "tid");
+  std::shared_ptr<Upload> up;
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    auto it = uploads_.find(part0 + "_" + part1);
+    if (it == uploads_.end()) throw RequestError("上传的文件不存在或已过期");
+    if (it->second->started) throw RequestError("该文件已经开始导入");
+    up = it->second;
+  }
+  std::string tid;
+  {
+    std::lock_guard<std::mutex> lock(db_mutex_);
+    auto found = FindOwned(db_, "t_numberType", "tid", up->agentid, tid_text);
+    if (!found) throw RequestError("号码分类不存在,请先选择号码分类");
+    tid = *found;
+  }
+  // Claims the file: from here on only this request reads its bytes, and a
+  // refusal below gives them back for another start.
+  std::string whole;
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    if (up->started) throw RequestError("该文件已经开始导入");
+    up->started = true;
+    whole.swap(up->bytes);
+  }
+  std::vector<std::string_view> raw;
+  std::vector<std::pair<std::string, std::string>> items;  // name, phone
+  int64_t unreadable = 0;
+  try {
+    std::string_view bytes = whole;
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    raw = SplitItems(bytes, kMaxImportItems);
+    if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
+    items.reserve(raw.size());
+    for (std::string_view r : raw) {
+      std::optional<std::string> text = plat::text::FromGbk(r);
+      if (!text || text->find('\0') != std::string::npos) {
+        ++unreadable;
+        continue;
+      }
+      size_t cut = text->rfind('_');
+      std::string name = cut == std::string::npos ? std::string() : text->substr(0, cut);
+      std::string phone(TrimBlanks(cut == std::string::npos ? std::string_view(*text)
+                                                            : std::string_view(*text).substr(cut + 1)));
+      if (!PlausiblePhone(phone)) {
+        ++unreadable;
+        continue;
+      }
+      items.emplace_back(std::move(name), std::move(phone));
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    up->bytes.swap(whole);
+    up->started = false;
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    up->total = static_cast<int64_t>(raw.size());
+    up->done = unreadable;
+    {
+      std::lock_guard<std::mutex> l(up->m);
+      up->msg = unreadable ? "有" + std::to_string(unreadable) + "个号码无法识别" : "";
+    }
+    ++running_imports_;
+    import_threads_.emplace_back(&Service::RunImport, this, up, tid, std::move(items));
+  }
+  return Ok("6001", "开始导入" + std::to_string(raw.size()) + "个号码");
+}
+
+void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
+                        std::vector<std::pair<std::string, std::string>> items) {
+  int64_t imported = 0;
+  std::string error;
+  try {
+    for (size_t begin = 0; begin < items.size() && !stopping_; begin += kImportBatch) {
+      size_t end = std::min(items.size(), begin + kImportBatch);
+      std::string now = NowText();
+      std::lock_guard<std::mutex> lock(db_mutex_);
+      Transaction tx(db_);
+      int64_t serial = ReserveNumberSerials(db_, up->agentid, static_cast<int64_t>(end - begin));
+      Statement s(db_.handle(),
+                  "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) "
+                  "VALUES (?, ?, ?, ?, '0', ?, ?)");
+      for (size_t i = begin; i < end; ++i) {
+        s.Bind(1, up->agentid).Bind(2, tid).Bind(3, items[i].second).Bind(4, items[i].first).Bind(5, now);
+        s.Bind(6, std::to_string(serial++));
+        s.Run();
+        s.Reset();
+      }
+      tx.Commit();
+      imported += static_cast<int64_t>(end - begin);
+      up->done += static_cast<int64_t>(end - begin);
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  // Once an import reads as finished, its thread is also listed as ended, so the
+  // next import start or wait joins it.
+  std::lock_guard<std::mutex> lock(upload_mutex_);
+  {
+    std::lock_guard<std::mutex> l(up->m);
+    up->finished = true;
+    int64_t unreadable = up->total - static_cast<int64_t>(items.size());
+    if (!error.empty()) {
+      up->failed = true;
+      up->msg = "导入失败,已导入" + std::to_string(imported) + "个号码: " + error;
+    } else {
+      up->msg = "导入完成,成功导入" + std::to_string(imported) + "个号码";
+      if (unreadable > 0) up->msg += ",无法识别" + std::to_string(unreadable) + "个";
+    }
+  }
+  --running_imports_;
+  ended_imports_.push_back(std::this_thread::get_id());
+  imports_cv_.notify_all();
+}
+
+void Service::JoinEndedImports() {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    for (std::thread::id id : ended_imports_) {
+      auto it = std::find_if(import_threads_.begin(), import_threads_.end(),
+                             [id](const std::thread& t) { return t.get_id() == id; });
+      if (it == import_threads_.end()) continue;
+      ended.push_back(std::move(*it));
+      import_threads_.erase(it);
+    }
+    ended_imports_.clear();
+  }
+  for (auto& t : ended) t.join();
+}
+
+void Service::WaitForImports() {
+  {
+    std::unique_lock<std::mutex> lock(upload_mutex_);
+    imports_cv_.wait(lock, [this] { return running_imports_ == 0; });
+  }
+  JoinEndedImports();
+}
+
+size_t Service::ImportThreads() {
+  std::lock_guard<std::mutex> lock(upload_mutex_);
+  return import_threads_.size();
+}
+
+std::string Service::ImportProgress(const Form& form) {
+  Actor a = RequireSession(form);
+  const std::string& whole = Need(form, "user_filekey");
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= whole.size()) {
+    size_t end = whole.find('_', start);
+    if (end == std::string::npos) end = whole.size();
+    std::string_view p = TrimBlanks(std::string_view(whole).substr(start, end - start));
+    if (!p.empty()) parts.emplace_back(p);
+    start = end + 1;
+  }
+  std::shared_ptr<Upload> up;
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    if (parts.size() == 2) {
+      auto it = uploads_.find(parts[0] + "_" + parts[1]);
+      if (it != uploads_.end() && it->second->agentid == a.agentid) up = it->second;
+    }
+  }
+  if (!up) throw RequestError("导入任务不存在");
+  std::lock_guard<std::mutex> l(up->m);
+  if (up->failed) throw RequestError(up->msg);
+  Json::Value inner = Body("0", up->finished ? up->msg : (up->started ? "正在导入" : "导入尚未开始"));
+  Json::Value data(Json::objectValue);
+  data["data_zjd"] = static_cast<Json::Int64>(up->total.load());
+  data["data_dqjd"] = static_cast<Json::Int64>(up->done.load());
+  inner["dataoj"] = data;
+  return Wrap("6002", inner);
+}
+
+}  // namespace brenvo::server

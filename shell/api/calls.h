@@ -1,0 +1,75 @@
+#pragma once
+// One function per request shape: each builds the body (through the builders of
+// requests.h, so the bytes are the same), posts it and reads the reply into a
+// Result. Windows read code, msg and data from the Result and never parse a
+// reply by hand.
+//
+//   const api::Result r = api::Query("t_agent_operator", "*", condition);
+//   if (!r.Ok()) return ShowFailure(r.Message());
+//   const api::Node rows = r.Rows();
+//
+// A new request shape gets its function here, next to its body builder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/api/reply.h"
+
+namespace api {
+
+// Shown when a request got no reply the program could read (the server is down,
+// the network failed, or what came back was not a reply).
+inline constexpr char kNoConnection[] = "无法连接服务器，请检查网络后重试";
+
+struct Result {
+  // A reply came and parsed. False for a failed transfer: code and msg are then
+  // empty and every read of reply is empty.
+  bool transferred = false;
+  std::string code;  // "0" is success
+  std::string msg;
+  // The member named after the request code ({"5001": {...}} gives the inner
+  // object). A reply that names no such member but carries the server's
+  // generic refusal under "0" gives that one.
+  Node reply;
+
+  bool Ok() const { return code == "0"; }
+  // What to tell the user: the server's msg, or kNoConnection when no reply came.
+  std::string Message() const { return transferred ? msg : std::string(kNoConnection); }
+  // "dataoA": the rows of a list, or {data, page, zpage} of a paged query.
+  Node Rows() const { return reply.Member("dataoA"); }
+  // "dataoj": the object of an import-progress reply.
+  Node Object() const { return reply.Member("dataoj"); }
+};
+
+// Reads the reply text of request `request` (a code such as 5001, or "up").
+Result ReadResult(std::string_view request, std::string_view reply_text);
+
+// Posts a finished body to the API server and reads the reply of `request`.
+Result Call(int request, std::string_view body);
+
+// 9999: the server check.
+Result ServerCheck();
+// 1002: phone and password percent-escaped (see rg_DengLuQingQiu).
+Result Login(std::string_view phone, std::string_view password);
+// 5001: the query; page -1 with num 0 asks for all rows.
+Result Query(std::string_view table, std::string_view field, std::string_view condition,
+             std::string_view sort = "", int32_t page = -1, int32_t num = 0);
+// 5004
+Result Insert(std::string_view table, std::string_view field, std::string_view value);
+// 5002
+Result Update(std::string_view table, std::string_view value, std::string_view condition);
+// 5003
+Result Delete(std::string_view table, std::string_view condition);
+
+// An id or count read from a list, a tree node or a reply: a decimal integer
+// (optional "-", no blanks) that fits in 32 bits; anything else is no id.
+std::optional<int32_t> ParseId(std::string_view text);
+
+// The text of the first row's "COUNT(*)" of a count query, empty when the query
+// failed. ParseCount: the count, or -1 when the text is not a count.
+std::string CountText(const Result& result);
+int32_t ParseCount(std::string_view text);
+
+}  // namespace api
