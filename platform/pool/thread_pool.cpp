@@ -15,7 +15,6 @@ namespace {
 struct Task {
   ThreadPool::TaskProc proc = nullptr;
   void* arg = nullptr;
-  ThreadPool::DropProc drop = nullptr;
 };
 }  // namespace
 
@@ -36,7 +35,8 @@ struct ThreadPool::Run {
       {
         std::unique_lock lock(run->mutex);
         run->work.wait(lock, [&] { return run->stopping || !run->queue.empty(); });
-        if (run->stopping) break;
+        // A stopping run still works off what it accepted, then leaves.
+        if (run->queue.empty()) break;
         task = run->queue.front();
         run->queue.pop_front();
       }
@@ -86,13 +86,13 @@ bool ThreadPool::Start() {
   return true;
 }
 
-bool ThreadPool::Submit(TaskProc proc, void* arg, DropProc drop) {
+bool ThreadPool::Submit(TaskProc proc, void* arg, DropProc /*drop*/) {
   if (proc == nullptr) return false;
   std::lock_guard lock(mutex_);
   if (run_ == nullptr) return false;
   {
     std::lock_guard run_lock(run_->mutex);
-    run_->queue.push_back(Task{proc, arg, drop});
+    run_->queue.push_back(Task{proc, arg});
   }
   run_->work.notify_one();
   return true;
@@ -101,7 +101,6 @@ bool ThreadPool::Submit(TaskProc proc, void* arg, DropProc drop) {
 void ThreadPool::Stop() {
   // Once the pool reads as stopped, no further task starts.
   std::shared_ptr<Run> run;
-  std::deque<Task> dropped;
   {
     std::lock_guard lock(mutex_);
     run = std::move(run_);
@@ -109,12 +108,8 @@ void ThreadPool::Stop() {
     if (run == nullptr) return;
     std::lock_guard run_lock(run->mutex);
     run->stopping = true;
-    dropped.swap(run->queue);
   }
   run->work.notify_all();
-  for (const Task& t : dropped) {
-    if (t.drop != nullptr) t.drop(t.arg);
-  }
 
   const std::thread::id self = std::this_thread::get_id();
   const bool on_own_worker = std::any_of(run->threads.begin(), run->threads.end(),

@@ -16,8 +16,8 @@ namespace plat::pool {
 class ThreadPool {
  public:
   using TaskProc = void (*)(void* arg);
-  // Called instead of the task for an accepted task that never ran (the pool
-  // was stopped first), so the argument is not lost.
+  // Accepted tasks always run, so a drop procedure is never called; the
+  // parameter stays for callers that still pass one.
   using DropProc = void (*)(void* arg);
 
   static constexpr int kDefaultThreads = 4;
@@ -33,15 +33,19 @@ class ThreadPool {
   bool Start();
 
   // Queues proc(arg). False when the pool is not running; the caller then keeps
-  // arg. Once accepted, exactly one of proc(arg) on a worker or drop(arg) at
-  // Stop is called.
+  // arg. Once accepted, proc(arg) is called exactly once on a worker, even when
+  // the pool is stopped before the task starts.
   bool Submit(TaskProc proc, void* arg, DropProc drop = nullptr);
 
-  // Ends the run: queued tasks that have not started are dropped, and the call
-  // returns when every worker has finished its running task. On the UI thread
-  // it keeps serving the workers' calls into the UI while it waits; on a worker
-  // of this pool it waits for the other workers and lets the caller's own
-  // worker finish after it. The pool can be started again.
+  // Ends the run: no further task is accepted, the workers work off every task
+  // already queued, and the call returns when the queue is empty and every
+  // worker has finished. So Stop waits for the running tasks plus the queued
+  // ones, spread over the workers; it has no time limit of its own, its wait is
+  // whatever those tasks take. On the UI thread it keeps serving the workers'
+  // calls into the UI while it waits, so a task that writes a control (or
+  // shows a box) runs to its end; on a worker of this pool it waits for the
+  // other workers, which empty the queue, and lets the caller's own worker
+  // finish after it. The pool can be started again.
   void Stop();
 
   bool HasStarted() const;

@@ -1,9 +1,12 @@
 #include "platform/ui/boxes.h"
 
+#include "platform/ui/char_filter.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +41,7 @@ void SetTimedBoxTimeout(std::chrono::milliseconds timeout) { g_timed_box_ms.stor
 std::chrono::milliseconds TimedBoxTimeout() { return std::chrono::milliseconds(g_timed_box_ms.load()); }
 
 bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch) {
-  if (ch < 32) return true;
+  if (IsEditingCharacter(ch)) return true;
   if (kind > 4) kind = 4;
   const bool digit = ch >= U'0' && ch <= U'9';
   switch (kind) {
@@ -52,6 +55,31 @@ bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch) {
 }
 
 bool InputBoxIsPassword(int32_t kind) { return kind >= 4; }
+
+bool IsEditingCharacter(char32_t ch) { return ch < 32 || ch == 0x7f; }
+
+bool AcceptsDigitOrDash(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U'-'; }
+
+QString KeepAccepted(const QString& text, const std::function<bool(char32_t)>& accepts, bool* refused) {
+  QString kept;
+  for (char32_t ch : text.toUcs4()) {
+    if (accepts(ch)) {
+      kept.append(QString::fromUcs4(&ch, 1));
+    } else if (refused != nullptr) {
+      *refused = true;
+    }
+  }
+  return kept;
+}
+
+bool FilterInputMethodCommit(QInputMethodEvent* event, const std::function<bool(char32_t)>& accepts) {
+  const QString commit = event->commitString();
+  if (commit.isEmpty()) return false;
+  bool refused = false;
+  const QString kept = KeepAccepted(commit, accepts, &refused);
+  if (refused) event->setCommitString(kept, event->replacementStart(), event->replacementLength());
+  return refused;
+}
 
 InputBoxLayout InputBoxLayoutFor(bool with_prompt) {
   InputBoxLayout l;
@@ -268,12 +296,19 @@ namespace {
 QRect PixelRect(const DialogRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
 // Refuses typed characters that the kind does not take, with a beep. Keys
-// whose text is a control character (editing keys, paste) pass.
+// whose text is a control character (editing keys, paste) pass. Text that an
+// input method commits is typed text too: the refused characters are left out.
 class CharacterFilter : public QObject {
  public:
   CharacterFilter(QObject* parent, int32_t kind) : QObject(parent), kind_(kind) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::InputMethod) {
+      const int32_t kind = kind_;
+      if (FilterInputMethodCommit(static_cast<QInputMethodEvent*>(event),
+                                  [kind](char32_t ch) { return InputBoxAcceptsCharacter(kind, ch); })) {
+        RefusalBeep();
+      }
+    } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       // Shortcuts (paste, select all, ...) are not typed characters.
       if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;

@@ -64,7 +64,10 @@ int32_t InputBoxFor(Form* owner, std::string& result, std::string_view prompt, s
 
 // Typed-character filter of the input box by kind (a kind above 4 counts as
 // 4): kind 2 takes digits and '-', kind 3 digits, '-' and '.', every other
-// kind takes everything. Characters below 32 (editing keys, paste) always pass.
+// kind takes everything. Editing characters always pass: those below 32
+// (Backspace, Enter, Esc, Tab, the Ctrl shortcuts such as paste) and U+007F,
+// the text X11 gives the Delete key. Text an input method commits is filtered
+// the same way; pasted text is not.
 bool InputBoxAcceptsCharacter(int32_t kind, char32_t ch);
 bool InputBoxIsPassword(int32_t kind);
 

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +16,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QValidator>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <algorithm>
 
+#include "platform/ui/boxes.h"
+#include "platform/ui/char_filter.h"
 #include "platform/ui/native.h"
 
 namespace plat::ui {
@@ -236,6 +241,45 @@ std::string FromNativeLines(const QString& text) {
   return FromQ(q);
 }
 
+// Holds what the user inserts into a single-line box (paste, drop, the
+// selection's middle click) to the digits-and-"-" rule. It compares each new
+// text with the last one it let through and filters only the inserted stretch,
+// so text that code set stays as it is.
+class InsertedTextFilter : public QValidator {
+ public:
+  explicit InsertedTextFilter(QLineEdit* edit) : QValidator(edit), last_(edit->text()) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { last_ = text; });
+  }
+  // Code's texts pass unfiltered.
+  bool bypass = false;
+
+  State validate(QString& input, int& pos) const override {
+    if (bypass || input == last_) return Acceptable;
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(input.size(), last_.size());
+    while (head < shorter && input[head] == last_[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && input[input.size() - 1 - tail] == last_[last_.size() - 1 - tail]) ++tail;
+    const QString inserted = input.mid(head, input.size() - head - tail);
+    if (inserted.isEmpty()) return Acceptable;
+    bool refused = false;
+    const QString kept = KeepAccepted(inserted, &AcceptsDigitOrDash, &refused);
+    if (!refused) return Acceptable;
+    RefusalBeep();
+    input = input.left(head) + kept + input.right(tail);
+    const qsizetype end_of_insert = head + inserted.size();
+    if (pos >= end_of_insert) {
+      pos -= static_cast<int>(inserted.size() - kept.size());
+    } else if (pos > head) {
+      pos = static_cast<int>(head + KeepAccepted(inserted.left(pos - head), &AcceptsDigitOrDash, nullptr).size());
+    }
+    return Acceptable;
+  }
+
+ private:
+  QString last_;
+};
+
 }  // namespace
 
 QWidget* EditBox::BuildNative(QWidget* parent) {
@@ -259,7 +303,7 @@ void EditBox::ApplyNative(QWidget* w) {
   const Qt::Alignment align = AlignFor(align_);
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
     m->setReadOnly(read_only_);
-    m->setPlaceholderText(ToQ(cue_));
+    ShowCue(w, w->hasFocus());
     QTextOption option = m->document()->defaultTextOption();
     option.setAlignment(align & Qt::AlignHorizontal_Mask);
     m->document()->setDefaultTextOption(option);
@@ -274,8 +318,15 @@ void EditBox::ApplyNative(QWidget* w) {
   }
   e->setReadOnly(read_only_);
   e->setMaxLength(max_length_ > 0 ? max_length_ : 32767);
-  e->setPlaceholderText(ToQ(cue_));
+  ShowCue(w, w->hasFocus());
   e->setAlignment(align);
+  auto* filter = dynamic_cast<InsertedTextFilter*>(const_cast<QValidator*>(e->validator()));
+  if (digits_ && filter_pasted_ && filter == nullptr) {
+    e->setValidator(new InsertedTextFilter(e));
+  } else if (!(digits_ && filter_pasted_) && filter != nullptr) {
+    e->setValidator(nullptr);
+    delete filter;
+  }
 }
 
 void EditBox::ApplyText(QWidget* w, const std::string& text) {
@@ -285,7 +336,11 @@ void EditBox::ApplyText(QWidget* w, const std::string& text) {
     // read from the top.
     if (!read_only_) m->moveCursor(QTextCursor::End);
   } else {
-    static_cast<QLineEdit*>(w)->setText(ToQ(text));
+    auto* e = static_cast<QLineEdit*>(w);
+    auto* filter = dynamic_cast<InsertedTextFilter*>(const_cast<QValidator*>(e->validator()));
+    if (filter != nullptr) filter->bypass = true;
+    e->setText(ToQ(text));
+    if (filter != nullptr) filter->bypass = false;
   }
 }
 
@@ -328,18 +383,58 @@ void EditBox::AfterNativeCreated() {
   }
 }
 
+// The cue banner shows only while the box is empty and does not have the
+// focus: the toolkit's placeholder would stay while the box has the focus, so
+// it is taken away for as long as the focus stays.
+void EditBox::ShowCue(QWidget* w, bool focused) const {
+  const QString cue = focused ? QString() : ToQ(cue_);
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    if (m->placeholderText() != cue) m->setPlaceholderText(cue);
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (e->placeholderText() != cue) e->setPlaceholderText(cue);
+  }
+}
+
 bool EditBox::OnNativeEvent(QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  if (event->type() == QEvent::FocusIn) {
+    ShowCue(native(), true);
+  } else if (event->type() == QEvent::FocusOut) {
+    ShowCue(native(), false);
     LostFocus.Raise(this);
   } else if (event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
-    QString t = k->text();
-    if (!t.isEmpty() && t.at(0).isPrint() && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
-      const uint cp = t.toUcs4().value(0);
+    const QString t = k->text();
+    const char32_t cp = t.isEmpty() ? 0 : t.toUcs4().value(0);
+    if (QChar::isPrint(cp) && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      if (digits_ && !AcceptsDigitOrDash(cp)) {
+        RefusalBeep();
+        return true;
+      }
       if (CharInput.Raise(this, static_cast<int32_t>(cp)) != 0) return true;
     }
+  } else if (event->type() == QEvent::InputMethod) {
+    // What an input method commits is typed text: each character goes through
+    // the same checks as a typed one, and the refused ones are left out.
+    bool digits_refused = false;
+    FilterInputMethodCommit(static_cast<QInputMethodEvent*>(event), [&](char32_t ch) {
+      if (IsEditingCharacter(ch)) return true;
+      if (digits_ && !AcceptsDigitOrDash(ch)) {
+        digits_refused = true;
+        return false;
+      }
+      return CharInput.Raise(this, static_cast<int32_t>(ch)) == 0;
+    });
+    if (digits_refused) RefusalBeep();
   }
   return false;
+}
+
+void EditBox::SetDigitsAndDash(bool on, bool filter_pasted) {
+  OnUi([&] {
+    digits_ = on;
+    filter_pasted_ = on && filter_pasted;
+    if (native() != nullptr) ApplyNative(native());
+  });
 }
 
 void EditBox::SetMultiLine(bool on) {

@@ -45,13 +45,22 @@ class EditBox : public PlatformClass<EditBox, Control> {
 
   SimpleEvent ContentChanged;  // typing or code changed the text
   SimpleEvent LostFocus;
-  // (character code point) raised for every typed printable character;
-  // a nonzero result refuses the character.
+  // (character code point) raised for every typed printable character, those
+  // an input method commits included; a nonzero result refuses the character.
   Event<int32_t, int32_t> CharInput;
+
+  // Digits-and-"-" mode: typed characters and text an input method commits
+  // keep only the digits 0 to 9 and "-"; a refused character beeps
+  // (RefusalBeep) and is not inserted. Editing keys pass. Pasted or dropped
+  // text goes in as it is unless filter_pasted, which holds it to the same
+  // rule (single-line boxes; the refused characters are left out, with one
+  // beep). Text set by code is never filtered.
+  void SetDigitsAndDash(bool on, bool filter_pasted = false);
 
   void SetPasswordMode(bool on);  // masked with "*" (single-line boxes)
   void SetReadOnly(bool on);
   void SetMaxLength(int characters);  // 0: no limit
+  // Shown while the box is empty and does not have the focus.
   void SetCueText(std::string_view cue);
   // Multi-line box with a vertical scroll bar, Enter starting a new line; its
   // text uses "\r\n" line breaks. Takes effect at the next creation.
@@ -71,6 +80,8 @@ class EditBox : public PlatformClass<EditBox, Control> {
   bool OnNativeEvent(QEvent* event) override;
 
  private:
+  void ShowCue(QWidget* w, bool focused) const;
+
   bool password_ = false;
   bool read_only_ = false;
   int max_length_ = 0;
@@ -79,6 +90,8 @@ class EditBox : public PlatformClass<EditBox, Control> {
   int align_ = kLeft;
   bool face_ = false;
   bool face_shown_ = false;  // the native box has the face colour
+  bool digits_ = false;
+  bool filter_pasted_ = false;
 };
 
 class CheckBox : public PlatformClass<CheckBox, Control> {

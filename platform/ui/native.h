@@ -2,6 +2,7 @@
 // Inside the window layer (and the test driver): the Qt side of controls.
 // Program windows never include this header.
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,12 @@ struct Access {
   static QWidget* TopLevel(const Form& f);
   static LayoutContainer* Owner(const Control& c) { return c.owner_; }
 };
+
+// A font text's size gives the cell height of its face (ascent plus descent),
+// not the character height. The pixel size that carries it out: the largest
+// whose cell does not exceed cell_height; 1 when even that one's does.
+int PixelSizeForCellHeight(QFont font, int cell_height);
+int CellHeight(const QFont& font);
 
 QString ToQ(std::string_view utf8);
 std::string FromQ(const QString& s);

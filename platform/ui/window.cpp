@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -28,6 +29,28 @@ namespace detail {
 
 QString ToQ(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 std::string FromQ(const QString& s) { return s.toStdString(); }
+
+int CellHeight(const QFont& font) {
+  QFontMetrics m(font);
+  return m.ascent() + m.descent();
+}
+
+int PixelSizeForCellHeight(QFont font, int cell_height) {
+  if (cell_height <= 0) return 1;
+  auto cell_at = [&font](int pixels) {
+    font.setPixelSize(pixels);
+    return CellHeight(font);
+  };
+  // Faces have cells taller than their character height, so the answer lies at
+  // or below the cell height; a face with a shorter cell is followed upwards.
+  int px = cell_height;
+  if (cell_at(px) <= cell_height) {
+    while (px < 4 * cell_height && cell_at(px + 1) <= cell_height) ++px;
+    return px;
+  }
+  while (px > 1 && cell_at(px - 1) > cell_height) --px;
+  return std::max(1, px - 1);
+}
 
 }  // namespace detail
 
@@ -55,14 +78,16 @@ QFont MakeFont(const std::string& font_text) {
     if (!QFontDatabase::hasFamily(families.front())) families.push_back(kCjkFallback);
     font.setFamilies(families);
   }
-  if (f.points) {
-    int px = FontPixelHeight(ScreenDpi(), *f.points);
-    if (px > 0) font.setPixelSize(px);
-  }
   if (f.bold) font.setWeight(*f.bold ? QFont::Bold : QFont::Normal);
   if (f.italic) font.setItalic(*f.italic);
   if (f.underline) font.setUnderline(*f.underline);
   if (f.strike_out) font.setStrikeOut(*f.strike_out);
+  // The size gives the cell height (ascent plus descent), measured on the face
+  // the families, weight and slant resolve to.
+  if (f.points) {
+    int cell = FontPixelHeight(ScreenDpi(), *f.points);
+    if (cell > 0) font.setPixelSize(detail::PixelSizeForCellHeight(font, cell));
+  }
   return font;
 }
 

@@ -21,9 +21,7 @@ Result ReadResult(std::string_view request, std::string_view reply_text) {
   return r;
 }
 
-Result Call(int request, std::string_view body) {
-  return ReadResult(std::to_string(request), rg_FaSongQingQiu(body));
-}
+Result Call(int request, std::string_view body) { return ReadResult(std::to_string(request), rg_FaSongQingQiu(body)); }
 
 Result ServerCheck() { return Call(kServerCheck, "type=9999&u=xxxxxx"); }
 

@@ -54,8 +54,8 @@ Result ServerCheck();
 // 1002: phone and password percent-escaped (see rg_DengLuQingQiu).
 Result Login(std::string_view phone, std::string_view password);
 // 5001: the query; page -1 with num 0 asks for all rows.
-Result Query(std::string_view table, std::string_view field, std::string_view condition,
-             std::string_view sort = "", int32_t page = -1, int32_t num = 0);
+Result Query(std::string_view table, std::string_view field, std::string_view condition, std::string_view sort = "",
+             int32_t page = -1, int32_t num = 0);
 // 5004
 Result Insert(std::string_view table, std::string_view field, std::string_view value);
 // 5002

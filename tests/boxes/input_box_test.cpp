@@ -11,6 +11,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/metrics.h"
 #include "tests/boxes/box_helpers.h"
+#include "tests/ui/x11_keys.h"
 
 namespace {
 
@@ -97,6 +98,77 @@ TEST_F(InputBoxTest, TypedCharactersAreFilteredByKindWhilePasteAndEditingKeysPas
   std::string result;
   EXPECT_EQ(w.rg_ShuRuKuang(result, "验证码", "", "", 2), 1);
   EXPECT_EQ(result, "7abc 1");
+}
+
+// The keys as X11 delivers them: Delete carries the text U+007F, Home and End
+// carry none. They edit a filtered box without a beep, while a refused
+// character still beeps.
+TEST_F(InputBoxTest, X11EditingKeysEditAFilteredBox) {
+  using namespace x11_keys;
+  TestWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  for (int32_t kind : {2, 3}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    g_beeps = 0;
+    OnNextBox([](QWidget* box) {
+      QLineEdit* edit = VisibleEdit(box);
+      TypeKeys(edit, "1234");
+      EXPECT_EQ(Utf8(edit->text()), "1234");
+      Send(edit, Home());
+      Send(edit, Delete());
+      EXPECT_EQ(Utf8(edit->text()), "234") << "Delete removes the character after the caret";
+      Send(edit, End());
+      Send(edit, BackSpace());
+      EXPECT_EQ(Utf8(edit->text()), "23");
+      Send(edit, Delete());  // at the end: nothing to remove, and no beep
+      Send(edit, Left());
+      Send(edit, Delete());
+      EXPECT_EQ(Utf8(edit->text()), "2");
+      EXPECT_EQ(g_beeps.load(), 0) << "editing keys are not refused characters";
+      TypeKeys(edit, "a 5");
+      EXPECT_EQ(Utf8(edit->text()), "25");
+      EXPECT_EQ(g_beeps.load(), 2);
+      Child<QAbstractButton>(box, "ok")->click();
+    });
+    std::string result;
+    EXPECT_EQ(w.rg_ShuRuKuang(result, "验证码", "", "", kind), 1);
+    EXPECT_EQ(result, "25");
+  }
+}
+
+// Text an input method commits is typed text: the kind's filter leaves the
+// refused characters out, with a beep.
+TEST_F(InputBoxTest, InputMethodCommitsAreFilteredByKind) {
+  struct Case {
+    int32_t kind;
+    const char* committed;
+    const char* kept;
+    int beeps;
+  };
+  const std::vector<Case> cases = {
+      {2, "12ab-3", "12-3", 1},
+      {2, "４５", "", 1},  // full-width digits are not digits here
+      {3, "1.5", "1.5", 0},
+      {3, "1。5", "15", 1},
+      {0, "验证码12", "验证码12", 0},
+      {4, "密码", "密码", 0},
+  };
+  TestWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("kind ") + std::to_string(c.kind) + " " + c.committed);
+    g_beeps = 0;
+    OnNextBox([&](QWidget* box) {
+      QLineEdit* edit = VisibleEdit(box);
+      x11_keys::Commit(edit, QString::fromUtf8(c.committed));
+      EXPECT_EQ(Utf8(edit->text()), c.kept);
+      EXPECT_EQ(g_beeps.load(), c.beeps);
+      Child<QAbstractButton>(box, "ok")->click();
+    });
+    std::string result;
+    EXPECT_EQ(w.rg_ShuRuKuang(result, "", "", "", c.kind), 1);
+    EXPECT_EQ(result, c.kept);
+  }
 }
 
 TEST_F(InputBoxTest, InitialTextIsSelectedAndCancelGivesZeroWithEmptyResult) {

@@ -2,13 +2,16 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/object/event.h"
+#include "platform/pool/thread_pool.h"
 #include "platform/ui/ui_thread.h"
 #include "shell/pool.h"
 #include "tests/pool/wait_support.h"
@@ -285,6 +288,50 @@ TEST(WorkerPoolOnUiThread, StoppingWhileAWorkerWaitsOnTheUiNeitherHangsNorCrashe
     plat::ui::ServePendingUiCalls();
     EXPECT_LE(control.size(), 3u);
   }
+}
+
+// Tasks queued behind busy workers, each writing a "control" through the UI
+// thread: Stop on the UI thread runs them all and serves their writes while it
+// waits.
+TEST(WorkerPoolOnUiThread, QueuedTasksThatWriteTheUiRunWhileStopWaits) {
+  plat::ui::SetUiThread();
+  struct Shared {
+    Gate release;
+    std::atomic<int> entered{0};
+    std::vector<int> control;  // touched only on the UI thread
+  } shared;
+  struct Writer {
+    Shared* shared;
+    int value;
+    static void Run(void* arg) {
+      auto* w = static_cast<Writer*>(arg);
+      plat::ui::InvokeOnUi([w] { w->shared->control.push_back(w->value); });
+    }
+  };
+  auto hold = [](void* arg) {
+    auto* s = static_cast<Shared*>(arg);
+    ++s->entered;
+    s->release.Wait();
+  };
+
+  plat::pool::ThreadPool pool(4);
+  ASSERT_TRUE(pool.Start());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(pool.Submit(hold, &shared));
+  ASSERT_TRUE(WaitUntil([&] { return shared.entered == 4; }));
+  std::vector<Writer> writers;
+  for (int i = 0; i < 8; ++i) writers.push_back(Writer{&shared, i});
+  for (Writer& w : writers) ASSERT_TRUE(pool.Submit(&Writer::Run, &w));
+
+  std::thread opener([&] {
+    WaitUntil([&] { return !pool.HasStarted(); });
+    shared.release.Open();
+  });
+  pool.Stop();  // would hang here if the queued writes were not served
+  opener.join();
+  std::vector<int> written = shared.control;
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(plat::ui::PendingUiCalls(), 0u);
 }
 
 }  // namespace

@@ -73,25 +73,29 @@ TEST(ThreadPool, SecondStartLeavesTheRunningPoolAsItWas) {
   pool.Stop();
 }
 
-TEST(ThreadPool, StopWaitsForRunningTaskDropsQueuedOnesAndCanRestart) {
-  ThreadPool pool(1);
+TEST(ThreadPool, StopRunsEveryAcceptedTaskAndCanRestart) {
+  // Four workers all held by blockers, eight more tasks queued behind them:
+  // Stop begins while none of the queued ones has started.
+  ThreadPool pool(4);
   ASSERT_TRUE(pool.Start());
-  Blocker b;
-  ASSERT_TRUE(pool.Submit(&Blocker::Run, &b));
-  ASSERT_TRUE(b.entered.Wait());
+  Blocker blockers[4];
+  for (Blocker& b : blockers) ASSERT_TRUE(pool.Submit(&Blocker::Run, &b));
+  for (Blocker& b : blockers) ASSERT_TRUE(b.entered.Wait());
   Counters queued;
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(pool.Submit(&CountRun, &queued, &CountDrop));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(pool.Submit(&CountRun, &queued, &CountDrop));
 
-  // Let the running task end only once Stop is under way.
+  // Let the running tasks end only once Stop is under way.
   std::thread opener([&] {
     WaitUntil([&] { return !pool.HasStarted(); });
-    b.release.Open();
+    EXPECT_EQ(queued.ran, 0);
+    for (Blocker& b : blockers) b.release.Open();
   });
   pool.Stop();
-  EXPECT_TRUE(b.finished) << "Stop returned before the running task ended";
   opener.join();
-  EXPECT_EQ(queued.ran, 0);
-  EXPECT_EQ(queued.dropped, 5);
+  for (Blocker& b : blockers) EXPECT_TRUE(b.finished) << "Stop returned before a running task ended";
+  EXPECT_EQ(queued.ran, 8) << "all 12 accepted tasks run: 4 running and 8 queued";
+  EXPECT_EQ(queued.dropped, 0);
+  EXPECT_FALSE(pool.Submit(&CountRun, &queued)) << "a stopping pool accepts nothing more";
 
   ASSERT_TRUE(pool.Start());
   Counters again;

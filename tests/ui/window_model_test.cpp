@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -12,14 +14,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/ui/boxes.h"
 #include "platform/ui/metrics.h"
 #include "platform/ui/native.h"
+#include "platform/ui/ui_app.h"
 #include "tests/support/driver.h"
 #include "tests/ui/sample_window.h"
+#include "tests/ui/x11_keys.h"
 
 namespace {
 
@@ -395,6 +401,114 @@ TEST_F(WindowModel, EditBoxEventsAndProperties) {
   CloseAndWait(w);
 }
 
+namespace beeps {
+std::atomic<int> count{0};
+void Count() { ++count; }
+}  // namespace beeps
+
+// A box filtered through CharInput (as the account box is): what an input
+// method commits goes through the handler character by character.
+TEST_F(WindowModel, InputMethodTextGoesThroughCharInput) {
+  struct Filter : plat::Object {
+    std::string seen;
+    int32_t OnChar(plat::Object*, int32_t ch) {
+      seen += static_cast<char>(ch < 128 ? ch : '?');
+      return (ch >= '0' && ch <= '9') || ch == '-' ? 0 : 1;
+    }
+  } filter;
+  plat::OwnTarget target(&filter);
+  SampleWindow w;
+  w.name_edit_.CharInput.BindMethod<&Filter::OnChar>(&filter, target.get());
+  ASSERT_EQ(w.CreateModeless(), 1);
+  QWidget* edit = Access::Native(w.name_edit_);
+  x11_keys::Commit(edit, QString::fromUtf8("13a8-账号"));
+  EXPECT_EQ(w.name_edit_.Text(), "138-");
+  EXPECT_EQ(filter.seen, "13a8-??");
+  CloseAndWait(w);
+}
+
+// Digits-and-"-" mode: typed keys (as X11 sends them) and input-method text
+// keep digits and "-" only, editing keys work; pasted text goes in as it is
+// unless the box filters pasted text too.
+TEST_F(WindowModel, DigitsAndDashModeFiltersTypedTextAndOptionallyPastedText) {
+  using namespace x11_keys;
+  beeps::count = 0;
+  plat::ui::SetRefusalBeep(&beeps::Count);
+  for (bool filter_pasted : {false, true}) {
+    SCOPED_TRACE(filter_pasted ? "paste filtered" : "paste as it is");
+    beeps::count = 0;
+    SampleWindow w;
+    w.name_edit_.SetDigitsAndDash(true, filter_pasted);
+    w.name_edit_.SetText("1x");  // code's text is never filtered
+    ASSERT_EQ(w.CreateModeless(), 1);
+    auto* edit = static_cast<QLineEdit*>(Access::Native(w.name_edit_));
+    EXPECT_EQ(w.name_edit_.Text(), "1x");
+    edit->setFocus();
+    edit->setCursorPosition(2);
+    TypeKeys(edit, "3a -4");
+    EXPECT_EQ(w.name_edit_.Text(), "1x3-4");
+    EXPECT_EQ(beeps::count.load(), 2);
+    Send(edit, Home());
+    Send(edit, Delete());
+    Send(edit, End());
+    Send(edit, BackSpace());
+    EXPECT_EQ(w.name_edit_.Text(), "x3-");
+    EXPECT_EQ(beeps::count.load(), 2) << "editing keys pass without a beep";
+    Commit(edit, QString::fromUtf8("5五6"));
+    EXPECT_EQ(w.name_edit_.Text(), "x3-56");
+    EXPECT_EQ(beeps::count.load(), 3);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("tel: 139-0"));
+    edit->setSelection(1, 2);  // "3-" is replaced by the pasted text
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    if (filter_pasted) {
+      EXPECT_EQ(w.name_edit_.Text(), "x139-056") << "only the pasted stretch is filtered";
+      EXPECT_EQ(edit->cursorPosition(), 6);
+      EXPECT_EQ(beeps::count.load(), 4);
+    } else {
+      EXPECT_EQ(w.name_edit_.Text(), "xtel: 139-056");
+      EXPECT_EQ(beeps::count.load(), 3);
+    }
+    w.name_edit_.SetText("a-1");
+    EXPECT_EQ(w.name_edit_.Text(), "a-1");
+    CloseAndWait(w);
+  }
+  plat::ui::SetRefusalBeep(nullptr);
+}
+
+// The cue banner shows while the box is empty and unfocused, in single- and
+// multi-line boxes alike; a cue set while the box has the focus waits for it
+// to leave.
+TEST_F(WindowModel, CueBannerHidesWhileTheBoxHasTheFocus) {
+  auto placeholder = [](QWidget* w) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->placeholderText().toStdString();
+    return static_cast<QLineEdit*>(w)->placeholderText().toStdString();
+  };
+  for (bool multi_line : {false, true}) {
+    SCOPED_TRACE(multi_line ? "multi-line" : "single-line");
+    SampleWindow w;
+    w.name_edit_.SetMultiLine(multi_line);
+    w.name_edit_.SetCueText("输入名字或手机号搜素");
+    ASSERT_EQ(w.CreateModeless(), 1);
+    brenvo::test::Activate(w);
+    QWidget* edit = Access::Native(w.name_edit_);
+    w.ok_.SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w.ok_); }));
+    EXPECT_EQ(placeholder(edit), "输入名字或手机号搜素");
+
+    w.name_edit_.SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == edit; }));
+    EXPECT_EQ(placeholder(edit), "") << "hidden while the box has the focus";
+    w.name_edit_.SetCueText("新的提示");
+    EXPECT_EQ(placeholder(edit), "");
+
+    w.ok_.SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w.ok_); }));
+    EXPECT_EQ(placeholder(edit), "新的提示") << "back once the focus leaves";
+    CloseAndWait(w);
+  }
+}
+
 TEST_F(WindowModel, DriverFindsControlsByCaptionAndType) {
   SampleWindow w;
   w.ok_.SetText("确 定");
@@ -619,13 +733,25 @@ TEST_F(WindowModel, BorderStylesAreClampedAndDecideWhetherTheWindowResizes) {
   }
 }
 
+// The cell a font text asks for is the face's ascent plus descent: the pixel
+// size is the largest whose cell stays within it.
+::testing::AssertionResult CellFits(const QFont& f, int cell) {
+  const int at = plat::ui::detail::CellHeight(f);
+  QFont bigger = f;
+  bigger.setPixelSize(f.pixelSize() + 1);
+  const int above = plat::ui::detail::CellHeight(bigger);
+  if (at <= cell && above > cell) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel size " << f.pixelSize() << " has a cell of " << at
+                                       << ", one more of " << above << ", for a cell of " << cell;
+}
+
 TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
   SampleWindow w;
   w.name_label_.SetFont("微软雅黑, 18, 1, 0, 1, 0, 0");
   ASSERT_EQ(w.CreateModeless(), 1);
   QFont f = Access::Native(w.name_label_)->font();
   const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
-  EXPECT_EQ(f.pixelSize(), plat::ui::FontPixelHeight(dpi, 18));
+  EXPECT_TRUE(CellFits(f, plat::ui::FontPixelHeight(dpi, 18)));
   EXPECT_TRUE(f.bold());
   EXPECT_TRUE(f.underline());
   EXPECT_FALSE(f.italic());
@@ -635,8 +761,36 @@ TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
   }
   // Set while open: applied at once.
   w.name_label_.SetFont("Noto Sans CJK SC, 9, 0, 0, 0, 0, 0");
-  EXPECT_EQ(Access::Native(w.name_label_)->font().pixelSize(), plat::ui::FontPixelHeight(dpi, 9));
+  EXPECT_TRUE(CellFits(Access::Native(w.name_label_)->font(), plat::ui::FontPixelHeight(dpi, 9)));
   EXPECT_FALSE(Access::Native(w.name_label_)->font().bold());
+  CloseAndWait(w);
+}
+
+TEST_F(WindowModel, FontTextSizeIsTheCellHeightAndTheDefaultFontKeepsItsCharacterHeight) {
+  const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+  const char* const texts[] = {
+      "微软雅黑, 9, 0, 0, 0, 0, 0", "微软雅黑, -9, 1, 0, 0, 0, 0", "微软雅黑, 12, 0, 1, 0, 0, 0",
+      "微软雅黑, 18, 1, 0, 0, 0, 0", "Noto Sans CJK SC, 9",        "DejaVu Sans, 10",
+      "宋体, 36",
+  };
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    w.name_label_.SetFont(text);
+    const QFont f = Access::Native(w.name_label_)->font();
+    const int cell = plat::ui::FontPixelHeight(dpi, plat::ui::ParseFontText(text).points.value());
+    EXPECT_TRUE(CellFits(f, cell));
+  }
+  if (dpi == 96) {
+    w.name_label_.SetFont("微软雅黑, 9, 0, 0, 0, 0, 0");
+    EXPECT_LE(plat::ui::detail::CellHeight(Access::Native(w.name_label_)->font()), 12);
+  }
+  // A size of 0 keeps the default height; a control without a font text has
+  // the default font, whose height is a character height.
+  w.name_label_.SetFont("微软雅黑, 0");
+  EXPECT_EQ(Access::Native(w.name_label_)->font().pixelSize(), plat::ui::DefaultFontPixelHeight());
+  EXPECT_EQ(Access::Native(w.close_)->font().pixelSize(), plat::ui::DefaultFontPixelHeight());
   CloseAndWait(w);
 }
 
