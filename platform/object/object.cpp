@@ -112,6 +112,29 @@ void ReadCounted(Stream& s, Buffer& v) {
 }
 }  // namespace
 
+void WriteDouble(Stream& s, double v) {
+  if (s.error != 0) return;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(bits >> (8 * i));
+  s.WriteBytes(b, 8);
+}
+
+void Read(Stream& s, double& v) {
+  unsigned char b[8];
+  if (!ReadExact(s, b, 8)) return;
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(b[i]) << (8 * i);
+  std::memcpy(&v, &bits, sizeof v);
+}
+
+void Read(Stream& s, uint32_t& v) {
+  int32_t x = 0;
+  Read(s, x);
+  if (s.error == 0) v = static_cast<uint32_t>(x);
+}
+
 void Read(Stream& s, std::string& v) { ReadCounted(s, v); }
 void Read(Stream& s, std::vector<uint8_t>& v) { ReadCounted(s, v); }
 

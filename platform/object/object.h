@@ -118,6 +118,45 @@ void Read(Stream& s, int32_t& v);
 void Read(Stream& s, std::string& v);
 void Read(Stream& s, std::vector<uint8_t>& v);
 
+// Doubles travel as their 8 IEEE bytes, least significant first; arrays of
+// 32-bit numbers or doubles as a 4-byte count followed by their elements.
+void WriteDouble(Stream& s, double v);
+template <class T>
+void Write(Stream& s, T v) requires std::is_same_v<T, double> {
+  WriteDouble(s, v);
+}
+void Read(Stream& s, double& v);
+void Read(Stream& s, uint32_t& v);
+
+template <class T>
+concept NumberElement = std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, double>;
+
+template <NumberElement T>
+void Write(Stream& s, const std::vector<T>& v) {
+  if (s.error != 0) return;
+  Write(s, static_cast<int32_t>(v.size()));
+  for (const T& x : v) Write(s, x);
+}
+template <NumberElement T>
+void Read(Stream& s, std::vector<T>& v) {
+  int32_t n = 0;
+  Read(s, n);
+  if (s.error != 0) return;
+  if (n < 0) {
+    s.error = -3;
+    return;
+  }
+  // One element at a time, so a corrupt count cannot make us allocate gigabytes.
+  std::vector<T> out;
+  for (int32_t i = 0; i < n; ++i) {
+    T x{};
+    Read(s, x);
+    if (s.error != 0) return;
+    out.push_back(x);
+  }
+  v = std::move(out);
+}
+
 template <class T>
 void Write(Stream& s, const T& v) requires std::is_base_of_v<Object, T> {
   v.WriteMembers(&s);
