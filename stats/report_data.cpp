@@ -125,8 +125,8 @@ class Gatherer {
         const std::string staff_names = member.Member("names").Text();
         api::Node plans;
         if (!Rows("查询人员计划", "renyuanjihuabiao", "*",
-                  Agent() + " and (uid=" + Quoted(uid) + " and sxtime>=" + Quoted(start_) + " and sxtime<=" +
-                      Quoted(end_) + ")",
+                  Agent() + " and (uid=" + Quoted(uid) + " and sxtime>=" + Quoted(start_) +
+                      " and sxtime<=" + Quoted(end_) + ")",
                   &plans)) {
           return;
         }
@@ -224,13 +224,13 @@ std::string rg_HuoQuJiHuaHaoMaTiaoJian(std::string_view uid, std::string_view ki
 }
 
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
-                                                  std::string_view end) {
+                                                 std::string_view end) {
   return rg_ShengChengBaoBiaoWenBen(template_name, start, end,
                                     [](const std::string& body) { return rg_FaSongQingQiu(body); });
 }
 
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
-                                                  std::string_view end, const rg_FaSongHanShu& post) {
+                                                 std::string_view end, const rg_FaSongHanShu& post) {
   rg_BaoBiaoShuJuJieGuo out;
   out.kind = rg_BaoBiaoLeiXing(template_name);
   if (out.kind == rg_BaoBiaoZhongLei::kNone) return out;

@@ -32,11 +32,11 @@ using rg_FaSongHanShu = std::function<std::string(const std::string& body)>;
 
 struct rg_BaoBiaoShuJuJieGuo {
   rg_BaoBiaoZhongLei kind = rg_BaoBiaoZhongLei::kNone;
-  bool ok = true;            // false: a request failed and the gathering stopped
-  std::string text;          // the report data text (empty for no kind and kind B without rows)
-  std::string message;       // why it stopped: "<step>失败：<reason>"
-  int32_t requests = 0;      // requests posted
-  int32_t rows = 0;          // report rows made
+  bool ok = true;        // false: a request failed and the gathering stopped
+  std::string text;      // the report data text (empty for no kind and kind B without rows)
+  std::string message;   // why it stopped: "<step>失败：<reason>"
+  int32_t requests = 0;  // requests posted
+  int32_t rows = 0;      // report rows made
 };
 
 // Gathers the report data for the template name and the two request date texts
@@ -45,9 +45,9 @@ struct rg_BaoBiaoShuJuJieGuo {
 // The posts go through post (rg_FaSongQingQiu in the first form); every reply is
 // read with api::ReadResult, as api::Query does.
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
-                                                  std::string_view end);
+                                                 std::string_view end);
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,
-                                                  std::string_view end, const rg_FaSongHanShu& post);
+                                                 std::string_view end, const rg_FaSongHanShu& post);
 
 // The count of numbers of plan kid dispatched to staff member uid (mode 0 all,
 // 1 called (status "1"), 2 not called (status "0")): the condition of its count query.

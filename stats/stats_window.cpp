@@ -19,7 +19,8 @@ constexpr const char kCaption[] = "友情提示";
 bool EndsWithGrf(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return tail == ".grf";
 }
 
@@ -74,7 +75,7 @@ void rg_ChuangKou_ShuJuTongJi::Layout() {
   rg_BaoBiaoLeiXingZuHeKuang.SetCueText("请选择报表类型");
   Place(rg_BaoBiaoLeiXingZuHeKuang, 65, 11, 195, 16, &rg_GongJuLanKuang);  // 105
   rg_BaoBiaoLeiXingZuHeKuang.SelectionChanged.BindMethod<&rg_ChuangKou_ShuJuTongJi::rg_XuanZeMuBan>(this,
-                                                                                                  target_.get());
+                                                                                                    target_.get());
   rg_QiShiBiaoQian.SetText("起始时间:");
   Place(rg_QiShiBiaoQian, 271, 11, 60, 16, &rg_GongJuLanKuang);  // 106
   // Every showing starts at the current date, whatever an earlier showing chose.
@@ -138,8 +139,7 @@ int32_t rg_ChuangKou_ShuJuTongJi::rg_ChuLiTongJiAnNiu(plat::Object* sender) {
     if (rg_BaoBiaoChaKanQi.Running()) rg_BaoBiaoChaKanQi.Stop();
     rg_JiaZaiTiShiKuang.SetVisible(true);
     Task task;
-    task.rg_WenBen3 =
-        rg_BaoBiaoLeiXingZuHeKuang.rg_QuXiangMuWenBen(rg_BaoBiaoLeiXingZuHeKuang.rg_QuXuanZhongXiang());
+    task.rg_WenBen3 = rg_BaoBiaoLeiXingZuHeKuang.rg_QuXiangMuWenBen(rg_BaoBiaoLeiXingZuHeKuang.rg_QuXuanZhongXiang());
     task.rg_WenBen4 = rg_QingQiuRiQiWenBen(rg_QiShiRiQiKuang.Date());
     task.rg_WenBen5 = rg_QingQiuRiQiWenBen(rg_JieShuRiQiKuang.Date());
     rg_ShengChengBaoBiaoShuJu(task);

@@ -53,8 +53,8 @@ class Merchant {
   std::string Insert(const std::string& table, const std::string& field, const std::string& value,
                      const std::string& id) {
     Expect(Post("type=5004&userkey=" + key + "&table=" + table + "&field=" + field + "&value=" + value), "5004");
-    Json::Value rows = Post("type=5001&userkey=" + key + "&table=" + table + "&field=*&condition=agentid=\"" +
-                            agentid + "\"&sort=" + id + " DESC&page=0&num=1")["5001"]["dataoA"]["data"];
+    Json::Value rows = Post("type=5001&userkey=" + key + "&table=" + table + "&field=*&condition=agentid=\"" + agentid +
+                            "\"&sort=" + id + " DESC&page=0&num=1")["5001"]["dataoA"]["data"];
     return rows[0][id].asString();
   }
 
@@ -91,7 +91,8 @@ int main() {
   rg_DengLuXinXi.userkey = m.key;
 
   const std::string a = "\"" + m.agentid + "\"";
-  const std::string hid = m.Insert("t_agent_userlist_type", "serialnumber,agentid,names", "\"1\"," + a + ",\"一组\"", "hid");
+  const std::string hid =
+      m.Insert("t_agent_userlist_type", "serialnumber,agentid,names", "\"1\"," + a + ",\"一组\"", "hid");
   std::vector<std::string> staff, plans;
   for (int i = 0; i < kStaff; ++i) {
     staff.push_back(m.Insert("t_agent_userlist", "agentid,rtypeid,phone,password,sex,idcard,names,uskey",
@@ -155,8 +156,8 @@ int main() {
         break;
       }
     }
-    std::printf("%s: %.3f s (best of 3), %d requests, %d rows, %zu bytes of report data, %.3f ms per request\n",
-                name, best, r.requests, r.rows, r.text.size(), r.requests ? best * 1000 / r.requests : 0.0);
+    std::printf("%s: %.3f s (best of 3), %d requests, %d rows, %zu bytes of report data, %.3f ms per request\n", name,
+                best, r.requests, r.rows, r.text.size(), r.requests ? best * 1000 / r.requests : 0.0);
   }
   server.Stop();
   std::error_code ec;

@@ -21,7 +21,7 @@ inline constexpr const char kTemplateFormat[] = "brenvo-report-template/1";
 // Largest template file taken, in bytes.
 inline constexpr size_t kMaxTemplateBytes = 64 * 1024;
 inline constexpr int kMaxColumns = 32;
-inline constexpr int kMinColumnWidth = 20;   // pixels at 96 dpi
+inline constexpr int kMinColumnWidth = 20;  // pixels at 96 dpi
 inline constexpr int kMaxColumnWidth = 600;
 inline constexpr int kMaxDecimals = 6;
 inline constexpr size_t kMaxTitleBytes = 256;
@@ -31,11 +31,11 @@ enum class Align { kLeft, kCentre, kRight };
 enum class Orientation { kPortrait, kLandscape };
 
 struct Column {
-  std::string field;   // member of a data row
-  std::string title;   // heading
-  int width = 0;       // pixels at 96 dpi
+  std::string field;  // member of a data row
+  std::string title;  // heading
+  int width = 0;      // pixels at 96 dpi
   Align align = Align::kLeft;
-  int decimals = -1;   // -1: the value as it is; 0..6: a number with that many decimals
+  int decimals = -1;  // -1: the value as it is; 0..6: a number with that many decimals
   friend bool operator==(const Column&, const Column&) = default;
 };
 
@@ -84,9 +84,9 @@ Table BuildTable(const Template& tmpl, const Rows& rows);
 // device units). A page holds the title band (first page only), the heading row,
 // as many body rows as fit and the footer band.
 struct PageMetrics {
-  double width = 0, height = 0;          // printable area
+  double width = 0, height = 0;  // printable area
   double title_height = 0;
-  double row_height = 0;                 // heading and body rows
+  double row_height = 0;  // heading and body rows
   double footer_height = 0;
 };
 struct PageSlice {
@@ -94,8 +94,8 @@ struct PageSlice {
   int row_count = 0;
 };
 struct Pagination {
-  double column_scale = 1;               // widths are multiplied by it to fit the width
-  std::vector<PageSlice> pages;          // at least one page, also for no rows
+  double column_scale = 1;       // widths are multiplied by it to fit the width
+  std::vector<PageSlice> pages;  // at least one page, also for no rows
 };
 Pagination Paginate(const Table& table, const PageMetrics& metrics);
 

@@ -52,8 +52,7 @@ QFont PrintFont(double points, bool bold) {
 void SetUpPrinter(QPrinter& printer, const Table& table, Orientation orientation) {
   (void)table;
   printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(orientation == Orientation::kLandscape ? QPageLayout::Landscape
-                                                                     : QPageLayout::Portrait);
+  printer.setPageOrientation(orientation == Orientation::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 

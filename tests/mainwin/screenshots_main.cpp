@@ -11,17 +11,17 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "app/startup.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "resources/images.h"
 #include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "app/startup.h"
 #include "stats/stats_window.h"
 #include "tests/support/driver.h"
 

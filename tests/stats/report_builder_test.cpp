@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
-#include "shell/api/globals.h"
 #include "shell/api/calls.h"
+#include "shell/api/globals.h"
 #include "stats/report_data.h"
 #include "tests/server/server_fixture.h"
 
@@ -80,8 +80,9 @@ class ReportBuilder : public ServerTest {
     return LastId(session_, "t_agent_userlist", "uid");
   }
   std::string AddDatedPlan(const std::string& serial, const std::string& name, const std::string& sxtime) {
-    Json::Value r = Insert(session_, "t_callplan", "callserialnumber,agentid,names,ts,sxtime",
-                           "\"" + serial + "\",\"" + session_.agentid + "\",\"" + name + "\",\"提示\",\"" + sxtime + "\"");
+    Json::Value r =
+        Insert(session_, "t_callplan", "callserialnumber,agentid,names,ts,sxtime",
+               "\"" + serial + "\",\"" + session_.agentid + "\",\"" + name + "\",\"提示\",\"" + sxtime + "\"");
     EXPECT_EQ(Code(r, "5004"), "0") << Msg(r, "5004");
     return LastId(session_, "t_callplan", "kid");
   }
@@ -155,7 +156,8 @@ class ReportBuilder : public ServerTest {
 
 TEST_F(ReportBuilder, PlanReportSendsEveryRequestInOrderAndWritesTheGoldenText) {
   SmallMerchant();
-  const auto result = tj::rg_ShengChengBaoBiaoWenBen("任务计划完成进度统计表.grf", "2026-03-01 ", "2026-03-31 ", Poster());
+  const auto result =
+      tj::rg_ShengChengBaoBiaoWenBen("任务计划完成进度统计表.grf", "2026-03-01 ", "2026-03-31 ", Poster());
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_EQ(result.kind, tj::rg_BaoBiaoZhongLei::kJiHua);
 
@@ -170,17 +172,19 @@ TEST_F(ReportBuilder, PlanReportSendsEveryRequestInOrderAndWritesTheGoldenText) 
   EXPECT_EQ(Sent(), expected);
   EXPECT_EQ(result.requests, 15);  // 1 + P + 3R
   EXPECT_EQ(result.rows, 4);
-  EXPECT_EQ(result.text,
-            R"({"tb1":[)"
-            R"({"callpnames":"甲计划","renming":"张三","sxtime":"2026-03-01 ","wanchengl":"33.3333333333333","wwcnum":"1","ywanc":"1","znum":"3"},)"
-            R"({"callpnames":"甲计划","renming":"李四","sxtime":"2026-03-01 ","wanchengl":"100","wwcnum":"0","ywanc":"0","znum":"0"},)"
-            R"({"callpnames":"乙计划","renming":"张三","sxtime":"2026-03-31 ","wanchengl":"100","wwcnum":"0","ywanc":"2","znum":"2"},)"
-            R"({"callpnames":"乙计划","renming":"李四","sxtime":"2026-03-31 ","wanchengl":"62.5","wwcnum":"3","ywanc":"5","znum":"8"}]})");
+  EXPECT_EQ(
+      result.text,
+      R"({"tb1":[)"
+      R"({"callpnames":"甲计划","renming":"张三","sxtime":"2026-03-01 ","wanchengl":"33.3333333333333","wwcnum":"1","ywanc":"1","znum":"3"},)"
+      R"({"callpnames":"甲计划","renming":"李四","sxtime":"2026-03-01 ","wanchengl":"100","wwcnum":"0","ywanc":"0","znum":"0"},)"
+      R"({"callpnames":"乙计划","renming":"张三","sxtime":"2026-03-31 ","wanchengl":"100","wwcnum":"0","ywanc":"2","znum":"2"},)"
+      R"({"callpnames":"乙计划","renming":"李四","sxtime":"2026-03-31 ","wanchengl":"62.5","wwcnum":"3","ywanc":"5","znum":"8"}]})");
 }
 
 TEST_F(ReportBuilder, GroupReportSendsEveryRequestInOrderAndWritesTheGoldenText) {
   SmallMerchant();
-  const auto result = tj::rg_ShengChengBaoBiaoWenBen("人员分组完成进度统计表.grf", "2026-03-01 ", "2026-03-31 ", Poster());
+  const auto result =
+      tj::rg_ShengChengBaoBiaoWenBen("人员分组完成进度统计表.grf", "2026-03-01 ", "2026-03-31 ", Poster());
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_EQ(result.kind, tj::rg_BaoBiaoZhongLei::kFenZu);
 
@@ -188,20 +192,21 @@ TEST_F(ReportBuilder, GroupReportSendsEveryRequestInOrderAndWritesTheGoldenText)
   expected.emplace_back("t_agent_userlist_type", Agent());
   expected.emplace_back("t_agent_userlist", Agent() + " and rtypeid=\"" + hid_ + "\"");
   for (const std::string& u : {u1_, u2_}) {
-    expected.emplace_back("renyuanjihuabiao", Agent() + " and (uid=\"" + u +
-                                                  "\" and sxtime>=\"2026-03-01 \" and sxtime<=\"2026-03-31 \")");
+    expected.emplace_back("renyuanjihuabiao",
+                          Agent() + " and (uid=\"" + u + "\" and sxtime>=\"2026-03-01 \" and sxtime<=\"2026-03-31 \")");
     for (const std::string& k : {k1_, k2_}) {
       for (const std::string& c : CountConditions(u, k)) expected.emplace_back("tj_renwujihua", c);
     }
   }
   EXPECT_EQ(Sent(), expected);
   EXPECT_EQ(result.requests, 1 + 1 + 2 + 3 * 4);  // 1 + G + S + 3R
-  EXPECT_EQ(result.text,
-            R"({"tb1":[)"
-            R"({"hao_wancheng":"1","hao_wanchenglv":"33.3333333333333","hao_weiwancheng":"1","hao_zongshu":"3","jihua_names":"甲计划","jihua_time":"2026-03-01 ","ren_names":"张三","rentype_names":"一组"},)"
-            R"({"hao_wancheng":"2","hao_wanchenglv":"100","hao_weiwancheng":"0","hao_zongshu":"2","jihua_names":"乙计划","jihua_time":"2026-03-31 ","ren_names":"张三","rentype_names":"一组"},)"
-            R"({"hao_wancheng":"0","hao_wanchenglv":"100","hao_weiwancheng":"0","hao_zongshu":"0","jihua_names":"甲计划","jihua_time":"2026-03-01 ","ren_names":"李四","rentype_names":"一组"},)"
-            R"({"hao_wancheng":"5","hao_wanchenglv":"62.5","hao_weiwancheng":"3","hao_zongshu":"8","jihua_names":"乙计划","jihua_time":"2026-03-31 ","ren_names":"李四","rentype_names":"一组"}]})");
+  EXPECT_EQ(
+      result.text,
+      R"({"tb1":[)"
+      R"({"hao_wancheng":"1","hao_wanchenglv":"33.3333333333333","hao_weiwancheng":"1","hao_zongshu":"3","jihua_names":"甲计划","jihua_time":"2026-03-01 ","ren_names":"张三","rentype_names":"一组"},)"
+      R"({"hao_wancheng":"2","hao_wanchenglv":"100","hao_weiwancheng":"0","hao_zongshu":"2","jihua_names":"乙计划","jihua_time":"2026-03-31 ","ren_names":"张三","rentype_names":"一组"},)"
+      R"({"hao_wancheng":"0","hao_wanchenglv":"100","hao_weiwancheng":"0","hao_zongshu":"0","jihua_names":"甲计划","jihua_time":"2026-03-01 ","ren_names":"李四","rentype_names":"一组"},)"
+      R"({"hao_wancheng":"5","hao_wanchenglv":"62.5","hao_weiwancheng":"3","hao_zongshu":"8","jihua_names":"乙计划","jihua_time":"2026-03-31 ","ren_names":"李四","rentype_names":"一组"}]})");
 }
 
 TEST_F(ReportBuilder, EmptyFormsAndAStartAfterTheEndSentUnchanged) {
@@ -256,9 +261,15 @@ void ExpectRateTable() {
     const char* total;
     const char* done;
     const char* rate;
-  } cases[] = {{"3", "1", "33.3333333333333"}, {"3", "2", "66.6666666666667"}, {"5", "0", "0"},
-               {"8", "5", "62.5"},             {"0", "0", "100"},              {"", "", "100"},
-               {" 4x", "+1", "25"},            {"-2", "1", "100"},             {"1", "1", "100"}};
+  } cases[] = {{"3", "1", "33.3333333333333"},
+               {"3", "2", "66.6666666666667"},
+               {"5", "0", "0"},
+               {"8", "5", "62.5"},
+               {"0", "0", "100"},
+               {"", "", "100"},
+               {" 4x", "+1", "25"},
+               {"-2", "1", "100"},
+               {"1", "1", "100"}};
   for (const Case& c : cases) {
     EXPECT_EQ(tj::rg_WanChengLvWenBen(c.total, c.done), c.rate) << c.done << "/" << c.total;
   }

@@ -35,8 +35,9 @@ TEST(ReportTemplate, CasesAreTakenOrRefused) {
     std::string text;
     bool valid;
   } cases[] = {
-      {"valid", WithColumns(kColumn + R"(,{"field":"b_2","title":"乙","width":20,"align":"right","decimals":2})",
-                            R"("orientation":"landscape",)"),
+      {"valid",
+       WithColumns(kColumn + R"(,{"field":"b_2","title":"乙","width":20,"align":"right","decimals":2})",
+                   R"("orientation":"landscape",)"),
        true},
       {"32 columns", WithColumns(thirty_two), true},
       {"a byte-order mark", "\xEF\xBB\xBF" + WithColumns(kColumn), true},
@@ -152,8 +153,8 @@ TEST(ReportPages, RowsAreSplitOverPagesAndWideTablesShrink) {
 
 // The members each report kind puts into a row.
 const std::set<std::string> kPlanMembers = {"callpnames", "sxtime", "renming", "znum", "ywanc", "wwcnum", "wanchengl"};
-const std::set<std::string> kGroupMembers = {"rentype_names", "ren_names",       "jihua_names",   "jihua_time",
-                                             "hao_zongshu",   "hao_wancheng",    "hao_weiwancheng", "hao_wanchenglv"};
+const std::set<std::string> kGroupMembers = {"rentype_names", "ren_names",    "jihua_names",     "jihua_time",
+                                             "hao_zongshu",   "hao_wancheng", "hao_weiwancheng", "hao_wanchenglv"};
 
 TEST(ShippedTemplates, EveryTemplateParsesAndNamesOnlyMembersOfItsKind) {
   int seen = 0;

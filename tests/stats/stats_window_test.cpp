@@ -113,7 +113,7 @@ TEST_F(StatsWindow, QueryShowsTheDemoReportAndTheViewerKeepsItUntilTheNextQuery)
     EXPECT_FALSE(w.rg_JiaZaiTiShiKuang.Visible());
     // One row per plan and staff member of the demo merchant, as the builder makes them.
     const auto data = rg_com_ShuJuTongJi::rg_ShengChengBaoBiaoWenBen(kPlans, w.rg_QiShiRiQiKuang.Date() + " ",
-                                                                       w.rg_JieShuRiQiKuang.Date() + " ");
+                                                                     w.rg_JieShuRiQiKuang.Date() + " ");
     ASSERT_TRUE(data.ok);
     ASSERT_GT(data.rows, 0);
     const int rows = data.rows;
