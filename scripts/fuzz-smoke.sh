@@ -7,6 +7,20 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DBRENVO_BUILD_FUZZ=ON -DBRENVO_BUILD_TESTS=OFF -DBRENVO_BUILD_BENCH=OFF \
   -DBRENVO_BUILD_CLIENT=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# Every library a fuzz target links carries the fuzzer's coverage and the
+# sanitizers, so that the fuzzer explores it and faults inside it are caught.
+for lib in brenvo_text brenvo_api brenvo_server; do
+  archive=$(find "$build" -name "lib$lib.a" -print -quit)
+  symbols=$( [ -n "$archive" ] && nm "$archive" 2>/dev/null || true)
+  if ! grep -c '__sanitizer_cov_trace' <<<"$symbols" >/dev/null; then
+    echo "fuzz smoke: $lib is built without coverage instrumentation" >&2
+    exit 1
+  fi
+  if ! grep -c '__asan_report\|__asan_load\|__asan_store' <<<"$symbols" >/dev/null; then
+    echo "fuzz smoke: $lib is built without AddressSanitizer" >&2
+    exit 1
+  fi
+done
 shopt -s nullglob
 ran=0
 for target in "$build"/bin/fuzz_*; do

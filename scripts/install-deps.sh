@@ -10,8 +10,22 @@ packages=(
   libfreexl-dev libzip-dev libexpat1-dev libsqlite3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   libx11-dev
-  fonts-noto-cjk xvfb clang libclang-rt-14-dev locales
+  fonts-noto-cjk xvfb clang libclang-rt-14-dev
+  python3-openpyxl python3-xlrd python3-xlwt locales
 )
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# A comma-decimal locale for the tests of locale-independent number texts.
+ensure_locale() {
+  if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return 0; fi
+  command -v locale-gen >/dev/null || return 0
+  if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen de_DE.UTF-8 >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,18 +34,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  ensure_locale
+  exit 0
 fi
 
-# A comma-decimal locale for the tests that check locale-independent number texts.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  echo "generating the de_DE.UTF-8 locale"
-  $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen 2>/dev/null || true
-  grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen >/dev/null
-fi
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+ensure_locale

@@ -1,7 +1,9 @@
 #include "server/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -39,11 +41,16 @@ int Server::Start(const Options& options) {
   // unless the program chose a handler of its own, SIGPIPE is ignored.
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
-  service_ = std::make_unique<Service>(options.db_path);
+  service_ = std::make_unique<Service>(options.db_path, options.uploads);
   if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
 
   auto http = std::make_unique<httplib::Server>();
   http->set_payload_max_length(options.max_body);
+  const size_t workers = std::max<size_t>(options.workers, 1);
+  http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  const auto wait = std::max(options.read_timeout, std::chrono::milliseconds(1));
+  http->set_read_timeout(wait);
+  http->set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
   Service* service = service_.get();
   auto answer = [service](const httplib::Request& req, httplib::Response& res, const std::string& body) {
     std::string reply;
@@ -60,16 +67,35 @@ int Server::Start(const Options& options) {
   http->Post("/", [answer](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
     std::string body;
-    reader([&](const char* data, size_t len) {
+    bool whole = reader([&](const char* data, size_t len) {
       body.append(data, len);
       return true;
     });
+    // A body cut short (the client stalled or went away) is never handled: its
+    // first part can read as a different, complete request.
+    if (!whole) {
+      if (res.status < 400) res.status = 400;  // the error handler below writes the refusal
+      return;
+    }
     answer(req, res, body);
   });
   http->Post("/", [answer](const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body); });
-  http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    std::string msg = res.status == 413 ? "请求内容过大" : res.status == 404 ? "请求地址不存在" : "请求无法处理";
-    res.set_content(Service::Refusal("0", msg), "application/json; charset=utf-8");
+  http->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    // An upload is answered under "up", as the client reads it, whatever went wrong.
+    const bool upload = req.has_header("fy_key") || req.has_header("fy-type");
+    std::string msg = res.status == 413   ? (upload ? "上传的文件过大" : "请求内容过大")
+                      : res.status == 404 ? "请求地址不存在"
+                                          : "请求无法处理";
+    res.set_content(Service::Refusal(upload ? "up" : "0", msg), "application/json; charset=utf-8");
+  });
+
+  // The listening socket is kept to widen its queue of pending connections once
+  // bound: the library's own queue of five makes a burst of connections wait for
+  // the client's SYN retries, seconds each.
+  auto listener = std::make_shared<int>(-1);
+  http->set_socket_options([listener](socket_t sock) {
+    httplib::default_socket_options(sock);
+    *listener = sock;
   });
 
   int port = options.port;
@@ -82,6 +108,7 @@ int Server::Start(const Options& options) {
     service_.reset();
     throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
   }
+  if (*listener >= 0) ::listen(*listener, SOMAXCONN);
   http_ = std::move(http);
   auto finished = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([this, finished] {

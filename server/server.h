@@ -1,18 +1,19 @@
 #pragma once
 // brenvo-server as a library: the stand-in API server over HTTP.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "server/service.h"
 
 namespace httplib {
 class Server;
 }
 
 namespace brenvo::server {
-
-class Service;
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -22,6 +23,12 @@ struct Options {
   std::string demo_phone = "13800000000";
   std::string demo_password = "demo123456";
   size_t max_body = size_t{64} << 20;
+  // Requests are served by this many workers. A connection holds one while it
+  // sends its request, but a client that sends nothing for `read_timeout` (the
+  // wait for a request, for each read of its headers and body) is dropped.
+  size_t workers = 64;
+  UploadLimits uploads;
+  std::chrono::milliseconds read_timeout{2000};
 };
 
 // The default database file: $XDG_DATA_HOME/brenvo/brenvo-server.db, or under

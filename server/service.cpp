@@ -1,5 +1,6 @@
 #include "server/service.h"
 
+#include <ctime>
 #include <set>
 
 #include "server/service_common.h"
@@ -65,9 +66,20 @@ void Upgrade(Database& db) {
 
 }  // namespace
 
-Service::Service(const std::string& db_path) : db_(db_path) {
+Service::Service(const std::string& db_path, UploadLimits limits) : db_(db_path), limits_(limits) {
   for (const auto& s : SchemaStatements()) db_.Exec(s);
   Upgrade(db_);
+  // Imports that were running when the server last stopped ended with it; the
+  // state of old imports goes after a week.
+  db_.Exec("UPDATE brenvo_imports SET state = 'interrupted' WHERE state = 'running'");
+  std::time_t week_ago = std::time(nullptr) - 7 * 24 * 3600;
+  std::tm tm{};
+  localtime_r(&week_ago, &tm);
+  char cutoff[32];
+  std::strftime(cutoff, sizeof cutoff, "%Y-%m-%d %H:%M:%S", &tm);
+  Statement old(db_.handle(), "DELETE FROM brenvo_imports WHERE updated < ?");
+  old.Bind(1, std::string(cutoff));
+  old.Run();
 }
 
 Service::~Service() {

@@ -22,10 +22,16 @@ namespace brenvo::server {
 struct Actor;
 struct Upload;
 
+// What the server holds of uploads not yet taken by an import start.
+struct UploadLimits {
+  size_t total_bytes = size_t{512} << 20;  // over all sessions
+  size_t per_session = 4;                  // uploads of one session
+};
+
 class Service {
  public:
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
-  explicit Service(const std::string& db_path);
+  explicit Service(const std::string& db_path, UploadLimits limits = {});
   ~Service();  // waits for running imports
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
@@ -62,6 +68,8 @@ class Service {
   Actor RequireSession(const Form& form, const char* key = "userkey");
   bool FindSession(const std::string& key, Actor& actor);
   void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<std::pair<std::string, std::string>> items);
+  // The answer to 6002 for an import the server no longer holds, from its stored state.
+  std::string StoredImportProgress(const std::string& filekey, const std::string& agentid);
   void JoinEndedImports();
   std::string CreateMerchant(const std::string& phone, const std::string& password_hash, const std::string& names,
                              const std::string& address, const std::string& tel, const std::string& credit);
@@ -76,6 +84,7 @@ class Service {
   std::mutex session_mutex_;
   std::map<std::string, Session> sessions_;
 
+  const UploadLimits limits_;
   std::mutex upload_mutex_;
   std::map<std::string, std::shared_ptr<Upload>> uploads_;  // by "part0_part1"
   std::vector<std::thread> import_threads_;

@@ -28,6 +28,7 @@ struct Actor {
 
 struct Upload {
   std::string part0, part1, agentid;
+  std::string session;  // the key of the session that uploaded it
   std::string bytes;  // until an import start takes them; guarded like `started`
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex

@@ -54,6 +54,10 @@ bool PlausiblePhone(std::string_view phone) {
   return digit;
 }
 
+std::string InterruptedMsg(int64_t stored) {
+  return "服务器停止,导入已中断,已导入" + std::to_string(stored) + "个号码";
+}
+
 }  // namespace
 
 std::string Service::HandleUpload(std::string_view body, std::string_view file_type,
@@ -71,7 +75,7 @@ std::string Service::HandleUpload(std::string_view body, std::string_view file_t
     up->part0 = RandomAlnum(16);
     up->part1 = RandomAlnum(24);
     up->agentid = a.agentid;
-    up->bytes.assign(body.data(), body.size());
+    up->session = std::string(TrimBlanks(session_key));
     up->created = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(upload_mutex_);
     for (auto it = uploads_.begin(); it != uploads_.end();) {
@@ -83,7 +87,17 @@ std::string Service::HandleUpload(std::string_view body, std::string_view file_t
       }
       it = old && !running ? uploads_.erase(it) : std::next(it);
     }
+    // Bytes are held only until an import start takes them.
+    size_t held = 0, of_session = 0;
+    for (const auto& [key, other] : uploads_) {
+      if (other->started) continue;
+      held += other->bytes.size();
+      of_session += other->session == up->session;
+    }
+    if (of_session >= limits_.per_session) return Refusal("up", "未导入的上传文件过多,请先导入或稍后再试");
+    if (held + body.size() > limits_.total_bytes) return Refusal("up", "服务器暂存的上传文件已满,请稍后再试");
     if (uploads_.size() >= kMaxUploads) return Refusal("up", "上传过于频繁,请稍后再试");
+    up->bytes.assign(body.data(), body.size());
     std::string key = up->part0 + "_" + up->part1;
     uploads_[key] = up;
     return Wrap("up", Body("0", key));
@@ -152,6 +166,23 @@ std::string Service::ImportStart(const Form& form) {
     up->started = false;
     throw;
   }
+  const std::string filekey = up->part0 + "_" + up->part1;
+  try {
+    // The import's state is kept with the data, so that a server stop cannot make
+    // it unknown: 6002 then tells how far it came.
+    std::lock_guard<std::mutex> lock(db_mutex_);
+    Statement s(db_.handle(),
+                "INSERT OR REPLACE INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, msg, "
+                "updated) VALUES (?, ?, ?, ?, ?, 0, 'running', '', ?)");
+    s.Bind(1, filekey).Bind(2, up->agentid).Bind(3, tid).Bind(4, static_cast<int64_t>(raw.size()));
+    s.Bind(5, unreadable).Bind(6, NowText());
+    s.Run();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    up->bytes.swap(whole);
+    up->started = false;
+    throw;
+  }
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     up->total = static_cast<int64_t>(raw.size());
@@ -168,6 +199,7 @@ std::string Service::ImportStart(const Form& form) {
 
 void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
                         std::vector<std::pair<std::string, std::string>> items) {
+  const std::string filekey = up->part0 + "_" + up->part1;
   int64_t imported = 0;
   std::string error;
   try {
@@ -186,6 +218,11 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
         s.Run();
         s.Reset();
       }
+      Statement state(db_.handle(),
+                      "UPDATE brenvo_imports SET done = done + ?, stored = stored + ?, updated = ? WHERE filekey = ?");
+      state.Bind(1, static_cast<int64_t>(end - begin)).Bind(2, static_cast<int64_t>(end - begin));
+      state.Bind(3, now).Bind(4, filekey);
+      state.Run();
       tx.Commit();
       imported += static_cast<int64_t>(end - begin);
       up->done += static_cast<int64_t>(end - begin);
@@ -193,20 +230,35 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
   } catch (const std::exception& e) {
     error = e.what();
   }
+  const bool interrupted = error.empty() && imported < static_cast<int64_t>(items.size());
+  int64_t unreadable = up->total - static_cast<int64_t>(items.size());
+  std::string msg, state = "finished";
+  if (!error.empty()) {
+    state = "failed";
+    msg = "导入失败,已导入" + std::to_string(imported) + "个号码: " + error;
+  } else if (interrupted) {
+    state = "interrupted";
+    msg = InterruptedMsg(imported);
+  } else {
+    msg = "导入完成,成功导入" + std::to_string(imported) + "个号码";
+    if (unreadable > 0) msg += ",无法识别" + std::to_string(unreadable) + "个";
+  }
+  try {
+    std::lock_guard<std::mutex> lock(db_mutex_);
+    Statement s(db_.handle(), "UPDATE brenvo_imports SET state = ?, msg = ?, updated = ? WHERE filekey = ?");
+    s.Bind(1, state).Bind(2, msg).Bind(3, NowText()).Bind(4, filekey);
+    s.Run();
+  } catch (const std::exception&) {
+    // The state stays "running", which the next start reads as interrupted.
+  }
   // Once an import reads as finished, its thread is also listed as ended, so the
   // next import start or wait joins it.
   std::lock_guard<std::mutex> lock(upload_mutex_);
   {
     std::lock_guard<std::mutex> l(up->m);
     up->finished = true;
-    int64_t unreadable = up->total - static_cast<int64_t>(items.size());
-    if (!error.empty()) {
-      up->failed = true;
-      up->msg = "导入失败,已导入" + std::to_string(imported) + "个号码: " + error;
-    } else {
-      up->msg = "导入完成,成功导入" + std::to_string(imported) + "个号码";
-      if (unreadable > 0) up->msg += ",无法识别" + std::to_string(unreadable) + "个";
-    }
+    up->failed = state != "finished";
+    up->msg = msg;
   }
   --running_imports_;
   ended_imports_.push_back(std::this_thread::get_id());
@@ -262,13 +314,30 @@ std::string Service::ImportProgress(const Form& form) {
       if (it != uploads_.end() && it->second->agentid == a.agentid) up = it->second;
     }
   }
-  if (!up) throw RequestError("导入任务不存在");
+  if (!up) return StoredImportProgress(parts.size() == 2 ? parts[0] + "_" + parts[1] : std::string(), a.agentid);
   std::lock_guard<std::mutex> l(up->m);
   if (up->failed) throw RequestError(up->msg);
   Json::Value inner = Body("0", up->finished ? up->msg : (up->started ? "正在导入" : "导入尚未开始"));
   Json::Value data(Json::objectValue);
   data["data_zjd"] = static_cast<Json::Int64>(up->total.load());
   data["data_dqjd"] = static_cast<Json::Int64>(up->done.load());
+  inner["dataoj"] = data;
+  return Wrap("6002", inner);
+}
+
+std::string Service::StoredImportProgress(const std::string& filekey, const std::string& agentid) {
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  Statement s(db_.handle(),
+              "SELECT total, done, stored, state, msg FROM brenvo_imports WHERE filekey = ? AND agentid = ?");
+  s.Bind(1, filekey).Bind(2, agentid);
+  if (filekey.empty() || !s.Step()) throw RequestError("导入任务不存在");
+  const std::string state = s.Text(3);
+  if (state == "interrupted" || state == "running") throw RequestError(InterruptedMsg(s.Int(2)));
+  if (state != "finished") throw RequestError(s.Text(4));
+  Json::Value inner = Body("0", s.Text(4));
+  Json::Value data(Json::objectValue);
+  data["data_zjd"] = static_cast<Json::Int64>(s.Int(0));
+  data["data_dqjd"] = static_cast<Json::Int64>(s.Int(1));
   inner["dataoj"] = data;
   return Wrap("6002", inner);
 }

@@ -1,15 +1,95 @@
 #include "staff/staff_page.h"
 
+#include <optional>
+#include <utility>
+
+#include "platform/ui/boxes.h"
+#include "shell/api/api.h"
+#include "shell/api/globals.h"
+#include "shell/confirm_code.h"
 #include "shell/main_window_link.h"
 #include "shell/pictures.h"
 
 namespace rg_com_ZuJianBuJuLei {
 
-rg_ZuJianBuJu_RenYuanGuanLi::rg_ZuJianBuJu_RenYuanGuanLi() { SetVisible(false); }
+namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
+
+namespace {
+
+constexpr const char kGroupTable[] = "t_agent_userlist_type";
+constexpr const char kStaffTable[] = "t_agent_userlist";
+constexpr const char kTip[] = "友情提示";
+constexpr const char kReminder[] = "友情提醒";
+
+constexpr const char kColumns[] =
+    "0\n-1\n0\n60\nid\n"
+    "0\n-1\n0\n100\n名字\n"
+    "0\n-1\n0\n100\n手机号\n"
+    "0\n-1\n0\n100\n登录密码\n"
+    "0\n-1\n0\n120\n身份证号码\n"
+    "0\n-1\n0\n70\n性别\n"
+    "0\n-1\n0\n80\n状态\n"
+    "0\n-1\n0\n130\n创建时间\n";
+
+std::string AgentLiteral() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
+
+struct GroupNode {
+  std::string text;
+  int32_t hid;
+  int32_t count;
+};
+
+struct StaffRow {
+  std::string uid, names, phone, idcard, sex, status, creationtime;
+};
+
+// A message box owned by the main window (the page is not a window of its own).
+int32_t Box(std::string_view text, int32_t type, std::string_view caption) {
+  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
+  plat::ui::Form* owner = link != nullptr ? link->MainWindow() : nullptr;
+  return plat::ui::MessageBoxFor(owner, text, type, caption);
+}
+
+// The confirmation code asked for with boxes owned by the main window.
+program::ConfirmationDialogs PageDialogs() {
+  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
+  plat::ui::Form* owner = link != nullptr ? link->MainWindow() : nullptr;
+  program::ConfirmationDialogs d;
+  d.ask = [owner](std::string& typed, const std::string& prompt, const std::string& title,
+                  const std::string& initial, int32_t kind) {
+    return plat::ui::InputBoxFor(owner, typed, prompt, title, initial, kind) == 1;
+  };
+  d.tell = [owner](const std::string& text, int32_t type, const std::string& caption) {
+    plat::ui::MessageBoxFor(owner, text, type, caption);
+  };
+  return d;
+}
+
+}  // namespace
+
+rg_ZuJianBuJu_RenYuanGuanLi::rg_ZuJianBuJu_RenYuanGuanLi() {
+  SetVisible(false);
+  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiRenWu>(this, target_.get());
+  for (plat::ui::Form* dialog : std::initializer_list<plat::ui::Form*>{
+           &rg_XinZengFenLeiChuangKou, &rg_XinZengRenYuanChuangKou, &rg_XiuGaiRenYuanChuangKou,
+           &rg_RenYuanDiaoDongChuangKou}) {
+    dialog->GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
+  }
+}
+
+rg_ZuJianBuJu_RenYuanGuanLi::~rg_ZuJianBuJu_RenYuanGuanLi() {
+  target_.Cut();
+  loads_.NewShowing();
+}
 
 void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
-  Shown.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianXianShi>(this, target_.get());
+  Created.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_QiDongXianChengChi>(this, target_.get());
+  Shown.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianChuShiHua>(this, target_.get());
+  GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
 
+  // The blank frame goes first, under the background frame: it must never hide list rows.
+  rg_KongBaiKuang.SetLineStyle(0);
+  Place(rg_KongBaiKuang, 567, 82, 188, 28);
   rg_BeiJingKuang.SetLineStyle(0);
   Place(rg_BeiJingKuang, 0, 0, 916, 464);
   rg_FenZuGongJuKuang.SetLineStyle(3);
@@ -25,6 +105,7 @@ void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
   brenvo::SetUpToolButton(rg_ShanChuRenYuanAnNiu, "删除人员", "删除人员", 510);
   Place(rg_ShanChuRenYuanAnNiu, 88, 3, 75, 24, &rg_RenYuanGongJuKuang);
   rg_SouSuoBianJiKuang.SetCueText("输入名字或手机号搜素");
+  rg_SouSuoBianJiKuang.SetAlignment(plat::ui::EditBox::kCentre);
   Place(rg_SouSuoBianJiKuang, 483, 4, 207, 23, &rg_RenYuanGongJuKuang);
   brenvo::SetUpToolButton(rg_SouSuoAnNiu, "", "", 512);
   Place(rg_SouSuoAnNiu, 697, 3, 22, 24, &rg_RenYuanGongJuKuang);
@@ -34,23 +115,263 @@ void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
   Place(rg_XiuGaiDangAnAnNiu, 165, 3, 75, 24, &rg_RenYuanGongJuKuang);
   brenvo::SetUpToolButton(rg_FaBuGongGaoAnNiu, "发布公告", "发布公告至所有人", 505);
   Place(rg_FaBuGongGaoAnNiu, 319, 3, 75, 24, &rg_RenYuanGongJuKuang);
+
+  rg_FenZuShuXingKuang.SetHasButtons(true);
+  rg_FenZuShuXingKuang.SetHasLines(true);
+  rg_FenZuShuXingKuang.SetLinesAtRoot(true);
+  rg_FenZuShuXingKuang.SetAlwaysShowSelection(true);
+  rg_FenZuShuXingKuang.SetItemHeight(20);
+  rg_FenZuShuXingKuang.SetSunkenBorder(true);
+  if (const plat::ui::Image icon = brenvo::ResourcePicture(515); !icon.path.empty()) {
+    rg_FenZuShuXingKuang.SetImageList(icon.path);
+  }
+  Place(rg_FenZuShuXingKuang, 3, 36, 172, 400, &rg_BeiJingKuang);
+  rg_RenYuanLieBiaoKuang.SetColumnText(kColumns);
+  rg_RenYuanLieBiaoKuang.SetView(plat::ui::ReportList::kReportView);
+  rg_RenYuanLieBiaoKuang.SetGridLines(true);
+  rg_RenYuanLieBiaoKuang.SetFullRowSelect(true);
+  rg_RenYuanLieBiaoKuang.SetHeaderDragDrop(true);
+  rg_RenYuanLieBiaoKuang.SetAlwaysShowSelection(true);
+  rg_RenYuanLieBiaoKuang.SetSunkenBorder(true);
+  Place(rg_RenYuanLieBiaoKuang, 181, 37, 728, 423, &rg_BeiJingKuang);
   brenvo::SetUpToolButton(rg_ShuaXinAnNiu, "", "刷新分类列表", 516);
   Place(rg_ShuaXinAnNiu, 3, 438, 28, 24, &rg_BeiJingKuang);
-  rg_KongBaiKuang.SetLineStyle(0);
-  Place(rg_KongBaiKuang, 567, 82, 188, 28);
 
+  for (plat::ui::ShapeBox* frame : {&rg_BeiJingKuang, &rg_FenZuGongJuKuang, &rg_RenYuanGongJuKuang, &rg_KongBaiKuang}) {
+    frame->GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
+  }
   for (plat::ui::SuperButton* b : {&rg_XinZengFenZuAnNiu, &rg_ShanChuFenZuAnNiu, &rg_XinZengRenYuanAnNiu,
                                    &rg_ShanChuRenYuanAnNiu, &rg_SouSuoAnNiu, &rg_RenYuanDiaoDongAnNiu,
                                    &rg_XiuGaiDangAnAnNiu, &rg_FaBuGongGaoAnNiu, &rg_ShuaXinAnNiu}) {
     b->Clicked.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi>(this, target_.get());
   }
+  rg_FenZuShuXingKuang.SelectionChanged.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_XuanZeFenZu>(this, target_.get());
+  rg_RenYuanLieBiaoKuang.CurrentRowChanged.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JiLuXuanZhongRenYuan>(
+      this, target_.get());
 }
 
-int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianXianShi(plat::Object*) {
-  brenvo::FitPageToContentFrame(*this);
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_QiDongXianChengChi(plat::Object*) {
+  counts_.clear();
+  return program::rg_QiDongXianChengChi(*this);
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianChuShiHua(plat::Object*) { return program::rg_YeMianChuShiHua(*this); }
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin(plat::Object*) {
+  if (rg_FenZuXuShuaXin.Take()) {
+    if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_FenZuXuShuaXin.Set();
+    return 0;
+  }
+  if (rg_LieBiaoXuShuaXin.IsSet()) {
+    const std::optional<int32_t> group = api::ParseId(rg_DangQianRenYuanFenZuID.Get());
+    rg_ShuaXinRenYuanLieBiao(group.value_or(0));
+  }
   return 0;
 }
 
-int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object*) { return 0; }
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ShuaXinRenYuanLieBiao(int32_t group, const std::string& search) {
+  Task task;
+  task.rg_RenWuLeiXing = 1;
+  task.rg_ZhengShu1 = group;
+  task.rg_WenBen1 = search;
+  // Every list load empties the search field, and answers the list's refresh flag.
+  rg_SouSuoBianJiKuang.SetText("");
+  rg_LieBiaoXuShuaXin.Clear();
+  const int32_t taken = loads_.Submit(rg_XianChengChi, task, kStaffList);
+  if (taken == 0) rg_LieBiaoXuShuaXin.Set();
+  return taken;
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiRenWu(plat::Object* sender, Task* task) {
+  if (sender != &rg_XianChengChi || task == nullptr) return 0;
+  Task record;
+  record.CopyMembers(*task);
+  if (record.rg_RenWuLeiXing == 0) {
+    rg_JiaZaiFenZuShu(record);
+  } else if (record.rg_RenWuLeiXing == 1) {
+    rg_JiaZaiRenYuanLieBiao(record);
+  }
+  return 0;
+}
+
+void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiFenZuShu(const Task& task) {
+  const api::Result r = api::Query(kGroupTable, "*", "agentid=\"" + AgentLiteral() + "\"", "creationtime Desc");
+  const api::Node rows = r.Rows();
+  std::vector<GroupNode> nodes;
+  const int32_t count = rows.IsArray() ? rows.Count() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    // A newer load of the tree makes this one's count requests pointless.
+    if (!loads_.IsCurrent(task.load_tag)) return;
+    const api::Node row = rows.Element(i);
+    const std::string hid = row.Member("hid").Text();
+    const std::optional<int32_t> id = api::ParseId(hid);
+    if (!id) continue;  // a group without a usable id cannot be chosen
+    const std::string heads = program::rg_HuoQuFenZuRenShu(hid);
+    nodes.push_back({row.Member("names").Text() + "(" + heads + ")", *id, api::ParseCount(heads)});
+  }
+  loads_.Fill(task, [&] {
+    if (!r.Ok()) {
+      plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTip);
+      return;
+    }
+    // Emptying the tree reports selection changes: they are not choices.
+    filling_tree_ = true;
+    rg_FenZuShuXingKuang.rg_QingKongJieDian();
+    counts_.clear();
+    for (const GroupNode& n : nodes) {
+      if (rg_FenZuShuXingKuang.rg_TianJiaJieDian(-1, n.text, 0, n.hid) < 0) break;
+      counts_.push_back(n.count);
+    }
+    filling_tree_ = false;
+  });
+}
+
+void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiRenYuanLieBiao(const Task& task) {
+  const std::string& search = task.rg_WenBen1;
+  std::string condition = "agentid=\"" + AgentLiteral() + "\" and rtypeid=\"" + std::to_string(task.rg_ZhengShu1) + "\"";
+  if (!search.empty()) {
+    const std::string e = api::Literal(search);
+    condition += " and (names=\"" + e + "\" or phone=\"" + e + "\")";
+  }
+  const api::Result r = api::Query(kStaffTable, "*", condition, "creationtime ASC");
+  const api::Node rows = r.Rows();
+  std::vector<StaffRow> read;
+  const int32_t count = rows.IsArray() ? rows.Count() : 0;
+  read.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const api::Node row = rows.Element(i);
+    read.push_back({row.Member("uid").Text(), row.Member("names").Text(), row.Member("phone").Text(),
+                    row.Member("idcard").Text(), row.Member("sex").Text(), row.Member("status").Text(),
+                    row.Member("creationtime").Text()});
+  }
+  loads_.Fill(task, [&] {
+    rg_RenYuanLieBiaoKuang.rg_QingKongLieBiao();
+    if (!r.Ok()) {
+      plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTip);
+      return;
+    }
+    for (const StaffRow& s : read) {
+      const int32_t row = rg_RenYuanLieBiaoKuang.rg_TianJiaHang(s.uid);
+      if (row < 0) return;
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 1, s.names);
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 2, s.phone);
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 3, kPasswordMask);
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 4, s.idcard);
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 5, s.sex == "0" ? "男" : "女");
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 6, s.status == "0" ? "正常" : "禁用");
+      rg_RenYuanLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 7, s.creationtime);
+    }
+  });
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_XuanZeFenZu(plat::Object*, int32_t) {
+  if (filling_tree_) return 0;
+  const int32_t node = rg_FenZuShuXingKuang.rg_QuXuanZhongJieDian();
+  if (node < 0) return 0;  // no node chosen: the page keeps its group and list
+  const int32_t hid = rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node);
+  rg_DangQianRenYuanFenZuID = std::to_string(hid);
+  rg_ShuaXinRenYuanLieBiao(hid);
+  return 0;
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_JiLuXuanZhongRenYuan(plat::Object*) {
+  const int32_t row = rg_RenYuanLieBiaoKuang.rg_QuXuanZhongHang();
+  if (row < 0) return 0;
+  rg_XuanZhongRenYuan.uid = rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 0);
+  rg_XuanZhongRenYuan.phone = rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 2);
+  rg_XuanZhongRenYuan.password = std::string();  // the list holds no password
+  rg_XuanZhongRenYuan.names = rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 1);
+  rg_XuanZhongRenYuan.idcard = rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 4);
+  rg_XuanZhongRenYuan.sex.store(rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 5) == "男" ? 0 : 1);
+  return 0;
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::NodeCount(int32_t node) const {
+  return node >= 0 && static_cast<size_t>(node) < counts_.size() ? counts_[static_cast<size_t>(node)] : -1;
+}
+
+int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
+  const int32_t node = rg_FenZuShuXingKuang.rg_QuXuanZhongJieDian();
+  if (sender == &rg_FaBuGongGaoAnNiu) {
+    return 0;  // the announcement window is not part of this page yet
+  }
+  if (sender == &rg_XinZengFenZuAnNiu) {
+    rg_XinZengFenLeiChuangKou.ShowModal();
+    return 0;
+  }
+  if (sender == &rg_ShuaXinAnNiu) {
+    program::rg_ShuaXinFenZuLieBiao(*this);
+    return 0;
+  }
+  if (sender == &rg_ShanChuFenZuAnNiu) {
+    if (node < 0) {
+      plat::ui::rg_DingShiXinXiKuang("请先选择分组", plat::ui::kMbOk, kReminder);
+      return 0;
+    }
+    if (NodeCount(node) != 0) {
+      Box("该分组下有人员,请先将人员删除或则移动至其他分组,再删除！", plat::ui::kMbOk, kTip);
+      return 0;
+    }
+    if (Box("是否确认删除该分组？", plat::ui::kMbOkCancel, kTip) != plat::ui::kIdOk) return 0;
+    rg_ShanChuFenZu(std::to_string(rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node)));
+    return 0;
+  }
+  if (sender == &rg_XinZengRenYuanAnNiu) {
+    if (node < 0) {
+      plat::ui::rg_DingShiXinXiKuang("请先选择左侧的人员分组", plat::ui::kMbOk, kReminder);
+      return 0;
+    }
+    // The dialog adds to the group chosen now.
+    rg_DangQianRenYuanFenZuID = std::to_string(rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node));
+    rg_XinZengRenYuanChuangKou.ShowModal();
+    return 0;
+  }
+  if (sender == &rg_ShanChuRenYuanAnNiu || sender == &rg_XiuGaiDangAnAnNiu) {
+    const int32_t row = rg_RenYuanLieBiaoKuang.rg_QuXuanZhongHang();
+    if (row < 0 || !api::ParseId(rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 0))) {
+      plat::ui::rg_DingShiXinXiKuang("请先选中下列表中的指定人员", plat::ui::kMbOk, kReminder);
+      return 0;
+    }
+    // The dialogs and the deletion act on the row selected now.
+    rg_JiLuXuanZhongRenYuan(nullptr);
+    if (sender == &rg_XiuGaiDangAnAnNiu) {
+      rg_XiuGaiRenYuanChuangKou.ShowModal();
+      return 0;
+    }
+    const std::string uid = rg_XuanZhongRenYuan.uid.Get();
+    if (program::rg_FangWuShanYanZhengMa(PageDialogs(),
+                                         program::DeleteStaffConfirmation(rg_XuanZhongRenYuan.names.Get()))) {
+      rg_ShanChuRenYuan(uid);
+    }
+    return 0;
+  }
+  if (sender == &rg_RenYuanDiaoDongAnNiu) {
+    rg_RenYuanDiaoDongChuangKou.ShowModal();
+    return 0;
+  }
+  if (sender == &rg_SouSuoAnNiu) {
+    const int32_t group = node >= 0 ? rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node)
+                                    : api::ParseId(rg_DangQianRenYuanFenZuID.Get()).value_or(0);
+    rg_ShuaXinRenYuanLieBiao(group, rg_SouSuoBianJiKuang.Text());
+  }
+  return 0;
+}
+
+void rg_ZuJianBuJu_RenYuanGuanLi::rg_ShanChuFenZu(const std::string& hid) {
+  const api::Result r =
+      api::Delete(kGroupTable, "hid=\"" + api::Literal(hid) + "\" and agentid=\"" + AgentLiteral() + "\"");
+  if (!r.Ok()) {
+    Box(r.Message(), plat::ui::kMbOk, kTip);
+    return;
+  }
+  program::rg_ShuaXinFenZuLieBiao(*this);
+}
+
+void rg_ZuJianBuJu_RenYuanGuanLi::rg_ShanChuRenYuan(const std::string& uid) {
+  const api::Result r =
+      api::Delete(kStaffTable, "uid=\"" + api::Literal(uid) + "\" and agentid=\"" + AgentLiteral() + "\"");
+  Box(r.Message(), plat::ui::kMbOk, kTip);
+  if (r.Ok()) rg_ShuaXinRenYuanLieBiao(api::ParseId(rg_DangQianRenYuanFenZuID.Get()).value_or(0));
+}
 
 }  // namespace rg_com_ZuJianBuJuLei

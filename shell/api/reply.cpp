@@ -55,11 +55,37 @@ Step ApplyStep(const Json::Value* at, std::string_view step) {
   return {false, MemberOf(*at, step)};
 }
 
+// True when the arrays and objects of a JSON text nest at most kMaxDepth deep.
+// Brackets inside strings do not count. The parser's own limit counts values
+// rather than brackets (a scalar inside the deepest bracket is one more), so
+// the depth is checked here and the parser's limit only backs it up.
+bool NestingWithinLimit(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 const Json::CharReaderBuilder& ReaderSettings() {
   static const Json::CharReaderBuilder builder = [] {
     Json::CharReaderBuilder b;
     b["collectComments"] = false;
-    b["stackLimit"] = kMaxDepth;
+    b["stackLimit"] = kMaxDepth + 1;
     return b;
   }();
   return builder;
@@ -154,6 +180,7 @@ int32_t Node::Count() const {
 Node Parse(std::string_view text, bool* parsed) {
   if (parsed) *parsed = false;
   const std::string clean = plat::text::DecodeReplyUtf8(text);
+  if (!NestingWithinLimit(clean)) return {};
   auto doc = std::make_shared<Json::Value>();
   bool ok = false;
   try {

@@ -37,7 +37,8 @@ class Value;
 
 namespace api {
 
-// Deepest nesting of arrays and objects a reply may have; deeper replies do not parse.
+// Deepest nesting of arrays and objects a reply may have, counted in brackets and
+// the same for both kinds, whatever the innermost one holds; deeper replies do not parse.
 inline constexpr int kMaxDepth = 64;
 
 class Node {

@@ -164,6 +164,43 @@ TEST(Reply, NestingWithinTheLimitParses) {
   EXPECT_EQ(rg_QuLuJingZhi(h, path), "7");
 }
 
+TEST(Reply, ArraysAndObjectsNestToTheSameLimit) {
+  // Nesting of `depth` levels, each an array or an object as `kinds` says in turn,
+  // around `inner`; and the path to the innermost value.
+  auto nest = [](int depth, const std::string& kinds, const std::string& inner) {
+    std::string open, close, path = "//";
+    for (int i = 0; i < depth; ++i) {
+      const bool array = kinds[static_cast<size_t>(i) % kinds.size()] == 'a';
+      open += array ? "[" : "{\"k\":";
+      close = (array ? "]" : "}") + close;
+      path += std::string(i ? "." : "") + (array ? "[0]" : "k");
+    }
+    return std::make_pair(open + inner + close, path);
+  };
+  struct Case {
+    const char* kinds;
+    std::string inner, read;
+  } cases[] = {{"a", "7", "7"},        {"o", "7", "7"},   {"ao", "7", "7"},
+               {"oa", "\"x\"", "x"}, {"a", "[]", "[]"}, {"o", "{}", "{}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kinds) + " around " + c.inner);
+    // An empty array or object inside counts as one level itself.
+    const int outer = api::kMaxDepth - (c.inner == "[]" || c.inner == "{}" ? 1 : 0);
+    auto [deepest, path] = nest(outer, c.kinds, c.inner);
+    api::JsonHolder h;
+    ASSERT_TRUE(rg_JieXiJSON(h, deepest));
+    EXPECT_EQ(rg_QuLuJingZhi(h, path), c.read);
+    auto [beyond, unused] = nest(outer + 1, c.kinds, c.inner);
+    EXPECT_FALSE(rg_JieXiJSON(h, beyond));
+    EXPECT_FALSE(api::Parse(beyond).IsArray() || api::Parse(beyond).IsObject());
+  }
+  // Brackets inside strings are text, not nesting.
+  api::JsonHolder h;
+  const std::string brackets(200, '[');
+  ASSERT_TRUE(rg_JieXiJSON(h, "{\"msg\":\"" + brackets + "\\\"{\"}"));
+  EXPECT_EQ(rg_QuLuJingZhi(h, "//msg"), brackets + "\"{");
+}
+
 TEST(Reply, FailedParseKeepsWhatTheHolderHad) {
   api::JsonHolder h;
   ASSERT_TRUE(rg_JieXiJSON(h, kOneRow));

@@ -84,24 +84,38 @@ TEST_F(MainWindow, NavigationButtonsShowOnePageAndNameIt) {
 // A page fits itself to the content frame: its top-left corner, the frame's
 // width minus 3 and height minus 1.
 TEST_F(MainWindow, EachPageFillsTheContentFrameOnceShown) {
-  auto& m = LoggedIn();
-  const QRect expected(0, 0, plat::ui::Scale(876 - 3), plat::ui::Scale(480 - 1));
-  struct Case {
-    plat::ui::SuperButton* button;
-    plat::ui::Page* page;
-  };
-  const Case cases[] = {
-      {&m.rg_RenYuanGuanLiAnNiu, &m.rg_RenYuanGuanLiYeMian},
-      {&m.rg_HaoMaKuAnNiu, &m.rg_HaoMaKuYeMian},
-      {&m.rg_RenWuJiHuaAnNiu, &m.rg_RenWuJiHuaYeMian},
-  };
-  for (const Case& c : cases) {
-    Click(*c.button);
-    QWidget* page = plat::ui::detail::Access::Native(*c.page);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->geometry(), expected);
-    EXPECT_EQ(page->parentWidget(), plat::ui::detail::Access::Native(m.rg_YeMianKuangJia));
+  // At factors where the scaled design size of the page differs from the
+  // frame's real size less (3, 1) too: the page follows the frame.
+  for (const double factor : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(factor);
+    plat::ui::SetDpiFactor(factor);
+    auto& m = LoggedIn();
+    QWidget* frame = plat::ui::detail::Access::Native(m.rg_YeMianKuangJia);
+    ASSERT_NE(frame, nullptr);
+    const QRect expected(0, 0, frame->width() - 3, frame->height() - 1);
+    EXPECT_EQ(frame->width(), plat::ui::Scale(876));
+    struct Case {
+      plat::ui::SuperButton* button;
+      plat::ui::Page* page;
+    };
+    const Case cases[] = {
+        {&m.rg_RenYuanGuanLiAnNiu, &m.rg_RenYuanGuanLiYeMian},
+        {&m.rg_HaoMaKuAnNiu, &m.rg_HaoMaKuYeMian},
+        {&m.rg_RenWuJiHuaAnNiu, &m.rg_RenWuJiHuaYeMian},
+    };
+    for (const Case& c : cases) {
+      Click(*c.button);
+      QWidget* page = plat::ui::detail::Access::Native(*c.page);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->geometry(), expected);
+      EXPECT_EQ(page->parentWidget(), frame);
+    }
+    program_->Release();
+    program_ = nullptr;
+    ProcessEvents();
+    ClearEndOfProgram();
   }
+  plat::ui::SetDpiFactor(1.0);
 }
 
 // Clicking the button of the page already shown rewrites the label only.

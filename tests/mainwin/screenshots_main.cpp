@@ -173,11 +173,68 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the demo account did not log in\n");
     return 1;
   }
+  // The staff page with a group chosen, then its dialogs.
+  auto& staff = main.rg_RenYuanGuanLiYeMian;
+  if (!WaitUntil([&] { return staff.rg_FenZuShuXingKuang.NodeCount() > 0; })) ++failures;
+  staff.rg_FenZuShuXingKuang.SelectNode(0);
+  if (!WaitUntil([&] { return staff.rg_RenYuanLieBiaoKuang.rg_QuHangShu() > 0; })) ++failures;
+  staff.rg_RenYuanLieBiaoKuang.SelectRow(0);
   Shot(main, "main_staff");
+  ModalShot(staff.rg_XinZengFenLeiChuangKou, "staff_add_group", [&] { Click(staff.rg_XinZengFenZuAnNiu); });
+  ModalShot(staff.rg_XinZengRenYuanChuangKou, "staff_add", [&] { Click(staff.rg_XinZengRenYuanAnNiu); });
+  ModalShot(staff.rg_XiuGaiRenYuanChuangKou, "staff_edit", [&] { Click(staff.rg_XiuGaiDangAnAnNiu); });
+  auto& move = staff.rg_RenYuanDiaoDongChuangKou;
+  ModalShot(move, "staff_move", [&] { Click(staff.rg_RenYuanDiaoDongAnNiu); }, [&] {
+    if (move.rg_ZhuanChuFenZuKuang.ItemCount() == 0) return false;
+    if (move.rg_ZhuanChuFenZuKuang.rg_QuXuanZhongXiang() < 0) {
+      move.rg_ZhuanChuFenZuKuang.rg_ZhiXuanZhongXiang(0);
+      move.rg_ZhuanChuFenZuKuang.SelectionChanged.Raise(&move.rg_ZhuanChuFenZuKuang);
+      move.rg_ZhuanRuFenZuKuang.rg_ZhiXuanZhongXiang(1);
+      return false;
+    }
+    if (move.rg_RenYuanLieBiao.rg_QuHangShu() == 0) return false;
+    move.rg_RenYuanLieBiao.SetRowChecked(0, true);
+    move.rg_RenYuanLieBiao.SetRowChecked(2, true);
+    return true;
+  });
   Click(main.rg_HaoMaKuAnNiu);
-  Shot(main, "main_numbers");
+  {
+    // The number page on the first of several pages of a category.
+    auto& numbers = main.rg_HaoMaKuYeMian;
+    WaitUntil([&] { return numbers.rg_FenLeiShu.NodeCount() > 0; });
+    numbers.rg_FenLeiShu.SelectNode(0);
+    if (!WaitUntil([&] { return numbers.rg_HaoMaLieBiao.rg_QuHangShu() > 0; })) {
+      std::fprintf(stderr, "the number page did not load its list in time\n");
+      ++failures;
+    }
+    Shot(main, "main_numbers");
+    ModalShot(numbers.rg_XinZengFenLeiChuangKou, "numbers_add_category",
+              [&] { Click(numbers.rg_XinZengFenLeiAnNiu); });
+    auto& move = numbers.rg_FenLeiDiaoDongChuangKou;
+    ModalShot(
+        move, "numbers_move", [&] { Click(numbers.rg_FenLeiYiDongAnNiu); },
+        [&] { return move.rg_MuBiaoFenLeiZuHeKuang.ItemCount() > 0; });
+  }
   Click(main.rg_RenWuJiHuaAnNiu);
-  Shot(main, "main_plans");
+  {
+    // The plan tree, and the numbers of its first staff member.
+    auto& plans = main.rg_RenWuJiHuaYeMian;
+    WaitUntil([&] { return plans.rg_JiHuaShu.NodeCount() > 0; });
+    for (int32_t i = 0; i < plans.rg_JiHuaShu.NodeCount(); ++i) {
+      if (plans.rg_JiHuaShu.NodeImage(i) != 1) continue;
+      plans.rg_JiHuaShu.SelectNode(i);
+      break;
+    }
+    if (!WaitUntil([&] { return plans.rg_HaoMaLieBiao.rg_QuHangShu() > 0; })) {
+      std::fprintf(stderr, "the plan page did not load its numbers in time\n");
+      ++failures;
+    }
+    Shot(main, "main_plans");
+    ModalShot(plans.rg_XinZengJiHuaChuangKou, "plans_new", [&] { Click(plans.rg_XinZengJiHuaAnNiu); });
+    ModalShot(
+        plans.rg_XiuGaiJiHuaChuangKou, "plans_edit", [&] { Click(plans.rg_XiuGaiJiHuaAnNiu); },
+        [&] { return plans.rg_XiuGaiJiHuaChuangKou.Loaded(); });
+  }
   ModalShot(p->rg_TongJiChuangKou, "statistics", [&] { Click(main.rg_XinXiTongJiAnNiu); });
   ReportShot(p->rg_TongJiChuangKou, "任务计划完成进度统计表.grf", "statistics_plans", "report_plans",
              [&] { Click(main.rg_XinXiTongJiAnNiu); });

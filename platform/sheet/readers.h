@@ -1,0 +1,32 @@
+#pragma once
+// The two workbook readers behind Workbook::Open.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/sheet/sheet.h"
+
+typedef struct zip zip_t;
+
+namespace plat::sheet::detail {
+
+// Worksheets of .xlsx are tokenised by the reader's own scanner unless told to use expat
+// for them too (as the tests do, to compare the two).
+void UseExpatForSheets(bool on);
+
+// Takes the archive over (closes it in every case).
+std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error);
+
+// `bytes` views either `owned` (the file read into memory, kept by the workbook) or memory
+// that outlives the workbook.
+std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes,
+                                  std::string& error);
+
+// UTF-8 of one code point appended to `out`.
+void AppendUtf8(std::string& out, unsigned long cp);
+
+// Date serial of an ISO 8601 date or date-time ("2024-03-05", "2024-03-05T10:20:30.5").
+bool IsoToSerial(std::string_view text, bool date1904, double& serial);
+
+}  // namespace plat::sheet::detail

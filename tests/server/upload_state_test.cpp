@@ -1,0 +1,136 @@
+// What the server holds of uploads is bounded, and an import's state outlives a
+// server stop.
+#include <sqlite3.h>
+
+#include "tests/server/server_fixture.h"
+
+namespace brenvo::server::testing {
+namespace {
+
+class UploadState : public ServerTest {
+ protected:
+  void SetUp() override {}  // each test starts its own server
+
+  // Upload text of `count` readable items, about 22 bytes each.
+  static std::string Items(int count, int first = 0) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += "&";
+      text += "客户" + std::to_string(first + i) + "_137" + std::to_string(10000000 + first + i);
+    }
+    return plat::text::ToGbk(text);
+  }
+  static std::string Sized(size_t bytes) {
+    std::string text = Items(static_cast<int>(bytes / 10));
+    text.resize(bytes, ' ');
+    return text;
+  }
+  Json::Value Start(const std::string& key, const std::string& tid) {
+    size_t cut = key.find('_');
+    return Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
+  }
+  Json::Value Progress(const Session& s, const std::string& key) {
+    return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key);
+  }
+  void Exec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(UploadState, HeldUploadsAreBoundedPerSessionAndInAll) {
+  Options o;
+  o.uploads.total_bytes = 10000;
+  o.uploads.per_session = 2;
+  StartServer(o);
+  Session a = NewMerchant("13800000001");
+  Session b = NewMerchant("13800000002");
+  std::string tid = AddCategory(a, "分类");
+
+  Json::Value a1 = Upload(Sized(3000), a.key);
+  ASSERT_EQ(Code(a1, "up"), "0") << Msg(a1, "up");
+  ASSERT_EQ(Code(Upload(Sized(3000), a.key), "up"), "0");
+  Json::Value third = Upload(Sized(100), a.key);
+  EXPECT_EQ(Code(third, "up"), "1");
+  EXPECT_EQ(Msg(third, "up"), "未导入的上传文件过多,请先导入或稍后再试");
+
+  Json::Value over = Upload(Sized(5000), b.key);  // 6000 held already
+  EXPECT_EQ(Code(over, "up"), "1");
+  EXPECT_EQ(Msg(over, "up"), "服务器暂存的上传文件已满,请稍后再试");
+  ASSERT_EQ(Code(Upload(Sized(4000), b.key), "up"), "0");
+
+  // An import start takes its upload's bytes: room for more, in the session and in all.
+  ASSERT_EQ(Code(Start(Msg(a1, "up"), tid), "6001"), "0");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Code(Upload(Sized(3000), a.key), "up"), "0");
+  EXPECT_EQ(Code(Upload(Sized(100), a.key), "up"), "1");
+}
+
+TEST_F(UploadState, AnUploadRefusedForItsSizeIsAnsweredUnderUp) {
+  Options o;
+  o.max_body = 4096;
+  StartServer(o);
+  Session s = NewMerchant("13800000001");
+  httplib::Headers headers = {{"fy-type", "txt;0.005"}, {"fy_key", s.key}};
+  auto res = client_->Post("/", headers, Sized(5000), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  Json::Value r = ParseJson(res->body);
+  EXPECT_EQ(Code(r, "up"), "1");
+  EXPECT_EQ(Msg(r, "up"), "上传的文件过大");
+  EXPECT_EQ(Code(Upload(Sized(4000), s.key), "up"), "0");
+}
+
+TEST_F(UploadState, AfterARestartProgressTellsWhatBecameOfEachImport) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  Session other = NewMerchant("13800000002");
+  std::string tid = AddCategory(s, "分类");
+  std::string done = Msg(Upload(Items(30), s.key), "up");
+  ASSERT_EQ(Code(Start(done, tid), "6001"), "0");
+  server_.service().WaitForImports();
+  // An import the server was running when it stopped, as its state row then reads.
+  server_.Stop();
+  Exec("INSERT INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, updated) VALUES "
+       "('Aa12_Bb34', '" + s.agentid + "', '" + tid + "', 1000, 520, 500, 'running', datetime('now', 'localtime'))");
+
+  RestartServer();
+  s = Login("13800000001", "secret123");
+  other = Login("13800000002", "secret123");
+  Json::Value cut = Progress(s, "Aa12_Bb34");
+  EXPECT_NE(Code(cut, "6002"), "0");
+  EXPECT_EQ(Msg(cut, "6002"), "服务器停止,导入已中断,已导入500个号码");
+  EXPECT_EQ(Msg(Progress(other, "Aa12_Bb34"), "6002"), "导入任务不存在");
+  EXPECT_EQ(Msg(Progress(s, "Cc56_Dd78"), "6002"), "导入任务不存在");
+
+  Json::Value finished = Progress(s, done);
+  ASSERT_EQ(Code(finished, "6002"), "0") << Msg(finished, "6002");
+  EXPECT_EQ(finished["6002"]["dataoj"]["data_zjd"].asInt(), 30);
+  EXPECT_EQ(finished["6002"]["dataoj"]["data_dqjd"].asInt(), 30);
+  EXPECT_EQ(Msg(finished, "6002"), "导入完成,成功导入30个号码");
+}
+
+TEST_F(UploadState, AnImportCutShortByAStopIsReportedWithTheCountItStored) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "分类");
+  std::string key = Msg(Upload(Items(100000), s.key), "up");
+  ASSERT_EQ(Code(Start(key, tid), "6001"), "0");
+  RestartServer();  // at once: the import is most often still running
+
+  s = Login("13800000001", "secret123");
+  const int stored = Count(s, "t_numberlist");
+  Json::Value p = Progress(s, key);
+  if (stored < 100000) {
+    EXPECT_NE(Code(p, "6002"), "0");
+    EXPECT_EQ(Msg(p, "6002"), "服务器停止,导入已中断,已导入" + std::to_string(stored) + "个号码");
+  } else {
+    EXPECT_EQ(Code(p, "6002"), "0") << Msg(p, "6002");
+    EXPECT_EQ(p["6002"]["dataoj"]["data_dqjd"].asInt(), 100000);
+  }
+}
+
+}  // namespace
+}  // namespace brenvo::server::testing
