@@ -9,17 +9,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "app/startup.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "resources/images.h"
 #include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "app/startup.h"
+#include "stats/stats_window.h"
 #include "tests/support/driver.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +68,60 @@ void ModalShot(plat::ui::Form& window, const std::string& name, Open open, Loade
   }
 }
 
+// "yyyy-MM-dd" of today, and of the first day of this month.
+std::string DateText(bool first_of_month) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (first_of_month) local.tm_mday = 1;
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return buf;
+}
+
+// Opens the statistics window, queries the report of one template for this
+// month, grabs the window and writes the report's print pages as PDF.
+void ReportShot(rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi& w, const std::string& template_name,
+                const std::string& name, const std::string& pdf, const std::function<void()>& open) {
+  bool grabbed = false;
+  RunInsideModal(w, [&] {
+    auto& combo = w.rg_BaoBiaoLeiXingZuHeKuang;
+    int32_t index = -1;
+    for (int32_t i = 0; i < combo.ItemCount(); ++i) {
+      if (combo.rg_QuXiangMuWenBen(i) == template_name) index = i;
+    }
+    if (index < 0) {
+      std::fprintf(stderr, "%s: the template %s is not listed\n", name.c_str(), template_name.c_str());
+      ++failures;
+    } else {
+      combo.rg_ZhiXuanZhongXiang(index);
+      w.rg_XuanZeMuBan(&combo);
+      w.rg_QiShiRiQiKuang.SetDate(DateText(true));
+      w.rg_JieShuRiQiKuang.SetDate(DateText(false));
+      Click(w.rg_ChaXunAnNiu);
+      if (!w.rg_BaoBiaoChaKanQi.Running() || w.rg_BaoBiaoChaKanQi.Shown().cells.empty()) {
+        std::fprintf(stderr, "%s: the report shows no rows\n", name.c_str());
+        ++failures;
+      }
+    }
+    Shot(w, name);
+    const std::string file = (out / (pdf + ".pdf")).string();
+    if (w.rg_BaoBiaoDuiXiang && w.rg_BaoBiaoDuiXiang->PrintToPdf(file)) {
+      std::printf("  %s\n", file.c_str());
+    } else {
+      std::fprintf(stderr, "could not write %s\n", file.c_str());
+      ++failures;
+    }
+    grabbed = true;
+    ClickCloseBox(w);
+  });
+  open();
+  if (!grabbed) {
+    std::fprintf(stderr, "%s was not shown\n", name.c_str());
+    ++failures;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +143,10 @@ int main(int argc, char** argv) {
   std::ofstream(folder / "Trallo.exe") << "#!/bin/sh\nexit 0\n";
   ::chmod((folder / "Trallo.exe").c_str(), 0755);
   settings::OverrideProgramFolder(folder.string() + "/");
+  // The report templates the build puts beside the program.
+  std::error_code copy_error;
+  fs::copy(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "Report", folder / "Report",
+           fs::copy_options::recursive, copy_error);
   setenv("BRENVO_KEY_FILE", (folder / "conf.key").c_str(), 1);
 
   auto* p = static_cast<program::rg_QiDongLei*>(program::rg_QiDongLei::ClassRecord().creator());
@@ -195,6 +256,10 @@ int main(int argc, char** argv) {
         [&] { return plans.rg_XiuGaiJiHuaChuangKou.Loaded(); });
   }
   ModalShot(p->rg_TongJiChuangKou, "statistics", [&] { Click(main.rg_XinXiTongJiAnNiu); });
+  ReportShot(p->rg_TongJiChuangKou, "任务计划完成进度统计表.grf", "statistics_plans", "report_plans",
+             [&] { Click(main.rg_XinXiTongJiAnNiu); });
+  ReportShot(main.rg_TongJiChuangKou, "人员分组完成进度统计表.grf", "statistics_groups", "report_groups",
+             [&] { plat::ui::TriggerMenuCommand(main, 20021); });
   ModalShot(main.rg_GuanYuChuangKou, "about", [&] { plat::ui::TriggerMenuCommand(main, 20023); });
   auto& operators = main.rg_CaoZuoYuanChuangKou;
   ModalShot(
