@@ -75,6 +75,11 @@ std::string rg_HuoQuYiPaiFaShu(std::string_view uid, std::string_view kid) {
                                        "\"  and plan_hid=\"" + api::Literal(kid) + "\")"));
 }
 
+std::string GroupStaffCount(std::string_view hid) {
+  return api::CountText(api::Query("t_agent_userlist", "COUNT(*)",
+                                   "agentid=\"" + Merchant() + "\"  and rtypeid=\"" + api::Literal(hid) + "\""));
+}
+
 std::string rg_JiHuaSuiJiID() {
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
   const int64_t r = std::rand() % 90 + 10;

@@ -19,6 +19,10 @@ api::Result rg_ChaXunJiHuaRenYuan(std::string_view kid);
 // empty when the query failed.
 std::string rg_HuoQuYiPaiFaShu(std::string_view uid, std::string_view kid);
 
+// The number of staff members of a staff group: the count text, empty when the
+// query failed.
+std::string GroupStaffCount(std::string_view hid);
+
 // A new record's serial: local time in Unix seconds plus rand() % 90 + 10, in
 // 64 bits, as decimal text. Seeds the generator once per process.
 std::string rg_JiHuaSuiJiID();
