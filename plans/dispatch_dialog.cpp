@@ -409,6 +409,7 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   }
   SetRunControls(false);
   rg_DengDaiKuang.SetVisible(true);
+  rg_DengDaiKuang.BringToFront();
   running_ = true;
   Task task;
   task.rg_RenWuLeiXing = 2;
