@@ -105,7 +105,7 @@ void rg_ZuJianBuJu_RenWuJiHua::Layout() {
   rg_JiHuaShu.SetLinesAtRoot(true);
   rg_JiHuaShu.SetAlwaysShowSelection(true);
   rg_JiHuaShu.SetItemHeight(20);
-  if (const char* images = brenvo_image_path(521)) rg_JiHuaShu.SetImageList(images);
+  if (const char* images = brenvo_image_path(521)) rg_JiHuaShu.SetImageList(images, true);
   Place(rg_JiHuaShu, 3, 36, 233, 400, &rg_BeiJingKuang);  // 110
 
   rg_HaoMaLieBiao.SetColumnText(kColumns);

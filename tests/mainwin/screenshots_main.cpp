@@ -175,8 +175,26 @@ int main(int argc, char** argv) {
   Click(main.rg_HaoMaKuAnNiu);
   Shot(main, "main_numbers");
   Click(main.rg_RenWuJiHuaAnNiu);
-  Shot(main, "main_plans");
-  PlanDialogShots(main.rg_RenWuJiHuaYeMian);
+  {
+    // The plan tree, and the numbers of its first staff member.
+    auto& plans = main.rg_RenWuJiHuaYeMian;
+    WaitUntil([&] { return plans.rg_JiHuaShu.NodeCount() > 0; });
+    for (int32_t i = 0; i < plans.rg_JiHuaShu.NodeCount(); ++i) {
+      if (plans.rg_JiHuaShu.NodeImage(i) != 1) continue;
+      plans.rg_JiHuaShu.SelectNode(i);
+      break;
+    }
+    if (!WaitUntil([&] { return plans.rg_HaoMaLieBiao.rg_QuHangShu() > 0; })) {
+      std::fprintf(stderr, "the plan page did not load its numbers in time\n");
+      ++failures;
+    }
+    Shot(main, "main_plans");
+    ModalShot(plans.rg_XinZengJiHuaChuangKou, "plans_new", [&] { Click(plans.rg_XinZengJiHuaAnNiu); });
+    ModalShot(
+        plans.rg_XiuGaiJiHuaChuangKou, "plans_edit", [&] { Click(plans.rg_XiuGaiJiHuaAnNiu); },
+        [&] { return plans.rg_XiuGaiJiHuaChuangKou.Loaded(); });
+    PlanDialogShots(plans);
+  }
   ModalShot(p->rg_TongJiChuangKou, "statistics", [&] { Click(main.rg_XinXiTongJiAnNiu); });
   ModalShot(main.rg_GuanYuChuangKou, "about", [&] { plat::ui::TriggerMenuCommand(main, 20023); });
   auto& operators = main.rg_CaoZuoYuanChuangKou;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,6 +210,21 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   ProcessEvents();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
   EXPECT_EQ(list.rg_QuHangShu(), 20);
+}
+
+TEST_F(PlanPage, ARefusedLoadShowsTheServersMessage) {
+  auto& main = OpenMainWindow();
+  SetAnswer([](const std::string& body) -> std::optional<std::string> {
+    if (body.rfind("type=5001", 0) == 0 && body.find("table=t_callplan&") != std::string::npos) {
+      return std::string(R"({"5001":{"code":"1","msg":"refused"}})");
+    }
+    return std::nullopt;
+  });
+  AnswerNextMessageBox(1);
+  Click(main.rg_RenWuJiHuaAnNiu);
+  ASSERT_TRUE(WaitUntil([] { return LastBox().text == "refused"; }));
+  EXPECT_EQ(LastBox().caption, "友情提示");
+  EXPECT_EQ(main.rg_RenWuJiHuaYeMian.rg_JiHuaShu.NodeCount(), 0);
 }
 
 class PlanDelete : public PlanPage {
