@@ -1,9 +1,9 @@
 include(GoogleTest)
 
-# brenvo_add_gtest(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# brenvo_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # Sanitizer options and the offscreen Qt platform come from tests/common/test_env.cpp.
 function(brenvo_add_gtest name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/common/test_env.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)

@@ -67,6 +67,11 @@ rg_ZuJianBuJu_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua() {
                                                                                                   target_.get());
   rg_XiuGaiJiHuaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
                                                                                                  target_.get());
+  rg_AnPaiRenYuanChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
+                                                                                                  target_.get());
+  rg_YiChuRenYuanChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
+                                                                                                  target_.get());
+  rg_PaFaHaoMaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
 }
 
 rg_ZuJianBuJu_RenWuJiHua::~rg_ZuJianBuJu_RenWuJiHua() { loads_.NewShowing(); }
@@ -367,6 +372,19 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeAnNiuDanJi(plat::Object* sender) {
     rg_XinZengJiHuaChuangKou.ShowModal();
     return 0;
   }
+  // These dialogs choose their plan themselves.
+  if (sender == &rg_AnPaiRenYuanAnNiu) {
+    rg_AnPaiRenYuanChuangKou.ShowModal();
+    return 0;
+  }
+  if (sender == &rg_YiChuRenYuanAnNiu) {
+    rg_YiChuRenYuanChuangKou.ShowModal();
+    return 0;
+  }
+  if (sender == &rg_PaiFaHaoMaAnNiu) {
+    rg_PaFaHaoMaChuangKou.ShowModal();
+    return 0;
+  }
   // The plan of the node selected now: the plan node itself, or a staff member's plan.
   const Node* node = SelectedNode();
   const std::optional<int32_t> kid = node != nullptr ? node->plan_kid : std::nullopt;
@@ -401,7 +419,6 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeAnNiuDanJi(plat::Object* sender) {
     }
     return 0;
   }
-  // Assigning and removing staff groups and dispatching numbers have dialogs of their own.
   return 0;
 }
 

@@ -11,8 +11,11 @@
 #include "platform/ui/lists.h"
 #include "platform/ui/tree.h"
 #include "platform/ui/window.h"
+#include "plans/assign_group_dialog.h"
+#include "plans/dispatch_dialog.h"
 #include "plans/edit_plan_dialog.h"
 #include "plans/new_plan_dialog.h"
+#include "plans/remove_group_dialog.h"
 #include "shell/load.h"
 #include "shell/pool.h"
 
@@ -77,6 +80,9 @@ class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua
 
   rg_ChuangKou_XinZengRenWuJiHua rg_XinZengJiHuaChuangKou;
   rg_ChuangKou_XiuGaiRenWuJiHua rg_XiuGaiJiHuaChuangKou;
+  rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua rg_AnPaiRenYuanChuangKou;
+  rg_ChuangKou_YiChuRenYuanFenZu rg_YiChuRenYuanChuangKou;
+  rg_ChuangKou_PaFaHaoMa rg_PaFaHaoMaChuangKou;
 
  private:
   // The node selected now, null when none.
@@ -116,7 +122,8 @@ class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua
   plat::ui::PushButton rg_ShouYeAnNiu;
   plat::ui::Label rg_YeMaBiaoQian;
 
-  BRENVO_MEMBERS(rg_XinZengJiHuaChuangKou, rg_XiuGaiJiHuaChuangKou, rg_XianChengChi, rg_BeiJingKuang,
+  BRENVO_MEMBERS(rg_XinZengJiHuaChuangKou, rg_XiuGaiJiHuaChuangKou, rg_AnPaiRenYuanChuangKou,
+                 rg_YiChuRenYuanChuangKou, rg_PaFaHaoMaChuangKou, rg_XianChengChi, rg_BeiJingKuang,
                  rg_JiHuaGongJuKuang, rg_XinZengJiHuaAnNiu, rg_ShanChuJiHuaAnNiu, rg_XiuGaiJiHuaAnNiu,
                  rg_RenYuanGongJuKuang, rg_AnPaiRenYuanAnNiu, rg_PaiFaHaoMaAnNiu, rg_YiChuRenYuanAnNiu, rg_JiHuaShu,
                  rg_HaoMaLieBiao, rg_ShuaXinAnNiu, rg_FenYeKuang, rg_ShangYiYeAnNiu, rg_WeiYeAnNiu, rg_XiaYiYeAnNiu,

@@ -626,4 +626,24 @@ std::string CheckListBox::ItemText(int32_t index) const {
   });
 }
 
+int32_t CheckListBox::SelectedIndex() const {
+  return OnUiValue(int32_t{-1}, [&] {
+    if (native() == nullptr) return int32_t{-1};
+    const QList<QListWidgetItem*> selected = ListOf(native())->selectedItems();
+    return selected.isEmpty() ? int32_t{-1} : static_cast<int32_t>(ListOf(native())->row(selected.front()));
+  });
+}
+
+void CheckListBox::SelectItem(int32_t index) {
+  OnUi([&] {
+    if (native() == nullptr) return;
+    QListWidget* list = ListOf(native());
+    if (index < 0 || index >= list->count()) {
+      list->clearSelection();
+      return;
+    }
+    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  });
+}
+
 }  // namespace plat::ui

@@ -108,6 +108,10 @@ class CheckListBox : public PlatformClass<CheckListBox, Control> {
   // Single-check mode: at most one item keeps a mark (see the .cpp).
   void rg_DanXuanMoShi();
   std::string ItemText(int32_t index) const;
+  // The selected item; -1 for none.
+  int32_t SelectedIndex() const;
+  // Selects the item as a click would (raising SelectionChanged); -1 clears.
+  void SelectItem(int32_t index);
 
  protected:
   QWidget* BuildNative(QWidget* parent) override;

@@ -504,6 +504,12 @@ void Control::SetFocus() {
   });
 }
 
+void Control::BringToFront() {
+  OnUi([&] {
+    if (native_ != nullptr) native_->raise();
+  });
+}
+
 void Control::FocusPassingOn() {
   GotFocus.Raise(this);
   if (native_ == nullptr) return;

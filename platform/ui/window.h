@@ -143,6 +143,8 @@ class Control : public PlatformClass<Control, RefObject> {
   // Gives the keyboard focus to the control (windows, pages and frames raise
   // GotFocus and hand it on to their first descendant that takes input).
   void SetFocus();
+  // Puts the native window above its siblings (a panel shown over others).
+  void BringToFront();
 
   bool HasNative() const;
   int ControlId() const;  // 0 without a native window

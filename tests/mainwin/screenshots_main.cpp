@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "resources/images.h"
 #include "shell/api/globals.h"
 #include "shell/settings.h"
+#include "plans/plan_page.h"
 #include "stats/stats_window.h"
 #include "tests/support/driver.h"
 
@@ -118,6 +120,63 @@ void ReportShot(rg_com_ShuJuTongJi::rg_ChuangKou_ShuJuTongJi& w, const std::stri
   open();
   if (!grabbed) {
     std::fprintf(stderr, "%s was not shown\n", name.c_str());
+    ++failures;
+  }
+}
+
+// The task-plan page's group and dispatch dialogs; the dispatch is also shown
+// after a run, with its rows' statuses, while the final box is open.
+void PlanDialogShots(rg_com_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua& page) {
+  auto& assign = page.rg_AnPaiRenYuanChuangKou;
+  ModalShot(
+      assign, "plans_assign_group", [&] { Click(page.rg_AnPaiRenYuanAnNiu); }, [&] { return assign.Loaded(); });
+  auto& remove = page.rg_YiChuRenYuanChuangKou;
+  ModalShot(
+      remove, "plans_remove_group", [&] { Click(page.rg_YiChuRenYuanAnNiu); },
+      [&] {
+        if (!remove.TreeLoaded()) return false;
+        if (!remove.ListedPlan()) {
+          if (remove.rg_JiHuaShu.rg_QuXuanZhongJieDian() < 0) remove.rg_JiHuaShu.SelectNode(0);
+          return false;
+        }
+        return remove.rg_FenZuLieBiao.rg_QuHangShu() > 0;
+      });
+  auto& dispatch = page.rg_PaFaHaoMaChuangKou;
+  bool shown = false;
+  RunInsideModal(dispatch, [&] {
+    shown = true;
+    if (!WaitUntil([&] { return dispatch.PlansLoaded() && dispatch.CategoriesLoaded(); })) {
+      std::fprintf(stderr, "dispatch did not load its lists in time\n");
+      ++failures;
+    }
+    dispatch.rg_JiHuaLieBiao.SelectItem(0);
+    dispatch.rg_FenLeiLieBiao.SelectItem(dispatch.rg_FenLeiLieBiao.rg_QuXuanXiangShu() > 2 ? 2 : 0);
+    dispatch.rg_PaFaShuLiangKuang.SetText("5");
+    Click(dispatch.rg_SheZhiAnNiu);
+    Shot(dispatch, "dispatch");
+    bool grabbed = false;
+    RunInsideModalWidget(
+        [] {
+          QWidget* m = QApplication::activeModalWidget();
+          return m != nullptr && m->isVisible() && m->objectName() == "messagebox" ? m : nullptr;
+        },
+        [&](QWidget* box) {
+          Shot(dispatch, "dispatch_after_run");
+          grabbed = true;
+          if (auto* ok = box->findChild<QPushButton*>("button1")) ok->click();
+        },
+        std::chrono::seconds(30));
+    AnswerNextMessageBox(6);
+    Click(dispatch.rg_LiJiPaFaAnNiu);
+    if (!WaitUntil([&] { return grabbed && !dispatch.Running(); }, std::chrono::seconds(30))) {
+      std::fprintf(stderr, "dispatch_after_run was not grabbed\n");
+      ++failures;
+    }
+    ClickCloseBox(dispatch);
+  });
+  Click(page.rg_PaiFaHaoMaAnNiu);
+  if (!shown) {
+    std::fprintf(stderr, "dispatch was not shown\n");
     ++failures;
   }
 }
@@ -254,6 +313,7 @@ int main(int argc, char** argv) {
     ModalShot(
         plans.rg_XiuGaiJiHuaChuangKou, "plans_edit", [&] { Click(plans.rg_XiuGaiJiHuaAnNiu); },
         [&] { return plans.rg_XiuGaiJiHuaChuangKou.Loaded(); });
+    PlanDialogShots(plans);
   }
   ModalShot(p->rg_TongJiChuangKou, "statistics", [&] { Click(main.rg_XinXiTongJiAnNiu); });
   ReportShot(p->rg_TongJiChuangKou, "任务计划完成进度统计表.grf", "statistics_plans", "report_plans",
