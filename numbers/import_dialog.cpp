@@ -12,6 +12,7 @@
 #include "numbers/import_file.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/boxes.h"
+#include "platform/ui/definition_texts.h"
 #include "platform/ui/file_dialog.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
@@ -253,7 +254,7 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
     rg_DaoRuHangShuXianShi.SetText("0");
     rg_DaoRuYouXiaoShuXianShi.SetText("0");
   } else if (sender == &rg_LiJiRuKuAnNiu) {
-    const int32_t n = LeadingInt(rg_DaoRuYouXiaoShuXianShi.Text());
+    const int32_t n = plat::ui::ReadLeadingInt(rg_DaoRuYouXiaoShuXianShi.Text());
     if (n >= 100000) {
       rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, kCaption);
       return 0;
@@ -423,8 +424,8 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
       Tell(task, r.msg.empty() ? "服务器没有返回导入进度,请稍后查看号码库。" : r.msg);
       break;
     }
-    const int32_t total = LeadingInt(progress.Member("data_zjd").Text());
-    const int32_t done = LeadingInt(progress.Member("data_dqjd").Text());
+    const int32_t total = plat::ui::ReadLeadingInt(progress.Member("data_zjd").Text());
+    const int32_t done = plat::ui::ReadLeadingInt(progress.Member("data_dqjd").Text());
     if (done >= total) {
       const std::string status = "所有数据导入完成！" + r.msg;
       rg_DaoRuZhuangTaiBiaoQian.SetText(status);

@@ -45,8 +45,5 @@ std::string UploadSizeText(uint64_t bytes);
 // exactly two remain.
 std::optional<std::pair<std::string, std::string>> SplitFileKey(std::string_view msg);
 
-// Leading blanks, an optional sign and the digits up to the first other
-// character; 0 without digits; clamped to 32 bits.
-int32_t LeadingInt(std::string_view text);
 
 }  // namespace rg_com_HaoMaKuBuJuLei

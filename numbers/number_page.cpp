@@ -8,6 +8,7 @@
 
 #include "numbers/clear_menu.h"
 #include "platform/ui/boxes.h"
+#include "platform/ui/definition_texts.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/confirm_code.h"
@@ -36,21 +37,6 @@ constexpr int kNumberLoad = 1;
 constexpr int32_t kLoadTree = 0;
 constexpr int32_t kLoadPage = 1;
 constexpr int32_t kSearch = 2;
-
-// Leading blanks, an optional sign and the digits up to the first other
-// character; 0 without digits. Values beyond 32 bits stop at the limits.
-int32_t LeadingInt(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
-  }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // The category the page shows: its tid as the selection stored it, 0 before any.
 int32_t CurrentCategory() { return api::ParseId(rg_DangQianHaoMaFenLeiID.Get()).value_or(0); }
@@ -292,8 +278,8 @@ void rg_ZuJianBuJu_HaoMaKu::LoadNumbers(const Task& task, int32_t tid, const std
   const api::Result r = api::Query("t_numberlist", "*", condition, "creationtime ASC", page, kNumbersPerPage);
 
   const api::Node paged = r.Ok() ? r.Rows() : api::Node();
-  const int32_t reply_page = LeadingInt(paged.Member("page").Text());
-  const int32_t pages = LeadingInt(paged.Member("zpage").Text());
+  const int32_t reply_page = plat::ui::ReadLeadingInt(paged.Member("page").Text());
+  const int32_t pages = plat::ui::ReadLeadingInt(paged.Member("zpage").Text());
   const api::Node data = paged.Member("data");
   std::vector<NumberRow> read;
   const int32_t count = data.IsArray() ? data.Count() : 0;
@@ -392,7 +378,7 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_FanYe(plat::Object* sender) {
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMaShuRu(plat::Object* sender) {
   if (sender != &rg_YeMaKuang || !rg_YeMaKuang.HasNative() || setting_page_box_) return 0;
   // The typed page serves the next jump or step; nothing loads here.
-  rg_HaoMaKuYeMa.store(static_cast<int32_t>(std::max<int64_t>(int64_t{LeadingInt(rg_YeMaKuang.Text())} - 1, INT32_MIN)));
+  rg_HaoMaKuYeMa.store(static_cast<int32_t>(std::max<int64_t>(int64_t{plat::ui::ReadLeadingInt(rg_YeMaKuang.Text())} - 1, INT32_MIN)));
   return 0;
 }
 

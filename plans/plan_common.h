@@ -25,10 +25,6 @@ std::string RequestDateText(std::string_view yyyy_mm_dd);
 // The request date text of today (local calendar).
 std::string TodayRequestDate();
 
-// C-library style text to integer: leading blanks, an optional sign, the digits
-// up to the first other character; 0 when there is none. Saturates at the
-// 32-bit limits.
-int32_t LeadingInteger(std::string_view text);
 
 // A local date and time.
 struct LocalTime {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/boxes.h"
 #include "plans/plan_common.h"
+#include "platform/ui/definition_texts.h"
 #include "resources/images.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
@@ -281,8 +282,8 @@ void rg_ZuJianBuJu_RenWuJiHua::rg_JiaZaiPaiFaHaoMa(const Task& task) {
                                 api::Literal(task.rg_WenBen2) + "\")";
   const api::Result r = api::Query("t_call_umberlist", "*", condition, "", task.rg_ZhengShu2, kRowsPerPage);
   const api::Node paged = r.Rows();
-  const int32_t page = LeadingInteger(paged.Member("page").Text());
-  const int32_t pages = LeadingInteger(paged.Member("zpage").Text());
+  const int32_t page = plat::ui::ReadLeadingInt(paged.Member("page").Text());
+  const int32_t pages = plat::ui::ReadLeadingInt(paged.Member("zpage").Text());
   const api::Node data = paged.Member("data");
   const int32_t count = r.Ok() && data.IsArray() ? data.Count() : 0;
   std::vector<NumberRow> rows;
@@ -352,7 +353,7 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_PaiFaHaoMaFanYe(plat::Object* sender) {
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_YeMaShuRuBianHua(plat::Object*) {
   if (setting_page_text_) return 0;  // the load wrote it
-  const int64_t typed = LeadingInteger(rg_YeMaBianJiKuang.Text());
+  const int64_t typed = plat::ui::ReadLeadingInt(rg_YeMaBianJiKuang.Text());
   rg_JiHuaHaoMaYeMa.store(static_cast<int32_t>(std::max<int64_t>(typed - 1, INT32_MIN)));
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "numbers/import_file.h"
+#include "platform/ui/definition_texts.h"
 #include "server/server.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
                                               "&user_filekey=" + api::EscapeRaw(up.msg));
     ++polls;
     if (!r.Ok()) return Fail("6002", r.Message());
-    const int32_t total = rg_com_HaoMaKuBuJuLei::LeadingInt(r.Object().Member("data_zjd").Text());
-    const int32_t done = rg_com_HaoMaKuBuJuLei::LeadingInt(r.Object().Member("data_dqjd").Text());
+    const int32_t total = plat::ui::ReadLeadingInt(r.Object().Member("data_zjd").Text());
+    const int32_t done = plat::ui::ReadLeadingInt(r.Object().Member("data_dqjd").Text());
     if (done >= total) {
       msg = r.msg;
       break;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/sheet/sheet.h"
+#include "platform/text/reply_utf8.h"
 
 typedef struct zip zip_t;
 
@@ -23,8 +24,10 @@ std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error);
 std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes,
                                   std::string& error);
 
-// UTF-8 of one code point appended to `out`.
-void AppendUtf8(std::string& out, unsigned long cp);
+// UTF-8 of one code point appended to `out` (U+FFFD for a surrogate or beyond U+10FFFF).
+inline void AppendUtf8(std::string& out, unsigned long cp) {
+  plat::text::AppendUtf8(out, cp > 0x10FFFF ? 0xFFFDu : static_cast<uint32_t>(cp));
+}
 
 // Date serial of an ISO 8601 date or date-time ("2024-03-05", "2024-03-05T10:20:30.5").
 bool IsoToSerial(std::string_view text, bool date1904, double& serial);

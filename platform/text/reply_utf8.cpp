@@ -5,7 +5,21 @@
 namespace plat::text {
 namespace {
 
+// True when a sequence of len bytes decoding to cp is already the one valid
+// encoding of a Unicode scalar value, so its bytes can be copied as they are.
+bool IsShortestScalar(uint32_t cp, size_t len) {
+  switch (len) {
+    case 2: return cp >= 0x80;
+    case 3: return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+    case 4: return cp >= 0x10000 && cp <= 0x10FFFF;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -22,19 +36,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
-
-// True when a sequence of len bytes decoding to cp is already the one valid
-// encoding of a Unicode scalar value, so its bytes can be copied as they are.
-bool IsShortestScalar(uint32_t cp, size_t len) {
-  switch (len) {
-    case 2: return cp >= 0x80;
-    case 3: return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    case 4: return cp >= 0x10000 && cp <= 0x10FFFF;
-    default: return false;
-  }
-}
-
-}  // namespace
 
 std::string DecodeReplyUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -1,6 +1,7 @@
 #pragma once
 // Decoding of the bytes that come back from the API server.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ namespace plat::text {
 // text like a zero byte; one that decodes to a surrogate or to a value beyond U+10FFFF
 // becomes U+FFFD. The result is always valid UTF-8.
 std::string DecodeReplyUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of one code point; a surrogate or a value beyond
+// U+10FFFF is appended as U+FFFD.
+void AppendUtf8(std::string& out, uint32_t cp);
 
 }  // namespace plat::text

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numbers/import_file.h"
+#include "platform/ui/definition_texts.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
 namespace {
@@ -92,11 +93,11 @@ TEST(UploadFile, ItemsKeepTheirFraming) {
 }
 
 TEST(UploadFile, LeadingInteger) {
-  EXPECT_EQ(LeadingInt(" 12ab"), 12);
-  EXPECT_EQ(LeadingInt("-3"), -3);
-  EXPECT_EQ(LeadingInt("x1"), 0);
-  EXPECT_EQ(LeadingInt(""), 0);
-  EXPECT_EQ(LeadingInt("99999999999"), INT32_MAX);
+  EXPECT_EQ(plat::ui::ReadLeadingInt(" 12ab"), 12);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("-3"), -3);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("x1"), 0);
+  EXPECT_EQ(plat::ui::ReadLeadingInt(""), 0);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("99999999999"), INT32_MAX);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plans/plan_common.h"
+#include "platform/ui/definition_texts.h"
 #include "shell/random_id.h"
 
 namespace rg_com_RenWuJiHua {
@@ -55,13 +56,13 @@ TEST(PlanTime, WholeDaysLeftMovesHalfASecondAwayAndTruncates) {
 }
 
 TEST(PlanTime, LeadingIntegerReadsLikeTheCLibrary) {
-  EXPECT_EQ(LeadingInteger("  42abc"), 42);
-  EXPECT_EQ(LeadingInteger("-3"), -3);
-  EXPECT_EQ(LeadingInteger("+7"), 7);
-  EXPECT_EQ(LeadingInteger("abc"), 0);
-  EXPECT_EQ(LeadingInteger(""), 0);
-  EXPECT_EQ(LeadingInteger("99999999999"), INT32_MAX);
-  EXPECT_EQ(LeadingInteger("-99999999999"), INT32_MIN);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("  42abc"), 42);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("-3"), -3);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("+7"), 7);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("abc"), 0);
+  EXPECT_EQ(plat::ui::ReadLeadingInt(""), 0);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("99999999999"), INT32_MAX);
+  EXPECT_EQ(plat::ui::ReadLeadingInt("-99999999999"), INT32_MIN);
 }
 
 TEST(PlanTime, SerialIsTheClockPlusTwoRandomDigits) {
