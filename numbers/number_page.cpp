@@ -29,8 +29,7 @@ constexpr const char kTimedCaption[] = "友情提醒";
 constexpr const char kColumns[] =
     "0\n1\n0\n60\nid\n0\n-1\n0\n100\n随机id\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n100\n姓名\n0\n-1\n0\n100\n状态\n0\n-1\n0\n130\n创建时间";
 
-// Loads of the page (brenvo::Loads lists).
-constexpr int kTreeLoad = 0;
+// Loads of the page (brenvo::Loads lists; the tree is ReloadingPage::kTreeList).
 constexpr int kNumberLoad = 1;
 
 // Task kinds of the page's pool.
@@ -185,22 +184,16 @@ std::string rg_ZuJianBuJu_HaoMaKu::rg_HuoQuFenLeiHaoMaShu(const std::string& tid
 }
 
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_QiDongXianChengChi(plat::Object*) {
-  loads_.NewShowing();
   nodes_.clear();
-  rg_XianChengChi.Start();
-  return 0;
+  return rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_QiDongXianChengChi(*this);
 }
 
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMianChuShiHua(plat::Object*) {
-  brenvo::FitPageToContentFrame(*this);
-  rg_ShuaXinFenZuLieBiao();
-  return 0;
+  return rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_YeMianChuShiHua(*this);
 }
 
 bool rg_ZuJianBuJu_HaoMaKu::rg_ShuaXinFenZuLieBiao() {
-  Task task;
-  task.rg_RenWuLeiXing = kLoadTree;
-  return loads_.Submit(rg_XianChengChi, task, kTreeLoad) == 1;
+  return rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ShuaXinFenZuLieBiao(*this) == 1;
 }
 
 void rg_ZuJianBuJu_HaoMaKu::rg_ShuaXinHaoMaLieBiao(int32_t tid, int32_t page) {

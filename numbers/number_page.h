@@ -15,6 +15,7 @@
 #include "platform/ui/window.h"
 #include "shell/api/calls.h"
 #include "shell/load.h"
+#include "shell/page_routines.h"
 #include "shell/pool.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
@@ -22,7 +23,8 @@ namespace rg_com_HaoMaKuBuJuLei {
 // Rows of the number list per page.
 inline constexpr int32_t kNumbersPerPage = 50;
 
-class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat::ui::Page> {
+class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat::ui::Page>,
+                              public rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::ReloadingPage {
  public:
   static constexpr const char kClassName[] = "rg_com_HaoMaKuBuJuLei::rg_ZuJianBuJu_HaoMaKu";
   static constexpr bool kIdentityEquals = true;
@@ -33,6 +35,11 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   int DesignWidth() const override { return 916; }
   int DesignHeight() const override { return 470; }
   void Layout() override;
+
+  // ReloadingPage
+  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi& PagePool() override { return rg_XianChengChi; }
+  brenvo::Loads& PageLoads() override { return loads_; }
+  plat::ui::Control& PageControl() override { return *this; }
 
   // ---- shared with the move dialog (any thread) ------------------------------
   // The merchant's categories, newest first.
