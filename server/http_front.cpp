@@ -98,7 +98,12 @@ int HttpFront::Start(const std::string& host, int port) {
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (epoll_ < 0 || wake_ < 0) {
+    const int err = errno;
     close(fd);
+    if (epoll_ >= 0) close(epoll_);
+    if (wake_ >= 0) close(wake_);
+    epoll_ = wake_ = -1;
+    errno = err;
     throw std::runtime_error(std::string("cannot start: ") + std::strerror(errno));
   }
   listener_ = fd;
@@ -229,12 +234,13 @@ void HttpFront::Accept() {
     // acknowledgement of the previous segment.
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const uint64_t id = ++next_id_;
     auto c = std::make_unique<Connection>();
-    c->id = ++next_id_;
+    c->id = id;
     c->fd = fd;
     c->ready = Clock::now();
     Connection& ref = *c;
-    connections_.emplace(c->id, std::move(c));
+    connections_.emplace(id, std::move(c));
     Watch(ref, EPOLLIN);
   }
   if (accepting_) {

@@ -54,6 +54,7 @@ TEST(HttpHead, ReadsHeadsAsClientsWriteThem) {
 }
 
 TEST(HttpHead, RefusesMalformedHeads) {
+  static const char kZeroInValue[] = "POST / HTTP/1.1\r\nX: a\0z\r\n\r\n";
   std::string many_fields = "POST / HTTP/1.1\r\n";
   for (size_t i = 0; i <= kMaxHeadFields; ++i) many_fields += "X-" + std::to_string(i) + ": 1\r\n";
   const std::string bad[] = {
@@ -73,7 +74,7 @@ TEST(HttpHead, RefusesMalformedHeads) {
       std::string("POST / HTTP/1.1\r\nX: a\x01z\r\n\r\n"),
       std::string("POST / HTTP/1.1\r\nX: a\x7Fz\r\n\r\n"),
       std::string("POST / HTTP/1.1\r\nX: a\rz\r\n\r\n"),
-      std::string("POST / HTTP/1.1\r\nX: a\0z\r\n\r\n", 30),
+      std::string(kZeroInValue, sizeof kZeroInValue - 1),
       "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
       "POST / HTTP/1.1\r\nContent-Length: +1\r\n\r\n",
       "POST / HTTP/1.1\r\nContent-Length: 1a\r\n\r\n",

@@ -38,16 +38,28 @@ TEST_F(SlowClients, TricklingAndStalledClientsHoldNoWorkerAndAreDroppedWithinThe
         SendAll(fd, in_body ? PostHead(100000) + "type=9999&u=" : "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: "));
   }
   std::vector<std::atomic<bool>> answered(kClients);
-  std::mutex m;
-  std::condition_variable cv;
-  bool stop = false;
-  std::thread trickle([&] {
-    std::unique_lock<std::mutex> lock(m);
-    while (!stop) {
+  // Sends a byte a second to each trickling client not answered yet, until it goes.
+  struct Trickler {
+    std::mutex m;
+    std::condition_variable cv;
+    bool stop = false;
+    std::thread thread;
+    ~Trickler() {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        stop = true;
+      }
+      cv.notify_all();
+      if (thread.joinable()) thread.join();
+    }
+  } trickler;
+  trickler.thread = std::thread([&] {
+    std::unique_lock<std::mutex> lock(trickler.m);
+    while (!trickler.stop) {
       for (int i = 0; i < kClients; ++i) {
         if (i % 3 != 2 && !answered[i]) send(fds[i], "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       }
-      cv.wait_for(lock, std::chrono::seconds(1), [&] { return stop; });
+      trickler.cv.wait_for(lock, std::chrono::seconds(1), [&] { return trickler.stop; });
     }
   });
 
@@ -55,7 +67,7 @@ TEST_F(SlowClients, TricklingAndStalledClientsHoldNoWorkerAndAreDroppedWithinThe
   // slow clients' own.
   client_->set_read_timeout(10, 0);
   EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
-  EXPECT_EQ(Count(s, "t_agent_operator"), 1);
+  EXPECT_EQ(Code(Query(s, "t_agent_operator", "COUNT(*)", "agentid=\"" + s.agentid + "\""), "5001"), "0");
   int dropped_early = 0;
   for (int fd : fds) dropped_early += Dropped(fd);
   EXPECT_EQ(dropped_early, 0);
@@ -77,12 +89,6 @@ TEST_F(SlowClients, TricklingAndStalledClientsHoldNoWorkerAndAreDroppedWithinThe
       --left;
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(m);
-    stop = true;
-  }
-  cv.notify_all();
-  trickle.join();
   EXPECT_EQ(left, 0);
   EXPECT_EQ(timed_out, kClients);
   for (int fd : fds) close(fd);
