@@ -21,7 +21,11 @@ std::string Field(const std::string& reply, const char* type, const char* member
   Json::CharReaderBuilder b;
   std::string errs;
   std::unique_ptr<Json::CharReader> r(b.newCharReader());
-  r->parse(reply.data(), reply.data() + reply.size(), &v, &errs);
+  try {
+    if (!r->parse(reply.data(), reply.data() + reply.size(), &v, &errs)) return {};
+  } catch (const Json::Exception&) {
+    return {};  // nested past the reader's limit
+  }
   return v[type][member].asString();
 }
 
@@ -75,7 +79,11 @@ class Fixture {
       Json::CharReaderBuilder b;
       std::string errs;
       std::unique_ptr<Json::CharReader> rd(b.newCharReader());
-      rd->parse(r.data(), r.data() + r.size(), &v, &errs);
+      try {
+        if (!rd->parse(r.data(), r.data() + r.size(), &v, &errs)) return std::string();
+      } catch (const Json::Exception&) {
+        return std::string();  // nested past the reader's limit
+      }
       return v["5001"]["dataoA"][0][id].asString();
     };
     kid = first("t_callplan", "kid");
