@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -21,10 +22,13 @@ namespace {
 
 constexpr zip_uint64_t kMaxEntryBytes = 1ULL << 30;
 constexpr zip_uint64_t kMaxRatio = 1000;
-constexpr int kChunk = 64 * 1024;
+constexpr size_t kChunk = 64 * 1024;
 constexpr long kMaxRow = 0x7FFFFFFE;
 
 std::atomic<bool> g_expatForSheets{false};
+std::atomic<size_t> g_chunk{kChunk};
+std::atomic<size_t> g_maxSharedStrings{kMaxSharedStrings};
+std::atomic<size_t> g_maxSharedText{kMaxSharedText};
 
 // The local part of an element or attribute name: the name without its namespace prefix.
 // Parts use the prefixes of their own choosing, and no part mixes two vocabularies that
@@ -144,29 +148,39 @@ class Part {
   XML_Parser parser() const { return parser_; }
   bool done() const { return done_; }
 
-  // Parses the next chunk. False on damage, with the reason in `error`.
   // Reads up to `n` bytes of the part; 0 at its end, -1 on damage (reason in `error`).
+  // A part longer than its size in the archive's directory gives the bytes of that size,
+  // then fails.
   zip_int64_t Read(void* buf, size_t n, std::string& error) {
-    const zip_int64_t got = zip_fread(file_, buf, n);
+    zip_int64_t got = zip_fread(file_, buf, n);
     if (got < 0) {
       error = "the part " + name_ + " is damaged";
       return -1;
     }
-    read_ += static_cast<zip_uint64_t>(got);
-    if (read_ > size_) {
-      error = "the part " + name_ + " is longer than it claims";
-      return -1;
+    if (static_cast<zip_uint64_t>(got) > size_ - read_) {
+      got = static_cast<zip_int64_t>(size_ - read_);
+      if (got == 0) {
+        error = "the part " + name_ + " is longer than it claims";
+        return -1;
+      }
     }
+    read_ += static_cast<zip_uint64_t>(got);
     return got;
   }
 
   const std::string& name() const { return name_; }
+  // Bytes of the part read so far.
+  zip_uint64_t read() const { return read_; }
 
-  // How much to read next: a chunk, or less when less is left (small parts need small
-  // buffers); one byte more than is left, so the read that finds the end is this one.
+  // How much to read next: a buffer's worth, or less when less is left (small parts need
+  // small buffers); one byte more than is left, so the read that finds the end is this
+  // one. No read crosses a multiple of the default buffer size, so the same bytes have
+  // been read at those marks whatever the buffer size.
   size_t Chunk() const {
     const zip_uint64_t left = size_ > read_ ? size_ - read_ : 0;
-    return static_cast<size_t>(std::clamp<zip_uint64_t>(left + 1, 256, kChunk));
+    const size_t buffer = g_chunk;
+    const zip_uint64_t n = std::clamp<zip_uint64_t>(left + 1, std::min<size_t>(256, buffer), buffer);
+    return static_cast<size_t>(std::min<zip_uint64_t>(n, kChunk - read_ % kChunk));
   }
 
   // Parses the next chunk with expat. False on damage, with the reason in `error`.
@@ -191,8 +205,8 @@ class Part {
     if (status != XML_STATUS_OK) {
       if (!error.empty()) {
         // the handlers said why
-      } else if (refused_) {
-        error = "the part " + name_ + " declares a document type";
+      } else if (!aborted_.empty()) {
+        error = aborted_;
       } else {
         error = "the part " + name_ + " is not well-formed XML: " +
                 XML_ErrorString(XML_GetErrorCode(parser_));
@@ -210,18 +224,21 @@ class Part {
     return true;
   }
 
-  void Refuse() {
-    refused_ = true;
+  // Stops the parsing for `why`, which becomes the reason of the failure.
+  void Abort(const std::string& why) {
+    if (aborted_.empty()) aborted_ = why;
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  void Refuse() { Abort("the part " + name_ + " declares a document type"); }
 
  private:
   zip_file_t* file_ = nullptr;
   XML_Parser parser_ = nullptr;
   std::string name_;
   zip_uint64_t size_ = 0, read_ = 0;
-  bool done_ = false, refused_ = false;
+  std::string aborted_;
+  bool done_ = false;
 };
 
 using Handler = Part::Handler;
@@ -258,14 +275,19 @@ class SheetScanner {
     return enc == "utf-8" || enc == "utf8";
   }
 
-  // Reads the first bytes of the part, which tell whether the scanner suits it.
+  // Reads the first kHead bytes of the part (all of a shorter one), which tell whether the
+  // scanner suits it.
   bool Start(std::string& error) {
-    if (!Fill(error)) return false;
+    while (!eof_ && end_ < kHead) {
+      if (!Fill(error, kHead - end_)) return false;
+    }
     if (Head().starts_with("\xEF\xBB\xBF")) pos_ = 3;  // byte order mark
     return true;
   }
 
+  // The bytes Start read.
   std::string_view Head() const { return std::string_view(buf_.get(), end_); }
+  static constexpr size_t kHead = 4096;
 
   bool done() const { return done_; }
 
@@ -297,6 +319,7 @@ class SheetScanner {
 
  private:
   static constexpr size_t kMaxToken = 16u << 20;
+  static constexpr const char kTooLong[] = "holds a token too long for a worksheet";
 
   static bool Blank(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -307,20 +330,21 @@ class SheetScanner {
 
   static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-  // Moves what is left to the front and reads a chunk behind it.
-  bool Fill(std::string& error) {
+  // Moves what is left (one unfinished token) to the front and reads up to a buffer's
+  // worth, at most `most` bytes, behind it.
+  bool Fill(std::string& error, size_t most = SIZE_MAX) {
     if (eof_) return true;
     if (pos_ > 0) {
       std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
     }
-    const size_t chunk = part_.Chunk();
+    if (end_ > kMaxToken) {
+      Bad(error, kTooLong);
+      return false;
+    }
+    const size_t chunk = std::min(part_.Chunk(), most);
     if (cap_ - end_ < chunk) {
-      if (end_ > kMaxToken) {
-        error = "the part " + part_.name() + " holds a token too long for a worksheet";
-        return false;
-      }
       const size_t cap = std::max(end_ + chunk, 2 * cap_);
       std::unique_ptr<char[]> bigger(new char[cap]);
       if (end_) std::memcpy(bigger.get(), buf_.get(), end_);
@@ -385,6 +409,7 @@ class SheetScanner {
       const char* lt = static_cast<const char*>(std::memchr(s + pos_, '<', end_ - pos_));
       if (!lt && !eof_) return 0;
       const size_t stop = lt ? static_cast<size_t>(lt - s) : end_;
+      if (stop - pos_ > kMaxToken) return Bad(error, kTooLong);
       if (depth_ > 0) {
         const long n = Decode(s + pos_, stop - pos_, false);
         if (n < 0) return Bad(error, "has a reference it does not define");
@@ -402,6 +427,7 @@ class SheetScanner {
     if (rest.starts_with("<![CDATA[")) {
       const size_t e = rest.find("]]>", 9);
       if (e == std::string_view::npos) return eof_ ? Bad(error, "ends inside a tag") : 0;
+      if (e + 3 > kMaxToken) return Bad(error, kTooLong);
       if (depth_ == 0) return Bad(error, "has text outside its root element");
       if (e > 9) h.Text(s + pos_ + 9, static_cast<int>(e - 9));
       pos_ += e + 3;
@@ -422,6 +448,7 @@ class SheetScanner {
       }
     }
     if (gt == rest.size()) return eof_ ? Bad(error, "ends inside a tag") : 0;
+    if (gt + 1 > kMaxToken) return Bad(error, kTooLong);
     char* t = s + pos_;
     pos_ += gt + 1;
     if (t[1] == '/') {
@@ -481,6 +508,7 @@ class SheetScanner {
   int Skip(std::string_view rest, std::string_view end, std::string& error) {
     const size_t e = rest.find(end, 2);
     if (e == std::string_view::npos) return eof_ ? Bad(error, "ends inside a tag") : 0;
+    if (e + end.size() > kMaxToken) return Bad(error, kTooLong);
     pos_ += e + end.size();
     return 1;
   }
@@ -644,15 +672,22 @@ struct StringCollector {
   }
 };
 
+// The shared strings table, within the bounds of sheet.h: their texts one after another,
+// and where each one ends.
 struct SharedStringsHandler : Handler {
   std::string pool;
-  std::vector<std::pair<size_t, size_t>> items;  // offset, length in pool
+  std::vector<uint32_t> ends;  // entry i is pool[ends[i - 1], ends[i]), the first from 0
   StringCollector collect;
-  bool inSi = false;
+  bool inSi = false, over = false;
   size_t start = 0;
   void Start(const char* el, const char**) {
+    if (over) return;
     const char* local = Local(el);
     if (std::strcmp(local, "si") == 0) {
+      if (ends.size() >= g_maxSharedStrings) {
+        return Over("the workbook's shared strings table has more than " + std::to_string(g_maxSharedStrings.load()) +
+                    " entries");
+      }
       inSi = true;
       start = pool.size();
       collect = StringCollector();
@@ -661,17 +696,27 @@ struct SharedStringsHandler : Handler {
     }
   }
   void End(const char* el) {
+    if (over) return;
     const char* local = Local(el);
     if (std::strcmp(local, "si") == 0 && inSi) {
       DecodeEscapes(pool, start);
-      items.emplace_back(start, pool.size() - start);
+      ends.push_back(static_cast<uint32_t>(pool.size()));
       inSi = false;
     } else if (inSi) {
       collect.End(local);
     }
   }
   void Text(const char* s, int len) {
-    if (inSi && collect.inT) pool.append(s, static_cast<size_t>(len));
+    if (over || !inSi || !collect.inT) return;
+    if (pool.size() + static_cast<size_t>(len) > g_maxSharedText) {
+      return Over("the workbook's shared strings hold more than " + std::to_string(g_maxSharedText.load() >> 20) +
+                  " MiB of text");
+    }
+    pool.append(s, static_cast<size_t>(len));
+  }
+  void Over(const std::string& why) {
+    over = true;
+    part->Abort(why);
   }
 };
 
@@ -739,7 +784,7 @@ class XlsxBook final : public Workbook, public Handler {
       SharedStringsHandler ss;
       if (!ParsePart(za_, stringsPart, ss, error)) return false;
       strings_ = std::move(ss.pool);
-      items_ = std::move(ss.items);
+      stringEnds_ = std::move(ss.ends);
     }
     sheet_ = std::make_unique<Part>();
     if (!sheet_->Open(za_, sheetPart, static_cast<Handler*>(this), error)) return false;
@@ -765,8 +810,10 @@ class XlsxBook final : public Workbook, public Handler {
       error = error_;
       return false;
     }
-    // The first chunk is parsed now, so a sheet that is no XML fails to open.
-    if (scanner_) Pump();
+    // The start of the sheet, as much as one buffer of the default size holds, is parsed
+    // now (whatever the buffer size), so a sheet that is no XML fails to open.
+    while (sheet_ && sheet_->read() < kChunk && Pump()) {
+    }
     if (!error_.empty()) {
       error = error_;
       return false;
@@ -776,7 +823,8 @@ class XlsxBook final : public Workbook, public Handler {
 
   bool NextRow(Row& row) override {
     while (pos_ == used_) {
-      if (!Pump()) return false;
+      // The rows parsed before damage was found are handed out before the end.
+      if (!Pump() && pos_ == used_) return false;
     }
     PendingRow& p = rows_[pos_];
     row.index = next_;
@@ -797,15 +845,22 @@ class XlsxBook final : public Workbook, public Handler {
 
   long LastUsedRow() override {
     draining_ = true;
+    keep_ = false;
     pos_ = used_ = 0;
-    while (Pump()) pos_ = used_ = 0;
+    while (Pump()) {
+    }
     return lastUsed_;
   }
 
  private:
-  // Parses one more chunk of the sheet; false at its end or on damage.
+  // Parses one more buffer of the sheet; false at its end or on damage. The rows it
+  // completes are added to those not handed out yet.
   bool Pump() {
-    pos_ = used_ = 0;
+    if (pos_ == used_) {
+      // Every row parsed is handed out: the one being parsed, if any, moves to the front.
+      if (inRow_ && keep_ && used_ > 0) std::swap(rows_[0], rows_[used_]);
+      pos_ = used_ = 0;
+    }
     if (!sheet_ || !error_.empty()) return false;
     if (scanner_ ? scanner_->done() : sheet_->done()) return false;
     if (!(scanner_ ? scanner_->Step(*this, error_) : sheet_->Step(error_))) {
@@ -826,10 +881,10 @@ class XlsxBook final : public Workbook, public Handler {
     if (inCell_) {
       if (std::strcmp(local, "v") == 0) {
         inV_ = true;
-        hasValue_ = true;
+        hasValue_ = hasV_ = true;
       } else if (std::strcmp(local, "is") == 0) {
         inIs_ = true;
-        hasValue_ = true;
+        hasValue_ = hasIs_ = true;
         collect_ = StringCollector();
       } else if (inIs_) {
         collect_.Start(local);
@@ -838,8 +893,9 @@ class XlsxBook final : public Workbook, public Handler {
     }
     if (std::strcmp(local, "c") == 0 && inRow_) {
       inCell_ = true;
-      hasValue_ = false;
+      hasValue_ = hasV_ = hasIs_ = false;
       value_.clear();
+      inline_.clear();
       col_ = col_ + 1;
       type_ = 'n';
       style_ = 0;
@@ -908,11 +964,18 @@ class XlsxBook final : public Workbook, public Handler {
   }
 
   void Text(const char* s, int len) {
-    if (inV_ || (inIs_ && collect_.inT)) value_.append(s, static_cast<size_t>(len));
+    if (inV_) {
+      value_.append(s, static_cast<size_t>(len));
+    } else if (inIs_ && collect_.inT) {
+      inline_.append(s, static_cast<size_t>(len));
+    }
   }
 
   void EndCell() {
     if (hasValue_) lastUsed_ = std::max(lastUsed_, rowIndex_);
+    // The text of an inline string is that of its <is>; every other cell's is that of its
+    // <v>. A cell that has only the other one is read from that.
+    if (type_ == 'i' ? hasIs_ : !hasV_) value_.swap(inline_);
     if (!keep_ || col_ > 1 || col_ < 0) return;
     PendingRow& p = rows_[used_];
     Cell& c = p.cell[col_];
@@ -928,9 +991,9 @@ class XlsxBook final : public Workbook, public Handler {
       case 's': {
         const long i = ToLong(Trimmed(), -1);
         c.type = CellType::String;
-        if (i >= 0 && static_cast<size_t>(i) < items_.size()) {
-          const auto& it = items_[static_cast<size_t>(i)];
-          c.text = std::string_view(strings_).substr(it.first, it.second);
+        if (i >= 0 && static_cast<size_t>(i) < stringEnds_.size()) {
+          const size_t at = i == 0 ? 0 : stringEnds_[static_cast<size_t>(i) - 1];
+          c.text = std::string_view(strings_).substr(at, stringEnds_[static_cast<size_t>(i)] - at);
         }
         return;
       }
@@ -1014,7 +1077,7 @@ class XlsxBook final : public Workbook, public Handler {
   std::unique_ptr<SheetScanner> scanner_;
   std::vector<bool> xfDate_;
   std::string strings_;
-  std::vector<std::pair<size_t, size_t>> items_;
+  std::vector<uint32_t> stringEnds_;
 
   std::vector<PendingRow> rows_;
   size_t pos_ = 0, used_ = 0;
@@ -1024,16 +1087,23 @@ class XlsxBook final : public Workbook, public Handler {
   bool draining_ = false;
 
   bool inRow_ = false, inCell_ = false, inV_ = false, inIs_ = false;
-  bool keep_ = false, hasValue_ = false;
+  bool keep_ = false, hasValue_ = false, hasV_ = false, hasIs_ = false;
   long rowIndex_ = -1, col_ = -1, style_ = 0;
   char type_ = 'n';
-  std::string value_;
+  std::string value_, inline_;  // the texts of <v> and of <is>
   StringCollector collect_;
 };
 
 }  // namespace
 
 void UseExpatForSheets(bool on) { g_expatForSheets = on; }
+
+void SetXlsxBufferSize(size_t bytes) { g_chunk = bytes == 0 ? kChunk : bytes; }
+
+void SetSharedStringBounds(size_t entries, size_t text_bytes) {
+  g_maxSharedStrings = entries == 0 ? kMaxSharedStrings : entries;
+  g_maxSharedText = text_bytes == 0 ? kMaxSharedText : std::min(text_bytes, kMaxSharedText);
+}
 
 std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error) {
   auto book = std::make_unique<XlsxBook>(archive);
