@@ -43,6 +43,16 @@ const char* Local(const char* name) {
 
 bool Is(const char* name, const char* local) { return std::strcmp(Local(name), local) == 0; }
 
+// Whether `name` is `word`: the sheet's handlers test every element this way, and a call
+// of strcmp costs more than the few characters compared.
+template <size_t N>
+bool Same(const char* name, const char (&word)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (name[i] != word[i]) return false;
+  }
+  return true;
+}
+
 const char* Attr(const char** attrs, const char* local) {
   for (int i = 0; attrs[i]; i += 2) {
     if (Is(attrs[i], local)) return attrs[i + 1];
@@ -149,23 +159,50 @@ class Part {
   bool done() const { return done_; }
 
   // Reads up to `n` bytes of the part; 0 at its end, -1 on damage (reason in `error`).
-  // A part longer than its size in the archive's directory gives the bytes of that size,
-  // then fails.
+  // The archive is read in blocks of the default buffer size whatever `n` is (a block
+  // that fails to inflate fails whole), so the bytes handed out before a failure are the
+  // same for every buffer size. A part longer than its size in the archive's directory
+  // gives the bytes of that size, then fails.
   zip_int64_t Read(void* buf, size_t n, std::string& error) {
-    zip_int64_t got = zip_fread(file_, buf, n);
-    if (got < 0) {
-      error = "the part " + name_ + " is damaged";
+    char* out = static_cast<char*>(buf);
+    size_t got = 0;
+    if (held_ == 0 && !over_) {
+      const size_t block = kChunk - static_cast<size_t>(fetched_ % kChunk);
+      if (n >= block) {
+        // The whole block fits: straight into the caller's buffer.
+        const zip_int64_t r = zip_fread(file_, out, block);
+        if (r < 0) return Damaged(error);
+        fetched_ += static_cast<zip_uint64_t>(r);
+        got = static_cast<size_t>(r);
+        if (got > size_ - read_) {
+          got = static_cast<size_t>(size_ - read_);
+          over_ = true;
+        }
+        read_ += got;
+        return static_cast<zip_int64_t>(got);
+      }
+      if (!hold_) hold_.reset(new char[kChunk]);
+      const zip_int64_t r = zip_fread(file_, hold_.get(), block);
+      if (r < 0) return Damaged(error);
+      fetched_ += static_cast<zip_uint64_t>(r);
+      heldAt_ = 0;
+      held_ = static_cast<size_t>(r);
+    }
+    got = std::min<size_t>({n, held_, static_cast<size_t>(size_ - read_)});
+    if (got == 0 && (held_ > 0 || over_)) {
+      error = "the part " + name_ + " is longer than it claims";
       return -1;
     }
-    if (static_cast<zip_uint64_t>(got) > size_ - read_) {
-      got = static_cast<zip_int64_t>(size_ - read_);
-      if (got == 0) {
-        error = "the part " + name_ + " is longer than it claims";
-        return -1;
-      }
-    }
-    read_ += static_cast<zip_uint64_t>(got);
-    return got;
+    std::memcpy(out, hold_.get() + heldAt_, got);
+    heldAt_ += got;
+    held_ -= got;
+    read_ += got;
+    return static_cast<zip_int64_t>(got);
+  }
+
+  zip_int64_t Damaged(std::string& error) {
+    error = "the part " + name_ + " is damaged";
+    return -1;
   }
 
   const std::string& name() const { return name_; }
@@ -236,7 +273,11 @@ class Part {
   zip_file_t* file_ = nullptr;
   XML_Parser parser_ = nullptr;
   std::string name_;
-  zip_uint64_t size_ = 0, read_ = 0;
+  zip_uint64_t size_ = 0, read_ = 0;  // the part's size, the bytes handed out
+  zip_uint64_t fetched_ = 0;          // the bytes taken from the archive
+  std::unique_ptr<char[]> hold_;      // a block taken but not all handed out
+  size_t heldAt_ = 0, held_ = 0;
+  bool over_ = false;  // the part gave bytes past its size
   std::string aborted_;
   bool done_ = false;
 };
@@ -361,8 +402,15 @@ class SheetScanner {
   // Decodes references in [p, p+n) in place; line ends become "\n" in text and every
   // white-space character a blank in attribute values. Returns the new length, or -1.
   static long Decode(char* p, size_t n, bool attribute) {
+    // Most texts and values hold nothing to change.
     size_t w = 0;
-    for (size_t i = 0; i < n; ++i) {
+    while (w < n && p[w] != '&' && p[w] != '\r' && !(attribute && (p[w] == '\n' || p[w] == '\t'))) ++w;
+    return w == n ? static_cast<long>(n) : DecodeFrom(p, n, w, attribute);
+  }
+
+  // Decode from the first character that changes, at w.
+  [[gnu::noinline]] static long DecodeFrom(char* p, size_t n, size_t w, bool attribute) {
+    for (size_t i = w; i < n; ++i) {
       char c = p[i];
       if (c == '&') {
         const char* semi = static_cast<const char*>(std::memchr(p + i, ';', n - i));
@@ -434,65 +482,78 @@ class SheetScanner {
       return 1;
     }
     if (rest.starts_with("<!")) return Bad(error, "declares a document type");
-    // Find the end of the tag, outside quoted values.
-    char quote = 0;
-    size_t gt = 1;
-    for (; gt < rest.size(); ++gt) {
-      const char c = rest[gt];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    if (gt == rest.size()) return eof_ ? Bad(error, "ends inside a tag") : 0;
-    if (gt + 1 > kMaxToken) return Bad(error, kTooLong);
-    char* t = s + pos_;
-    pos_ += gt + 1;
-    if (t[1] == '/') {
+    // A tag: its name and attributes are found in one pass, and the buffer is changed
+    // (names and values ended, references decoded) only once the whole tag is there.
+    const char* r = rest.data();
+    const size_t n = rest.size();
+    auto more = [&] { return eof_ ? Bad(error, "ends inside a tag") : 0; };
+    if (r[1] == '/') {
       size_t e = 2;
-      while (e < gt && !Space(t[e])) ++e;
+      while (e < n && !Space(r[e]) && r[e] != '>') ++e;
+      size_t gt = e;
+      while (gt < n && Space(r[gt])) ++gt;
+      if (gt == n) return more();
+      if (r[gt] != '>' || e == 2 || depth_ == 0) return Bad(error, "is not well-formed XML");
+      if (gt + 1 > kMaxToken) return Bad(error, kTooLong);
+      char* t = s + pos_;
+      pos_ += gt + 1;
       t[e] = 0;
-      if (e == 2 || depth_ == 0) return Bad(error, "is not well-formed XML");
       --depth_;
       h.End(t + 2);
       return 1;
     }
-    bool empty = t[gt - 1] == '/';
-    const size_t stop = empty ? gt - 1 : gt;
     size_t i = 1;
-    while (i < stop && !Space(t[i])) ++i;
+    while (i < n && !Space(r[i]) && r[i] != '>' && r[i] != '/') ++i;
+    if (i == n) return more();
     if (i == 1) return Bad(error, "is not well-formed XML");
+    const size_t nameEnd = i;
+    bool empty = false;
+    spans_.clear();
+    for (;;) {
+      while (i < n && Space(r[i])) ++i;
+      if (i == n) return more();
+      if (r[i] == '>') break;
+      if (r[i] == '/') {
+        if (i + 1 == n) return more();
+        if (r[i + 1] != '>') return Bad(error, "is not well-formed XML");
+        empty = true;
+        ++i;
+        break;
+      }
+      const size_t an = i;
+      while (i < n && r[i] != '=' && !Space(r[i]) && r[i] != '>' && r[i] != '/') ++i;
+      const size_t anEnd = i;
+      while (i < n && Space(r[i])) ++i;
+      if (i == n) return more();
+      if (r[i] != '=') return Bad(error, "is not well-formed XML");
+      ++i;
+      while (i < n && Space(r[i])) ++i;
+      if (i == n) return more();
+      if (r[i] != '"' && r[i] != '\'') return Bad(error, "is not well-formed XML");
+      const char q = r[i++];
+      const size_t v = i;
+      while (i < n && r[i] != q) ++i;  // values are short: a loop beats memchr
+      if (i == n) return more();
+      spans_.push_back({an, anEnd, v, i});
+      ++i;
+      // The next character must be white space or the end of the tag.
+      if (i == n) return more();
+      if (!Space(r[i]) && r[i] != '>' && r[i] != '/') return Bad(error, "is not well-formed XML");
+    }
+    if (i + 1 > kMaxToken) return Bad(error, kTooLong);
+    char* t = s + pos_;
+    pos_ += i + 1;
+    t[nameEnd] = 0;
     const char* name = t + 1;
     attrs_.clear();
-    while (i < stop) {
-      t[i++] = 0;  // ends the name before
-      while (i < stop && Space(t[i])) ++i;
-      if (i >= stop) break;
-      const size_t an = i;
-      while (i < stop && t[i] != '=' && !Space(t[i])) ++i;
-      const size_t anEnd = i;
-      while (i < stop && Space(t[i])) ++i;
-      if (i >= stop || t[i] != '=') return Bad(error, "is not well-formed XML");
-      ++i;
-      while (i < stop && Space(t[i])) ++i;
-      if (i >= stop || (t[i] != '"' && t[i] != '\'')) return Bad(error, "is not well-formed XML");
-      const char q = t[i++];
-      const size_t v = i;
-      while (i < stop && t[i] != q) ++i;
-      if (i >= stop) return Bad(error, "is not well-formed XML");
-      t[anEnd] = 0;
-      const long n = Decode(t + v, i - v, true);
-      if (n < 0) return Bad(error, "has a reference it does not define");
-      t[v + static_cast<size_t>(n)] = 0;
-      attrs_.push_back(t + an);
-      attrs_.push_back(t + v);
-      ++i;  // past the closing quote; the next character must be white space or the end
-      if (i < stop && !Space(t[i])) return Bad(error, "is not well-formed XML");
+    for (const Span& a : spans_) {
+      t[a.nameEnd] = 0;
+      const long m = Decode(t + a.value, a.valueEnd - a.value, true);
+      if (m < 0) return Bad(error, "has a reference it does not define");
+      t[a.value + static_cast<size_t>(m)] = 0;
+      attrs_.push_back(t + a.name);
+      attrs_.push_back(t + a.value);
     }
-    t[stop] = 0;
     attrs_.push_back(nullptr);
     if (depth_ == 0 && rooted_) return Bad(error, "has a second root element");
     rooted_ = true;
@@ -521,6 +582,11 @@ class SheetScanner {
   Part& part_;
   std::unique_ptr<char[]> buf_;
   size_t cap_ = 0;
+  // Where an attribute's name and value lie in the tag being read.
+  struct Span {
+    size_t name, nameEnd, value, valueEnd;
+  };
+  std::vector<Span> spans_;
   std::vector<const char*> attrs_;
   size_t pos_ = 0, end_ = 0;
   long depth_ = 0;
@@ -879,10 +945,10 @@ class XlsxBook final : public Workbook, public Handler {
   void Start(const char* el, const char** attrs) {
     const char* local = Local(el);
     if (inCell_) {
-      if (std::strcmp(local, "v") == 0) {
+      if (Same(local, "v")) {
         inV_ = true;
         hasValue_ = hasV_ = true;
-      } else if (std::strcmp(local, "is") == 0) {
+      } else if (Same(local, "is")) {
         inIs_ = true;
         hasValue_ = hasIs_ = true;
         collect_ = StringCollector();
@@ -891,7 +957,7 @@ class XlsxBook final : public Workbook, public Handler {
       }
       return;
     }
-    if (std::strcmp(local, "c") == 0 && inRow_) {
+    if (Same(local, "c") && inRow_) {
       inCell_ = true;
       hasValue_ = hasV_ = hasIs_ = false;
       value_.clear();
@@ -913,8 +979,12 @@ class XlsxBook final : public Workbook, public Handler {
           style_ = ToLong(v, 0);
         }
       }
-    } else if (std::strcmp(local, "row") == 0) {
-      const long r = ToLong(Attr(attrs, "r"), rowIndex_ + 2) - 1;
+    } else if (Same(local, "row")) {
+      const char* number = nullptr;
+      for (int i = 0; attrs[i] && !number; i += 2) {
+        if (Same(Local(attrs[i]), "r")) number = attrs[i + 1];
+      }
+      const long r = ToLong(number, rowIndex_ + 2) - 1;
       if (r < 0 || r > kMaxRow) return Fail("the sheet has a row number out of range");
       inRow_ = true;
       rowIndex_ = r;
@@ -933,31 +1003,31 @@ class XlsxBook final : public Workbook, public Handler {
   }
 
   static char TypeOf(const char* t) {
-    if (std::strcmp(t, "s") == 0) return 's';
-    if (std::strcmp(t, "str") == 0) return 'f';
-    if (std::strcmp(t, "inlineStr") == 0) return 'i';
-    if (std::strcmp(t, "b") == 0) return 'b';
-    if (std::strcmp(t, "e") == 0) return 'e';
-    if (std::strcmp(t, "d") == 0) return 'd';
+    if (Same(t, "s")) return 's';
+    if (Same(t, "str")) return 'f';
+    if (Same(t, "inlineStr")) return 'i';
+    if (Same(t, "b")) return 'b';
+    if (Same(t, "e")) return 'e';
+    if (Same(t, "d")) return 'd';
     return 'n';
   }
 
   void End(const char* el) {
     const char* local = Local(el);
     if (inCell_) {
-      if (std::strcmp(local, "c") == 0) {
+      if (Same(local, "c")) {
         inCell_ = false;
         EndCell();
-      } else if (std::strcmp(local, "v") == 0) {
+      } else if (Same(local, "v")) {
         inV_ = false;
-      } else if (std::strcmp(local, "is") == 0) {
+      } else if (Same(local, "is")) {
         inIs_ = false;
       } else if (inIs_) {
         collect_.End(local);
       }
       return;
     }
-    if (std::strcmp(local, "row") == 0 && inRow_) {
+    if (Same(local, "row") && inRow_) {
       inRow_ = false;
       if (keep_) ++used_;
     }
@@ -1027,9 +1097,10 @@ class XlsxBook final : public Workbook, public Handler {
       default: {
         const std::string_view v = Trimmed();
         double d = 0;
-        auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-        if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() ||
-            !std::isfinite(d)) {
+        if (!v.empty() && v.size() <= 15 && WholeNumber(v, d)) {
+          // the common case, phone numbers among them
+        } else if (auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+                   v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(d)) {
           OwnText(p, c);  // not a number after all: keep what the file says
           return;
         }
@@ -1039,6 +1110,17 @@ class XlsxBook final : public Workbook, public Handler {
         return;
       }
     }
+  }
+
+  // The value of a text of digits alone; exact, as a number of 15 digits fits a double.
+  static bool WholeNumber(std::string_view v, double& d) {
+    long long n = 0;
+    for (char ch : v) {
+      if (ch < '0' || ch > '9') return false;
+      n = n * 10 + (ch - '0');
+    }
+    d = static_cast<double>(n);
+    return true;
   }
 
   void OwnText(PendingRow& p, Cell& c) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -303,6 +305,18 @@ TEST(SheetText, NumbersAndErrors) {
     c.type = CellType::Number;
     c.number = v;
     EXPECT_EQ(CellText(c, false), text) << v;
+  }
+  // Whole numbers take a shorter way than other numbers; both write what printf writes.
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    double v = static_cast<double>(static_cast<int64_t>(rng() >> (rng() % 64)));
+    if (i % 2) v /= static_cast<double>(1 + rng() % 1000);
+    if (i % 3 == 0) v = -v;
+    if (i % 7 == 0) v *= 1e-12;
+    if (std::fabs(v) <= 0.000001) continue;
+    char want[64];
+    std::snprintf(want, sizeof want, "%.15G", v);
+    EXPECT_EQ(plat::sheet::NumberText(v), want) << v;
   }
   Cell e;
   e.type = CellType::Error;
