@@ -39,6 +39,13 @@ inline constexpr Char kChars[] = {
 };
 inline constexpr unsigned kCharCount = sizeof kChars / sizeof kChars[0];
 
+}  // namespace big_book_detail
+
+// The characters of the names that code page 936 lacks.
+inline constexpr const char* kOutsideGbk[] = {"ß", "😀", "𠀀"};
+
+namespace big_book_detail {
+
 inline void Escaped(std::string& out, const Char& c) {
   switch (c.code) {
     case '&':
@@ -86,6 +93,37 @@ inline bool AddPart(zip_t* za, const char* name, const std::string& text) {
   return true;
 }
 
+// Writes a package of one worksheet and a shared strings table.
+inline bool WritePackage(const std::string& path, const std::string& sheet, const std::string& sst) {
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  const std::string types =
+      decl +
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  const std::string rootRels = decl + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                               "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  const std::string workbook = decl + "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                               "\"><sheets><sheet name=\"号码\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string bookRels = decl + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                               "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                               rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (za == nullptr) return false;
+  const bool ok = AddPart(za, "[Content_Types].xml", types) && AddPart(za, "_rels/.rels", rootRels) &&
+                  AddPart(za, "xl/workbook.xml", workbook) && AddPart(za, "xl/_rels/workbook.xml.rels", bookRels) &&
+                  AddPart(za, "xl/sharedStrings.xml", sst) && AddPart(za, "xl/worksheets/sheet1.xml", sheet);
+  if (!ok || zip_close(za) != 0) {
+    zip_discard(za);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace big_book_detail
 
 // Writes a workbook of `rows` rows to `path`; returns the texts of columns A and B of
@@ -94,7 +132,6 @@ inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings
   using namespace big_book_detail;
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
   const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
   RowTexts texts;
   texts.reserve(static_cast<size_t>(rows));
@@ -170,33 +207,41 @@ inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings
   sst = decl + "<sst xmlns=\"" + ns + "\" count=\"" + std::to_string(shared) + "\" uniqueCount=\"" +
         std::to_string(shared) + "\">" + sst + "</sst>";
 
-  const std::string types =
-      decl +
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
-  const std::string rootRels = decl + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                               "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  const std::string workbook = decl + "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
-                               "\"><sheets><sheet name=\"号码\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  const std::string bookRels = decl + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                               "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-                               rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (za == nullptr) return {};
-  const bool ok = AddPart(za, "[Content_Types].xml", types) && AddPart(za, "_rels/.rels", rootRels) &&
-                  AddPart(za, "xl/workbook.xml", workbook) && AddPart(za, "xl/_rels/workbook.xml.rels", bookRels) &&
-                  AddPart(za, "xl/sharedStrings.xml", sst) && AddPart(za, "xl/worksheets/sheet1.xml", sheet);
-  if (!ok) {
-    zip_discard(za);
-    return {};
-  }
-  if (zip_close(za) != 0) {
-    zip_discard(za);
-    return {};
-  }
+  if (!WritePackage(path, sheet, sst)) return {};
   return texts;
+}
+
+// Writes a workbook whose rows hold the given texts in columns A and B, as inline strings.
+inline bool WriteTextBook(const std::string& path, const RowTexts& rows) {
+  using namespace big_book_detail;
+  auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out;
+  };
+  std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string r = std::to_string(i + 1);
+    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + escaped(rows[i].first) +
+             "</t></is></c><c r=\"B" + r + "\" t=\"inlineStr\"><is><t>" + escaped(rows[i].second) +
+             "</t></is></c></row>";
+  }
+  sheet += "</sheetData></worksheet>";
+  return WritePackage(path, sheet, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>");
 }
 
 }  // namespace brenvo::sheet_test
