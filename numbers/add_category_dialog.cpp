@@ -9,8 +9,7 @@
 namespace rg_com_HaoMaKuBuJuLei {
 
 namespace {
-constexpr const char kTimedCaption[] = "友情提醒";
-constexpr const char kCaption[] = "友情提示";
+constexpr const char kCaption[] = "友情提醒";
 }  // namespace
 
 rg_ChuangKou_XinZengHaoMaFenLei::rg_ChuangKou_XinZengHaoMaFenLei() { SetTitle("新增号码分类"); }
@@ -44,7 +43,7 @@ int32_t rg_ChuangKou_XinZengHaoMaFenLei::rg_ChuLiAnNiuDanJi(plat::Object* sender
     units += byte >= 0xF0 ? 2 : 1;
   }
   if (units < 2) {
-    plat::ui::rg_DingShiXinXiKuang("请输入分类名称,长度不能低于2个字。", plat::ui::kMbOk, kTimedCaption);
+    plat::ui::rg_DingShiXinXiKuang("请输入分类名称,长度不能低于2个字。", plat::ui::kMbOk, kCaption);
     return 0;
   }
   rg_ChaRuHaoMaFenLei();
@@ -61,7 +60,7 @@ void rg_ChuangKou_XinZengHaoMaFenLei::rg_ChaRuHaoMaFenLei() {
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ShengChengSuiJiID(rg_SuiJiIDBianJiKuang);
   if (r.Ok()) {
     rg_FenLeiMingChengBianJiKuang.SetText("");
-    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, kTimedCaption);
+    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
     rg_FenZuXuShuaXin.Set();
     return;
   }

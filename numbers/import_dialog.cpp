@@ -85,10 +85,20 @@ bool ReadPrivateFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
+// The category's name from its node text "name(count)".
+std::string CategoryName(const std::string& node_text) {
+  const size_t open = node_text.rfind('(');
+  if (open == std::string::npos || node_text.empty() || node_text.back() != ')') return node_text;
+  return node_text.substr(0, open);
+}
+
 // The status after a read: the usual text, then what the user should know of the file.
 std::string ReadDoneText(const SheetItems& read) {
   std::string text = kReadDone;
   if (read.mended > 0) text += std::to_string(read.mended) + "个号码含&、|或_,已换成空格。";
+  if (read.unmappable > 0) {
+    text += std::to_string(read.unmappable) + "个号码含无法保存的生僻字或符号,入库时将换成?。";
+  }
   if (read.data_below >= 0) {
     text += "第" + std::to_string(read.empty_row + 1) + "行为空,其下第" + std::to_string(read.data_below + 1) +
             "行起的内容未读取,请删去空行后重新选择文件。";
@@ -125,7 +135,9 @@ rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
 }
 
 rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
-  // A read or an import still running stops; the pool then waits for it.
+  // A read or the polling of an import still running stops (an import still being
+  // uploaded or started finishes that, without a box); the pool then waits for it.
+  ending_.store(true);
   showing_.fetch_add(1);
   std::lock_guard lock(mutex_);
   wake_.notify_all();
@@ -205,9 +217,9 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuChuShiHua(plat::Object*) {
 }
 
 int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuXiaoHui(plat::Object*) {
+  // Confirmed imports not taken by their task yet stay queued: they go through.
   showing_.fetch_add(1);
   std::lock_guard lock(mutex_);
-  next_job_.reset();
   wake_.notify_all();
   return 0;
 }
@@ -219,6 +231,10 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::SubmitTask(int32_t kind) {
   running_.fetch_add(1);
   if (rg_DaoRuXianChengChi.rg_TiJiaoRenWu(task) != 1) {
     running_.fetch_sub(1);
+    if (kind == kImport) {
+      std::lock_guard lock(mutex_);
+      if (!jobs_.empty()) jobs_.pop_back();  // the job this task would have taken
+    }
     rg_DaoRuXuanZeAnNiu.SetEnabled(true);
     rg_LiJiRuKuAnNiu.SetEnabled(true);
     rg_DaoRuQingKongAnNiu.SetEnabled(true);
@@ -262,7 +278,8 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
     if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
     {
       std::lock_guard lock(mutex_);
-      next_job_ = ImportJob{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(), n};
+      jobs_.push_back(ImportJob{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(),
+                                CategoryName(rg_DangQianHaoMaFenLeiMing.Get()), n});
     }
     rg_DaoRuQingKongAnNiu.SetEnabled(false);
     rg_LiJiRuKuAnNiu.SetEnabled(false);
@@ -275,6 +292,15 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Tell(const Task& task, const std::string& text) {
   if (!Alive(task)) return;
   rg_XinXiKuang(text, plat::ui::kMbOk, kCaption);
+}
+
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ImportFailed(const Task& task, const ImportJob& job, const std::string& text) {
+  if (Alive(task)) {
+    Tell(task, text);
+    EnableButtons(task);
+  } else if (!ending_.load()) {
+    plat::ui::MessageBoxFor(MainForm(), "号码未能导入“" + job.category + "”：" + text, plat::ui::kMbOk, kCaption);
+  }
 }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::EnableButtons(const Task& task) {
@@ -347,20 +373,26 @@ bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::WaitBetweenPolls(const Task& task) {
 }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
+  // A confirmed import is uploaded and started whether or not the dialog is still
+  // shown; the status line follows it only while it is.
   std::optional<ImportJob> job;
   {
     std::lock_guard lock(mutex_);
-    job.swap(next_job_);
+    if (!jobs_.empty()) {
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
   }
-  if (!job || !Alive(task)) return;
-  rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
-  rg_DaoRuZhuangTaiBiaoQian.SetText(job->count > 10000 ? "导入的文件过大,正在预处理文件,请耐心等待.."
-                                                       : "正在预处理文件,请耐心等待..");
+  if (!job) return;
+  auto status = [&](const std::string& text) {
+    if (Alive(task)) rg_DaoRuZhuangTaiBiaoQian.SetText(text);
+  };
+  if (Alive(task)) rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
+  status(job->count > 10000 ? "导入的文件过大,正在预处理文件,请耐心等待.." : "正在预处理文件,请耐心等待..");
   const std::string bytes = UploadFileBytes(job->items);
   job->items.clear();
   if (bytes.size() > kMaxUploadBytes) {
-    Tell(task, "号码文件超过64MB,无法上传,请分成几个文件导入。");
-    EnableButtons(task);
+    ImportFailed(task, *job, "号码文件超过64MB,无法上传,请分成几个文件导入。");
     return;
   }
 
@@ -374,41 +406,38 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
   const bool written = !folder.empty() && WritePrivateFile(file, bytes) && ReadPrivateFile(file, sent);
   if (!written) {
     if (!folder.empty()) ::unlink(file.c_str());
-    rg_DaoRuZhuangTaiBiaoQian.SetText(kWriteFailed);
-    Tell(task, kWriteFailed);
-    EnableButtons(task);
+    status(kWriteFailed);
+    ImportFailed(task, *job, kWriteFailed);
     return;
   }
-  rg_DaoRuZhuangTaiBiaoQian.SetText("文件预处理成功,开始入库...");
+  status("文件预处理成功,开始入库...");
   const std::vector<std::string> headers = {"fy-type:txt;" + UploadSizeText(sent.size()),
                                             "fy_key:" + rg_DengLuXinXi.userkey.Get()};
   const std::string reply = api::PostToServer(sent, headers);
   ::unlink(file.c_str());
-  if (!Alive(task)) return;
   const api::Result up = api::ReadResult("up", reply);
   if (!up.Ok()) {
-    Tell(task, up.Message());
-    EnableButtons(task);
+    ImportFailed(task, *job, up.Message());
     return;
   }
   const std::string key = up.msg;
   rg_ShangChuanWenJianHao = key;
   const auto parts = SplitFileKey(key);
   if (!parts) {
-    Tell(task, "未知错误,请重试!");
-    EnableButtons(task);
+    ImportFailed(task, *job, "未知错误,请重试!");
     return;
   }
 
   const api::Result start = api::Call(api::kImportStart, "type=6001&userkey=" + api::EscapeRaw(parts->first) +
                                                              "&filekey=" + api::EscapeRaw(parts->second) +
                                                              "&tid=" + api::EscapeRaw(job->tid));
-  if (!Alive(task)) return;
   if (!start.Ok()) {
-    Tell(task, start.Message());
-    EnableButtons(task);
+    ImportFailed(task, *job, start.Message());
     return;
   }
+  // The server imports on its own from here; its progress is followed while the dialog
+  // is shown.
+  if (!Alive(task)) return;
 
   int64_t last_done = -1;
   int32_t unmoved = 0;

@@ -1,12 +1,15 @@
 #pragma once
 // The import dialog: reads columns A and B of a spreadsheet into the import list,
 // uploads the list, starts the server's import into the category chosen on the
-// number page and follows its progress.
+// number page and follows its progress. An import once confirmed is uploaded and
+// started even when the dialog closes meanwhile; only the following of its progress
+// ends with the dialog.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,7 +44,8 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
 
   // Created: the title, an empty import list, the pool.
   int32_t rg_DaoRuChuShiHua(plat::Object* sender);
-  // Destroying: a running read or import stops after its request in flight.
+  // Destroying: a running read stops, and a running import stops following its
+  // progress, after the request in flight.
   int32_t rg_DaoRuXiaoHui(plat::Object* sender);
   // The pool's task handler (worker thread): kind 0 reads a spreadsheet, kind 1 imports.
   int32_t rg_DaoRuRenWuChuLi(plat::Object* sender, Task* task);
@@ -79,12 +83,13 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   plat::ui::StatusBar rg_DaoRuZhuangTaiTiao;
 
  private:
-  // What "立即入库" hands to the import, taken at the click.
+  // What "立即入库" hands to the import, taken when the question is answered.
   struct ImportJob {
     std::vector<std::string> items;
-    std::string path;   // the spreadsheet path as the path box showed it
-    std::string tid;    // the number page's category
-    int32_t count = 0;  // the valid count as the dialog showed it
+    std::string path;      // the spreadsheet path as the path box showed it
+    std::string tid;       // the number page's category
+    std::string category;  // its name, for a box after the dialog has closed
+    int32_t count = 0;     // the valid count as the dialog showed it
   };
   // True while the showing the task was submitted in is still the current one.
   bool Alive(const Task& task) const { return task.rg_ZhengShu1 == showing_.load(); }
@@ -92,6 +97,9 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   bool WaitBetweenPolls(const Task& task);
   // Message box owned by the dialog, unless the showing ended.
   void Tell(const Task& task, const std::string& text);
+  // An import that cannot go on: the box of the dialog and its buttons back while the
+  // showing lasts; after it, a box owned by the main window naming the category.
+  void ImportFailed(const Task& task, const ImportJob& job, const std::string& text);
   void EnableButtons(const Task& task);
   void SubmitTask(int32_t kind);
 
@@ -99,9 +107,10 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   std::atomic<int32_t> running_{0};
   std::atomic<int64_t> poll_interval_ms_{1000};
   std::atomic<int32_t> stall_polls_{60};
-  std::mutex mutex_;  // guards next_job_ and wakes the polls
+  std::atomic<bool> ending_{false};  // the dialog object is being destroyed
+  std::mutex mutex_;                 // guards jobs_ and wakes the polls
   std::condition_variable wake_;
-  std::optional<ImportJob> next_job_;
+  std::deque<ImportJob> jobs_;  // confirmed imports their tasks have not taken yet
 
  public:
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_DaoRuXianChengChi;

@@ -12,6 +12,20 @@
 namespace rg_com_HaoMaKuBuJuLei {
 
 namespace {
+
+// Whether the upload file can hold the text as it is: characters code page 936 lacks
+// become "?" there.
+bool FitsGbk(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      size_t replaced = 0;
+      plat::text::ToGbk(text, replaced);
+      return replaced == 0;
+    }
+  }
+  return true;
+}
+
 void Blank(std::string& text, std::string_view characters, bool& mended) {
   for (char& c : text) {
     if (characters.find(c) != std::string_view::npos) {
@@ -48,6 +62,7 @@ SheetItems ReadSheetItems(const std::string& path, const std::function<bool(long
     bool mended = false;
     out.items.push_back(ImportItem(a, b, mended));
     if (mended) ++out.mended;
+    if (!FitsGbk(out.items.back())) ++out.unmappable;
     if (progress && (out.items.size() & 1023) == 0 && !progress(row.index, out.items.size())) return out;
   }
   if (out.empty_row >= 0) {

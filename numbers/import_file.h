@@ -17,6 +17,7 @@ struct SheetItems {
   bool opened = false;             // false: the file is no workbook the reader can open
   std::vector<std::string> items;  // one per row read, ImportItem(A, B)
   int64_t mended = 0;              // items whose framing characters became blanks
+  int64_t unmappable = 0;          // items with characters code page 936 lacks: they go as "?"
   long empty_row = -1;             // 0-based row where reading stopped on empty A and B, -1 at the end
   long data_below = -1;            // the first row below empty_row with A or B filled, -1 when none
   bool damaged = false;            // the file turned out damaged after the rows read

@@ -2,9 +2,10 @@
 
 #include <utility>
 
-#include "platform/ui/boxes.h"
 #include "plans/new_plan_dialog.h"
 #include "plans/plan_common.h"
+#include "platform/ui/boxes.h"
+#include "platform/ui/definition_texts.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 
@@ -295,7 +296,9 @@ int64_t rg_ChuangKou_PaFaHaoMa::Demand() const {
   int64_t sum = 0;
   const int32_t rows = rg_RenYuanLieBiao.rg_QuHangShu();
   for (int32_t i = 0; i < rows; ++i) {
-    const int32_t quantity = api::ParseCount(rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 4));
+    // Read as the server may read it at most (blanks and a sign, then the leading
+    // digits), so the demand is never below what the run can dispatch.
+    const int32_t quantity = plat::ui::ReadLeadingInt(rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 4));
     if (quantity > 0) sum += quantity;
   }
   return sum;

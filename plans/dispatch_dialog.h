@@ -78,7 +78,8 @@ class rg_ChuangKou_PaFaHaoMa : public plat::Generated<rg_ChuangKou_PaFaHaoMa, pl
                                   const std::string& quantity);
   // The final message of a run.
   static std::string RunReport(const RunOutcome& outcome);
-  // The demand of the rows: the sum of the quantities that are positive integers.
+  // The demand of the rows: the sum of their quantities, each read as its leading
+  // integer (blanks and a sign allowed); negative ones count as 0.
   int64_t Demand() const;
 
   // UI thread: the plan list and category list have filled in this showing;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <utility>
 
 #include "platform/ui/boxes.h"
@@ -436,18 +437,21 @@ void rg_ZuJianBuJu_RenWuJiHua::rg_ShanChuRenWuJiHua(int32_t kid) {
       {"t_callplan_userlist", "kid=\"" + k + "\" and agentid=\"" + merchant + "\"", "移除任务计划的人员分组失败："},
       {"t_call_umberlist", "plan_hid=\"" + k + "\" and agentid=\"" + merchant + "\"", "清除任务计划派发的号码失败："},
   };
-  bool changed = false;
-  for (const Step& step : steps) {
-    const api::Result r = api::Delete(step.table, step.condition);
-    if (!r.Ok()) {
-      // What is deleted stays deleted; the tree shows what is left.
-      if (changed) rg_ShuaXinJiHuaRenYuanShu();
-      Tell(step.what + r.Message());
-      return;
-    }
-    changed = true;
+  // Without the plan row nothing else is touched: a plan that stays keeps its links and numbers.
+  const api::Result plan = api::Delete(steps[0].table, steps[0].condition);
+  if (!plan.Ok()) {
+    Tell(steps[0].what + plan.Message());
+    return;
+  }
+  // Once the plan is gone its links and dispatch rows go too, whatever either reply says,
+  // so that no number stays held by a plan nobody can reach.
+  std::string failed;
+  for (size_t i = 1; i < std::size(steps); ++i) {
+    const api::Result r = api::Delete(steps[i].table, steps[i].condition);
+    if (!r.Ok()) failed += (failed.empty() ? "" : "\n") + std::string(steps[i].what) + r.Message();
   }
   rg_ShuaXinJiHuaRenYuanShu();
+  if (!failed.empty()) Tell(failed);
 }
 
 }  // namespace rg_com_RenWuJiHua

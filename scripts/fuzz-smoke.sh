@@ -9,7 +9,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" -j"$(nproc)"
 # Every library a fuzz target links carries the fuzzer's coverage and the
 # sanitizers, so that the fuzzer explores it and faults inside it are caught.
-for lib in brenvo_text brenvo_api brenvo_server; do
+for lib in brenvo_text brenvo_api brenvo_server brenvo_report_core brenvo_sheet; do
   archive=$(find "$build" -name "lib$lib.a" -print -quit)
   symbols=$( [ -n "$archive" ] && nm "$archive" 2>/dev/null || true)
   if ! grep -c '__sanitizer_cov_trace' <<<"$symbols" >/dev/null; then
@@ -29,6 +29,8 @@ for target in "$build"/bin/fuzz_*; do
   if [ -d "$corpus" ]; then
     work=$(mktemp -d)
     cp -r "$corpus"/. "$work"/
+    # The shipped report templates seed the template parser.
+    if [ "$(basename "$target")" = fuzz_report_template ]; then cp resources/Report/*.grf "$work"/; fi
     "$target" "${args[@]}" "$work"
     rm -rf "$work"
   else

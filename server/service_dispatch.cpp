@@ -1,5 +1,6 @@
 // Dispatching numbers to the staff of a plan.
 #include <algorithm>
+#include <string_view>
 
 #include "server/service.h"
 #include "server/service_common.h"
@@ -8,6 +9,23 @@ namespace brenvo::server {
 namespace {
 
 constexpr int64_t kMaxDispatch = 100000;
+
+bool IsQuantityBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A quantity: blanks around it and one leading '+' allowed, otherwise digits only;
+// what the client counts in its demand for the same text is never less.
+bool ReadQuantity(std::string_view text, int64_t& num) {
+  while (!text.empty() && IsQuantityBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsQuantityBlank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 12) return false;
+  num = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    num = num * 10 + (c - '0');
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -63,11 +81,7 @@ std::string Service::DispatchNumbers(const Form& form) {
   const std::string& staff = Need(form, "user_id");
   const std::string& tid = Need(form, "tid");
   int64_t num = 0;
-  std::string_view num_text = TrimBlanks(Need(form, "num"));
-  bool digits = !num_text.empty() && std::all_of(num_text.begin(), num_text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
-  if (!digits || !ParseInt(num_text, num) || num <= 0 || num > kMaxDispatch) {
+  if (!ReadQuantity(Need(form, "num"), num) || num <= 0 || num > kMaxDispatch) {
     throw RequestError("派发数量必须是1到100000之间的整数");
   }
   std::lock_guard<std::mutex> lock(db_mutex_);

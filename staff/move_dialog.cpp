@@ -33,6 +33,15 @@ struct GroupItem {
 struct StaffRow {
   std::string uid, names, phone;
 };
+
+// The box naming the ticked rows that cannot be moved (at most ten of them).
+std::string UnusableRowsText(const std::vector<std::string>& rows) {
+  constexpr size_t kNamed = 10;
+  std::string text = "下列人员的id无效,无法调动：";
+  for (size_t i = 0; i < rows.size() && i < kNamed; ++i) text += (i == 0 ? "" : "、") + rows[i];
+  if (rows.size() > kNamed) text += "等" + std::to_string(rows.size()) + "人";
+  return text;
+}
 }  // namespace
 
 rg_ChuangKou_RenYuanDiaoDong::rg_ChuangKou_RenYuanDiaoDong() {
@@ -97,6 +106,7 @@ void rg_ChuangKou_RenYuanDiaoDong::Layout() {
 int32_t rg_ChuangKou_RenYuanDiaoDong::rg_DiaoDongChuangJian(plat::Object*) {
   loads_.NewShowing();
   list_group_ = -1;
+  list_group_text_.clear();
   keep_source_ = -1;
   rg_XianChengChi.Start();
   rg_ShuaXinFenZu();
@@ -188,6 +198,11 @@ void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiRenYuan(const Task& task) {
   loads_.Fill(task, [&] {
     rg_RenYuanLieBiao.rg_QingKongLieBiao();
     list_group_ = group;
+    list_group_text_.clear();
+    for (int32_t i = 0; i < rg_ZhuanChuFenZuKuang.ItemCount(); ++i) {
+      if (rg_ZhuanChuFenZuKuang.rg_QuXiangMuShuJu(i) == group)
+        list_group_text_ = rg_ZhuanChuFenZuKuang.rg_QuXiangMuWenBen(i);
+    }
     if (!r.Ok()) {
       rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
       return;
@@ -218,6 +233,14 @@ int32_t rg_ChuangKou_RenYuanDiaoDong::rg_QueRenDiaoDong(plat::Object* sender) {
   return 0;
 }
 
+std::string rg_ChuangKou_RenYuanDiaoDong::ListGroupText() const {
+  // The item as the source box holds it now (its count may be newer), else as it was at the fill.
+  for (int32_t i = 0; i < rg_ZhuanChuFenZuKuang.ItemCount(); ++i) {
+    if (rg_ZhuanChuFenZuKuang.rg_QuXiangMuShuJu(i) == list_group_) return rg_ZhuanChuFenZuKuang.rg_QuXiangMuWenBen(i);
+  }
+  return list_group_text_;
+}
+
 void rg_ChuangKou_RenYuanDiaoDong::Move() {
   const int32_t target_index = rg_ZhuanRuFenZuKuang.rg_QuXuanZhongXiang();
   if (target_index < 0) {
@@ -225,12 +248,21 @@ void rg_ChuangKou_RenYuanDiaoDong::Move() {
     return;
   }
   std::string ids;
+  std::vector<std::string> unusable;  // ticked rows without a usable id
   for (int32_t row = 0; row < rg_RenYuanLieBiao.rg_QuHangShu(); ++row) {
     if (!rg_RenYuanLieBiao.RowChecked(row)) continue;
     const std::optional<int32_t> uid = api::ParseId(rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(row, 1));
-    if (!uid) continue;
+    if (!uid) {
+      const std::string name = rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(row, 2);
+      unusable.push_back(name.empty() ? "第" + std::to_string(row + 1) + "行" : name);
+      continue;
+    }
     if (!ids.empty()) ids += " or ";
     ids += "uid=\"" + std::to_string(*uid) + "\"";
+  }
+  if (!unusable.empty()) {
+    rg_XinXiKuang(UnusableRowsText(unusable), plat::ui::kMbOk, kCaption);
+    return;
   }
   if (ids.empty()) {
     rg_XinXiKuang("请选择列表中需要调动的人员信息！", plat::ui::kMbOk, kCaption);
@@ -244,7 +276,8 @@ void rg_ChuangKou_RenYuanDiaoDong::Move() {
                                 std::to_string(source) + "\"";
   const std::string value = "rtypeid=\"" + std::to_string(target) + "\"";
 
-  const std::string from = rg_ZhuanChuFenZuKuang.Text();
+  // The prompt names the group whose rows are ticked, which the source box may no longer show.
+  const std::string from = ListGroupText();
   const std::string to = rg_ZhuanRuFenZuKuang.Text();
   if (!program::rg_FangWuShanYanZhengMa(*this, program::MoveStaffConfirmation(from, to))) return;
 

@@ -49,8 +49,11 @@ class rg_ChuangKou_RenYuanDiaoDong : public plat::Generated<rg_ChuangKou_RenYuan
 
  private:
   void Move();
+  // The source box's text of the group the list shows.
+  std::string ListGroupText() const;
   // The group whose staff the list shows (UI thread); -1 before the first fill.
   int32_t list_group_ = -1;
+  std::string list_group_text_;  // its item text at the fill
   // The source group to select again when the combo boxes are refilled.
   int32_t keep_source_ = -1;
   brenvo::Loads loads_{*this};

@@ -178,7 +178,10 @@ void rg_ChuangKou_XiuGaiRenYuan::rg_XiuGaiRenYuanDangAn(const std::string& uid, 
       "uid=\"" + api::Literal(uid) + "\" and  agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
   const api::Result r = api::Update(kTable, value, condition);
   Tell(r.Message());
-  if (r.Ok()) rg_LieBiaoXuShuaXin.Set();
+  if (!r.Ok()) return;
+  rg_LieBiaoXuShuaXin.Set();
+  // The saved phone is the one a later edit without a password must keep.
+  if (uid == uid_) phone_ = phone;
 }
 
 }  // namespace rg_com_ZuJianBuJuLei

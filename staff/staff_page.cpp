@@ -210,19 +210,19 @@ void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiFenZuShu(const Task& task) {
     nodes.push_back({row.Member("names").Text() + "(" + heads + ")", *id, api::ParseCount(heads)});
   }
   loads_.Fill(task, [&] {
-    if (!r.Ok()) {
-      plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTip);
-      return;
-    }
     // Emptying the tree reports selection changes: they are not choices.
     filling_tree_ = true;
     rg_FenZuShuXingKuang.rg_QingKongJieDian();
     counts_.clear();
-    for (const GroupNode& n : nodes) {
-      if (rg_FenZuShuXingKuang.rg_TianJiaJieDian(-1, n.text, 0, n.hid) < 0) break;
-      counts_.push_back(n.count);
+    if (r.Ok()) {
+      for (const GroupNode& n : nodes) {
+        if (rg_FenZuShuXingKuang.rg_TianJiaJieDian(-1, n.text, 0, n.hid) < 0) break;
+        counts_.push_back(n.count);
+      }
     }
     filling_tree_ = false;
+    // A refused or failed load leaves the tree empty, not showing groups and counts it could not read.
+    if (!r.Ok()) plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTip);
   });
 }
 
@@ -313,8 +313,10 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
       Box("该分组下有人员,请先将人员删除或则移动至其他分组,再删除！", plat::ui::kMbOk, kTip);
       return 0;
     }
+    // The group chosen at the click: a tree load while the question is open moves the nodes.
+    const int32_t hid = rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node);
     if (Box("是否确认删除该分组？", plat::ui::kMbOkCancel, kTip) != plat::ui::kIdOk) return 0;
-    rg_ShanChuFenZu(std::to_string(rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node)));
+    rg_ShanChuFenZu(std::to_string(hid));
     return 0;
   }
   if (sender == &rg_XinZengRenYuanAnNiu) {

@@ -68,7 +68,8 @@ class rg_ChuangKou_ShuJuTongJi : public plat::Generated<rg_ChuangKou_ShuJuTongJi
 
   BRENVO_MEMBERS(rg_JiaZaiTiShiKuang, rg_JiaZaiTiShiBiaoQian, rg_GongJuLanKuang, rg_LeiXingBiaoQian,
                  rg_BaoBiaoLeiXingZuHeKuang, rg_QiShiBiaoQian, rg_QiShiRiQiKuang, rg_JieShuRiQiKuang, rg_JieShuBiaoQian,
-                 rg_ChaXunAnNiu, rg_DaYinAnNiu, rg_DangQianMuBanLuJing)
+                 rg_ChaXunAnNiu, rg_DaYinAnNiu, rg_BaoBiaoChaKanQi, rg_BaoBiaoDuiXiang, rg_MuBanLuJingLieBiao,
+                 rg_DangQianMuBanLuJing)
   plat::OwnTarget target_{this};
 };
 

@@ -32,7 +32,12 @@ void JsoncppParse(benchmark::State& state) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    benchmark::DoNotOptimize(reader->parse(text.data(), text.data() + text.size(), &root, &errors));
+    try {
+      benchmark::DoNotOptimize(reader->parse(text.data(), text.data() + text.size(), &root, &errors));
+    } catch (const Json::Exception&) {
+      state.SkipWithError("nested past the reader's limit");
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

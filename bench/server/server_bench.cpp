@@ -47,7 +47,11 @@ Json::Value ParseJson(const std::string& text) {
   Json::CharReaderBuilder b;
   std::string errs;
   std::unique_ptr<Json::CharReader> r(b.newCharReader());
-  r->parse(text.data(), text.data() + text.size(), &v, &errs);
+  try {
+    if (!r->parse(text.data(), text.data() + text.size(), &v, &errs)) return Json::Value();
+  } catch (const Json::Exception&) {
+    return Json::Value();  // nested past the reader's limit
+  }
   return v;
 }
 

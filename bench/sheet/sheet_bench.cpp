@@ -6,7 +6,8 @@
 //
 // Budgets: 100 000 rows of .xlsx at least 20x faster than openpyxl in read-only mode,
 // 65 000 rows of .xls at least 20x faster than xlrd, and the peak memory for 1 000 000 rows of
-// .xlsx within 1.5x of that for 100 000 rows. Build it without sanitizers to measure.
+// .xlsx within 1.5x of that for 100 000 rows. Every row of each workbook must also read back
+// as written. Build it without sanitizers to measure.
 
 #include <zip.h>
 
@@ -163,6 +164,24 @@ long ReadAll(const std::string& path) {
   return bytes > 0 ? rows : -1;
 }
 
+// Rows whose texts differ from what the writers put there (phone 13800000000 + i in A,
+// Name(i % 1000) in B); -1 when the file does not open.
+long WrongRows(const std::string& path, long rows) {
+  auto book = plat::sheet::Workbook::Open(path);
+  if (!book) return -1;
+  plat::sheet::Row row;
+  long wrong = 0, read = 0;
+  while (book->NextRow(row)) {
+    const long i = row.index;
+    if (plat::sheet::CellText(row.a, book->date1904()) != std::to_string(13800000000LL + i) ||
+        plat::sheet::CellText(row.b, book->date1904()) != Name(static_cast<int>(i % 1000))) {
+      ++wrong;
+    }
+    ++read;
+  }
+  return wrong + std::abs(rows - read) + (book->Failed() ? 1 : 0);
+}
+
 double OurSeconds(const std::string& path, long expected) {
   double best = 1e9;
   for (int i = 0; i < 7; ++i) {
@@ -250,6 +269,9 @@ int main(int argc, char** argv) {
   const double xlrd = PythonSeconds(kXlrd, xls65k);
   const long mem100k = PeakKiB(argv[0], xlsx100k);
   const long mem1m = PeakKiB(argv[0], xlsx1m);
+  const long wrong100k = WrongRows(xlsx100k, 100000);
+  const long wrong1m = WrongRows(xlsx1m, 1000000);
+  const long wrongXls = WrongRows(xls65k, 65000);
   fs::remove_all(dir);
 
   bool pass = true;
@@ -264,6 +286,11 @@ int main(int argc, char** argv) {
               "(need <= 1.5)\n",
               mem100k, mem1m, static_cast<double>(mem1m) / mem100k);
   pass = pass && mem100k > 0 && mem1m > 0 && mem1m <= 1.5 * mem100k;
+  std::printf(
+      "rows read wrong: .xlsx 100 000 rows %ld, 1 000 000 rows %ld, .xls 65 000 rows %ld "
+      "(need 0)\n",
+      wrong100k, wrong1m, wrongXls);
+  pass = pass && wrong100k == 0 && wrong1m == 0 && wrongXls == 0;
   std::printf("%s\n", pass ? "all budgets met" : "BUDGET MISSED");
   return pass ? 0 : 1;
 }

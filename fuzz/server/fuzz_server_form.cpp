@@ -19,7 +19,13 @@ Json::Value Parse(const std::string& text) {
   Json::CharReaderBuilder b;
   std::string errs;
   std::unique_ptr<Json::CharReader> r(b.newCharReader());
-  if (!r->parse(text.data(), text.data() + text.size(), &v, &errs)) std::abort();
+  bool ok = false;
+  try {
+    ok = r->parse(text.data(), text.data() + text.size(), &v, &errs);
+  } catch (const Json::Exception&) {
+    ok = false;  // nested past the reader's limit: no reply of ours may be
+  }
+  if (!ok) std::abort();
   return v;
 }
 

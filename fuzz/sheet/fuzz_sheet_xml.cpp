@@ -1,5 +1,7 @@
-// Arbitrary bytes as the XML of a worksheet, read by the reader's own scanner and by expat.
-// Where expat reads the sheet without fault, the scanner must read the same rows.
+// Arbitrary bytes as the XML of a worksheet, read by the reader's own scanner and by expat,
+// each with the default buffer and with a buffer of one byte. Where expat reads the sheet
+// without fault, the scanner must read the same rows; and each of them must read exactly
+// the same with either buffer, damaged sheets included.
 
 #include <zip.h>
 
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/sheet/read_all.h"
 #include "platform/sheet/readers.h"
 
 namespace {
@@ -62,36 +65,17 @@ std::string Book(std::string_view sheet) {
   return out;
 }
 
-struct Outcome {
-  bool ok = false;
-  std::vector<std::pair<std::string, std::string>> rows;
-  long last = -2;
-};
-
-Outcome Read(const std::string& bytes, bool expat) {
-  plat::sheet::detail::UseExpatForSheets(expat);
-  Outcome o;
-  auto book = plat::sheet::Workbook::OpenBytes(bytes);
-  if (book) {
-    plat::sheet::Row row;
-    while (book->NextRow(row) && row.index < 5000) {
-      o.rows.emplace_back(plat::sheet::CellText(row.a, false), plat::sheet::CellText(row.b, false));
-    }
-    o.last = book->LastUsedRow();
-    o.ok = !book->Failed();
-  }
-  return o;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = Book(std::string_view(reinterpret_cast<const char*>(data), size));
   if (bytes.empty()) return 0;
-  const Outcome viaExpat = Read(bytes, true);
-  const Outcome own = Read(bytes, false);
-  if (viaExpat.ok && (!own.ok || own.rows != viaExpat.rows || own.last != viaExpat.last)) {
+  const ReadOutcome viaExpat = ReadXlsx(bytes, 0, true);
+  const ReadOutcome own = ReadXlsx(bytes, 0, false);
+  const bool expatOk = viaExpat.opened && !viaExpat.failed;
+  if (expatOk && (!own.opened || own.failed || own.rows != viaExpat.rows || own.last != viaExpat.last)) {
     __builtin_trap();
   }
+  if (ReadXlsx(bytes, 1, true) != viaExpat || ReadXlsx(bytes, 1, false) != own) __builtin_trap();
   return 0;
 }

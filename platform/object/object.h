@@ -6,10 +6,11 @@
 // kClassName and lists its members with BRENVO_MEMBERS(...), and copy, compare,
 // reset, clone and the member visitors all follow that one list.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -164,6 +165,42 @@ void Write(Stream& s, const T& v) requires std::is_base_of_v<Object, T> {
 template <class T>
 void Read(Stream& s, T& v) requires std::is_base_of_v<Object, T> {
   v.ReadMembers(&s);
+}
+
+// Lists of texts travel as a 4-byte count followed by the texts.
+void Write(Stream& s, const std::vector<std::string>& v);
+void Read(Stream& s, std::vector<std::string>& v);
+
+// A shared object that has member visitors travels as 1 and its members, or as
+// 0 when there is none. Reading makes a fresh object, which replaces the held
+// one only when its members were read whole; 0 leaves none.
+template <class T>
+concept VisitedObject = requires(T& t, const T& c, Stream* s) {
+  t.ReadMembers(s);
+  c.WriteMembers(s);
+};
+template <VisitedObject T>
+void Write(Stream& s, const std::shared_ptr<T>& v) {
+  if (s.error != 0) return;
+  Write(s, static_cast<int32_t>(v ? 1 : 0));
+  if (v) v->WriteMembers(&s);
+}
+template <VisitedObject T>
+void Read(Stream& s, std::shared_ptr<T>& v) {
+  int32_t present = 0;
+  Read(s, present);
+  if (s.error != 0) return;
+  if (present != 0 && present != 1) {
+    s.error = -3;
+    return;
+  }
+  if (present == 0) {
+    v.reset();
+    return;
+  }
+  auto fresh = std::make_shared<T>();
+  fresh->ReadMembers(&s);
+  if (s.error == 0) v = std::move(fresh);
 }
 template <class T>
 void Write(Stream& s, const std::atomic<T>& v) {

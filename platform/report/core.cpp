@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <set>
 
@@ -61,8 +62,14 @@ bool ParseStrict(std::string_view text, Json::Value* out, std::string* error) {
   b["stackLimit"] = 64;
   std::unique_ptr<Json::CharReader> reader(b.newCharReader());
   std::string errs;
-  if (!reader->parse(text.data(), text.data() + text.size(), out, &errs)) {
-    SetError(error, "not valid JSON: " + errs);
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), out, &errs)) {
+      SetError(error, "not valid JSON: " + errs);
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // Nesting deeper than the stack limit is thrown, not reported.
+    SetError(error, std::string("not valid JSON: ") + e.what());
     return false;
   }
   return true;

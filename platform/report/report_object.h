@@ -14,6 +14,10 @@
 
 #include "platform/report/core.h"
 
+namespace plat {
+class Stream;
+}
+
 namespace report {
 
 class ReportObject {
@@ -66,8 +70,15 @@ class ReportObject {
   // Writes the pages into a PDF file; false when the file cannot be written.
   bool PrintToPdf(const std::string& path) const;
 
+  // Member visitors: the template's text as loaded (empty without one), then the
+  // rows. Reading takes a template that parses and rows that fit its columns, or
+  // sets the stream's error and changes nothing.
+  void WriteMembers(plat::Stream* stream) const;
+  void ReadMembers(plat::Stream* stream);
+
  private:
   friend class Records;
+  std::string template_text_;
   std::optional<Template> template_;
   Rows rows_;
   Grid grid_{this};

@@ -22,8 +22,9 @@ class ReportViewer : public plat::PlatformClass<ReportViewer, plat::ui::Control>
   void SetReport(std::shared_ptr<ReportObject> report);
   const std::shared_ptr<ReportObject>& Report() const { return report_; }
 
-  // Builds the table of the report object and shows it; false (nothing
-  // changed) without a native window, a report object or a loaded template.
+  // Builds the table of the report object and shows it (nothing but an empty
+  // area for a report object without a template); false (nothing changed)
+  // without a native window or a report object.
   bool Start();
   bool Running() const { return running_; }
   void Stop() { running_ = false; }

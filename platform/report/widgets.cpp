@@ -18,6 +18,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/object/object.h"
 #include "platform/report/report_object.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/native.h"
@@ -141,8 +142,46 @@ bool ReportObject::LoadFromFile(const std::string& path) {
   std::optional<Template> t = ParseTemplate(text);
   if (!t) return false;
   template_ = std::move(t);
+  template_text_ = std::move(text);
   rows_.clear();
   return true;
+}
+
+void ReportObject::WriteMembers(plat::Stream* stream) const {
+  if (stream == nullptr || stream->error != 0) return;
+  plat::members::Write(*stream, template_ ? template_text_ : std::string());
+  plat::members::Write(*stream, static_cast<int32_t>(rows_.size()));
+  for (const auto& row : rows_) plat::members::Write(*stream, row);
+}
+
+void ReportObject::ReadMembers(plat::Stream* stream) {
+  if (stream == nullptr || stream->error != 0) return;
+  std::string text;
+  plat::members::Read(*stream, text);
+  int32_t count = 0;
+  plat::members::Read(*stream, count);
+  if (stream->error != 0) return;
+  std::optional<Template> t;
+  if (!text.empty()) t = ParseTemplate(text);
+  const size_t columns = t ? t->columns.size() : 0;
+  if ((!text.empty() && !t) || count < 0 || (!t && count != 0)) {
+    stream->error = -3;
+    return;
+  }
+  Rows rows;
+  for (int32_t i = 0; i < count; ++i) {
+    std::vector<std::string> row;
+    plat::members::Read(*stream, row);
+    if (stream->error != 0) return;
+    if (row.size() != columns) {
+      stream->error = -3;
+      return;
+    }
+    rows.push_back(std::move(row));
+  }
+  template_ = std::move(t);
+  template_text_ = std::move(text);
+  rows_ = std::move(rows);
 }
 
 bool ReportObject::Records::LoadData(std::string_view text) {
@@ -241,7 +280,8 @@ void ReportViewer::SetBorderStyle(int style) {
 void ReportViewer::SetReport(std::shared_ptr<ReportObject> report) { report_ = std::move(report); }
 
 bool ReportViewer::Start() {
-  if (native() == nullptr || !report_ || !report_->Loaded()) return false;
+  // A report object without a template shows as an empty report.
+  if (native() == nullptr || !report_) return false;
   shown_ = report_->BuildTable();
   Show(native());
   running_ = true;
@@ -268,7 +308,7 @@ void ReportViewer::Show(QWidget* w) {
       t->setItem(r, c, item);
     }
   }
-  t->setVisible(true);
+  t->setVisible(!shown_.headings.empty());
 }
 
 }  // namespace report

@@ -80,6 +80,14 @@ std::string NumberText(double value) {
   if (!std::isfinite(value)) return std::string();
   if (std::fabs(value) <= 0.000001) return "0";
   char buf[64];
+  if (value > -1e15 && value < 1e15) {
+    const long long whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) == value) {
+      // A whole number of at most 15 digits, as phone numbers are: %.15g writes its digits.
+      auto r = std::to_chars(buf, buf + sizeof buf, whole);
+      return std::string(buf, r.ptr);
+    }
+  }
   // to_chars with a precision is printf's %.15g in the C locale.
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
   for (char* p = buf; p != r.ptr; ++p) {

@@ -1,6 +1,7 @@
 #pragma once
 // The two workbook readers behind Workbook::Open.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,14 @@ namespace plat::sheet::detail {
 // Worksheets of .xlsx are tokenised by the reader's own scanner unless told to use expat
 // for them too (as the tests do, to compare the two).
 void UseExpatForSheets(bool on);
+
+// The size of the buffer the parts of an .xlsx are read in (tests read with tiny ones to
+// move the buffer's boundaries); 0 restores the default of 64 KiB.
+void SetXlsxBufferSize(size_t bytes);
+
+// Lower bounds of the shared strings table than those of sheet.h, for tests; 0 restores
+// the bound of sheet.h.
+void SetSharedStringBounds(size_t entries, size_t text_bytes);
 
 // Takes the archive over (closes it in every case).
 std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error);

@@ -17,7 +17,14 @@
 //
 // The kind of workbook comes from the file's first bytes, never from its name. Nothing here
 // throws on a malformed file: a damaged, encrypted or oversized workbook fails to open, and
-// damage found later while streaming ends the rows with Failed() set.
+// damage found later while streaming ends the rows with Failed() set (the rows before the
+// damage are handed out first).
+//
+// Bounds: an .xlsx part may inflate to at most 1 GiB and 1000 times its packed size; the
+// shared strings table of an .xlsx (kept whole in memory, as every sheet's cells point into
+// it) holds at most kMaxSharedStrings entries and kMaxSharedText bytes of text. A workbook
+// past a bound fails to open and says which bound. An .xls file is read whole and may be
+// 1 GiB at most.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +33,9 @@
 #include <string_view>
 
 namespace plat::sheet {
+
+inline constexpr size_t kMaxSharedStrings = 4'000'000;
+inline constexpr size_t kMaxSharedText = size_t{128} << 20;  // 128 MiB of UTF-8
 
 enum class CellType {
   Empty,    // no cell

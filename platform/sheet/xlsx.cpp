@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -21,10 +22,13 @@ namespace {
 
 constexpr zip_uint64_t kMaxEntryBytes = 1ULL << 30;
 constexpr zip_uint64_t kMaxRatio = 1000;
-constexpr int kChunk = 64 * 1024;
+constexpr size_t kChunk = 64 * 1024;
 constexpr long kMaxRow = 0x7FFFFFFE;
 
 std::atomic<bool> g_expatForSheets{false};
+std::atomic<size_t> g_chunk{kChunk};
+std::atomic<size_t> g_maxSharedStrings{kMaxSharedStrings};
+std::atomic<size_t> g_maxSharedText{kMaxSharedText};
 
 // The local part of an element or attribute name: the name without its namespace prefix.
 // Parts use the prefixes of their own choosing, and no part mixes two vocabularies that
@@ -38,6 +42,16 @@ const char* Local(const char* name) {
 }
 
 bool Is(const char* name, const char* local) { return std::strcmp(Local(name), local) == 0; }
+
+// Whether `name` is `word`: the sheet's handlers test every element this way, and a call
+// of strcmp costs more than the few characters compared.
+template <size_t N>
+bool Same(const char* name, const char (&word)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (name[i] != word[i]) return false;
+  }
+  return true;
+}
 
 const char* Attr(const char** attrs, const char* local) {
   for (int i = 0; attrs[i]; i += 2) {
@@ -144,29 +158,66 @@ class Part {
   XML_Parser parser() const { return parser_; }
   bool done() const { return done_; }
 
-  // Parses the next chunk. False on damage, with the reason in `error`.
   // Reads up to `n` bytes of the part; 0 at its end, -1 on damage (reason in `error`).
+  // The archive is read in blocks of the default buffer size whatever `n` is (a block
+  // that fails to inflate fails whole), so the bytes handed out before a failure are the
+  // same for every buffer size. A part longer than its size in the archive's directory
+  // gives the bytes of that size, then fails.
   zip_int64_t Read(void* buf, size_t n, std::string& error) {
-    const zip_int64_t got = zip_fread(file_, buf, n);
-    if (got < 0) {
-      error = "the part " + name_ + " is damaged";
-      return -1;
+    char* out = static_cast<char*>(buf);
+    size_t got = 0;
+    if (held_ == 0 && !over_) {
+      const size_t block = kChunk - static_cast<size_t>(fetched_ % kChunk);
+      if (n >= block) {
+        // The whole block fits: straight into the caller's buffer.
+        const zip_int64_t r = zip_fread(file_, out, block);
+        if (r < 0) return Damaged(error);
+        fetched_ += static_cast<zip_uint64_t>(r);
+        got = static_cast<size_t>(r);
+        if (got > size_ - read_) {
+          got = static_cast<size_t>(size_ - read_);
+          over_ = true;
+        }
+        read_ += got;
+        return static_cast<zip_int64_t>(got);
+      }
+      if (!hold_) hold_.reset(new char[kChunk]);
+      const zip_int64_t r = zip_fread(file_, hold_.get(), block);
+      if (r < 0) return Damaged(error);
+      fetched_ += static_cast<zip_uint64_t>(r);
+      heldAt_ = 0;
+      held_ = static_cast<size_t>(r);
     }
-    read_ += static_cast<zip_uint64_t>(got);
-    if (read_ > size_) {
+    got = std::min<size_t>({n, held_, static_cast<size_t>(size_ - read_)});
+    if (got == 0 && (held_ > 0 || over_)) {
       error = "the part " + name_ + " is longer than it claims";
       return -1;
     }
-    return got;
+    std::memcpy(out, hold_.get() + heldAt_, got);
+    heldAt_ += got;
+    held_ -= got;
+    read_ += got;
+    return static_cast<zip_int64_t>(got);
+  }
+
+  zip_int64_t Damaged(std::string& error) {
+    error = "the part " + name_ + " is damaged";
+    return -1;
   }
 
   const std::string& name() const { return name_; }
+  // Bytes of the part read so far.
+  zip_uint64_t read() const { return read_; }
 
-  // How much to read next: a chunk, or less when less is left (small parts need small
-  // buffers); one byte more than is left, so the read that finds the end is this one.
+  // How much to read next: a buffer's worth, or less when less is left (small parts need
+  // small buffers); one byte more than is left, so the read that finds the end is this
+  // one. No read crosses a multiple of the default buffer size, so the same bytes have
+  // been read at those marks whatever the buffer size.
   size_t Chunk() const {
     const zip_uint64_t left = size_ > read_ ? size_ - read_ : 0;
-    return static_cast<size_t>(std::clamp<zip_uint64_t>(left + 1, 256, kChunk));
+    const size_t buffer = g_chunk;
+    const zip_uint64_t n = std::clamp<zip_uint64_t>(left + 1, std::min<size_t>(256, buffer), buffer);
+    return static_cast<size_t>(std::min<zip_uint64_t>(n, kChunk - read_ % kChunk));
   }
 
   // Parses the next chunk with expat. False on damage, with the reason in `error`.
@@ -191,8 +242,8 @@ class Part {
     if (status != XML_STATUS_OK) {
       if (!error.empty()) {
         // the handlers said why
-      } else if (refused_) {
-        error = "the part " + name_ + " declares a document type";
+      } else if (!aborted_.empty()) {
+        error = aborted_;
       } else {
         error = "the part " + name_ + " is not well-formed XML: " +
                 XML_ErrorString(XML_GetErrorCode(parser_));
@@ -210,18 +261,25 @@ class Part {
     return true;
   }
 
-  void Refuse() {
-    refused_ = true;
+  // Stops the parsing for `why`, which becomes the reason of the failure.
+  void Abort(const std::string& why) {
+    if (aborted_.empty()) aborted_ = why;
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  void Refuse() { Abort("the part " + name_ + " declares a document type"); }
 
  private:
   zip_file_t* file_ = nullptr;
   XML_Parser parser_ = nullptr;
   std::string name_;
-  zip_uint64_t size_ = 0, read_ = 0;
-  bool done_ = false, refused_ = false;
+  zip_uint64_t size_ = 0, read_ = 0;  // the part's size, the bytes handed out
+  zip_uint64_t fetched_ = 0;          // the bytes taken from the archive
+  std::unique_ptr<char[]> hold_;      // a block taken but not all handed out
+  size_t heldAt_ = 0, held_ = 0;
+  bool over_ = false;  // the part gave bytes past its size
+  std::string aborted_;
+  bool done_ = false;
 };
 
 using Handler = Part::Handler;
@@ -258,14 +316,19 @@ class SheetScanner {
     return enc == "utf-8" || enc == "utf8";
   }
 
-  // Reads the first bytes of the part, which tell whether the scanner suits it.
+  // Reads the first kHead bytes of the part (all of a shorter one), which tell whether the
+  // scanner suits it.
   bool Start(std::string& error) {
-    if (!Fill(error)) return false;
+    while (!eof_ && end_ < kHead) {
+      if (!Fill(error, kHead - end_)) return false;
+    }
     if (Head().starts_with("\xEF\xBB\xBF")) pos_ = 3;  // byte order mark
     return true;
   }
 
+  // The bytes Start read.
   std::string_view Head() const { return std::string_view(buf_.get(), end_); }
+  static constexpr size_t kHead = 4096;
 
   bool done() const { return done_; }
 
@@ -297,6 +360,7 @@ class SheetScanner {
 
  private:
   static constexpr size_t kMaxToken = 16u << 20;
+  static constexpr const char kTooLong[] = "holds a token too long for a worksheet";
 
   static bool Blank(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -307,20 +371,21 @@ class SheetScanner {
 
   static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-  // Moves what is left to the front and reads a chunk behind it.
-  bool Fill(std::string& error) {
+  // Moves what is left (one unfinished token) to the front and reads up to a buffer's
+  // worth, at most `most` bytes, behind it.
+  bool Fill(std::string& error, size_t most = SIZE_MAX) {
     if (eof_) return true;
     if (pos_ > 0) {
       std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
     }
-    const size_t chunk = part_.Chunk();
+    if (end_ > kMaxToken) {
+      Bad(error, kTooLong);
+      return false;
+    }
+    const size_t chunk = std::min(part_.Chunk(), most);
     if (cap_ - end_ < chunk) {
-      if (end_ > kMaxToken) {
-        error = "the part " + part_.name() + " holds a token too long for a worksheet";
-        return false;
-      }
       const size_t cap = std::max(end_ + chunk, 2 * cap_);
       std::unique_ptr<char[]> bigger(new char[cap]);
       if (end_) std::memcpy(bigger.get(), buf_.get(), end_);
@@ -337,8 +402,15 @@ class SheetScanner {
   // Decodes references in [p, p+n) in place; line ends become "\n" in text and every
   // white-space character a blank in attribute values. Returns the new length, or -1.
   static long Decode(char* p, size_t n, bool attribute) {
+    // Most texts and values hold nothing to change.
     size_t w = 0;
-    for (size_t i = 0; i < n; ++i) {
+    while (w < n && p[w] != '&' && p[w] != '\r' && !(attribute && (p[w] == '\n' || p[w] == '\t'))) ++w;
+    return w == n ? static_cast<long>(n) : DecodeFrom(p, n, w, attribute);
+  }
+
+  // Decode from the first character that changes, at w.
+  [[gnu::noinline]] static long DecodeFrom(char* p, size_t n, size_t w, bool attribute) {
+    for (size_t i = w; i < n; ++i) {
       char c = p[i];
       if (c == '&') {
         const char* semi = static_cast<const char*>(std::memchr(p + i, ';', n - i));
@@ -385,6 +457,7 @@ class SheetScanner {
       const char* lt = static_cast<const char*>(std::memchr(s + pos_, '<', end_ - pos_));
       if (!lt && !eof_) return 0;
       const size_t stop = lt ? static_cast<size_t>(lt - s) : end_;
+      if (stop - pos_ > kMaxToken) return Bad(error, kTooLong);
       if (depth_ > 0) {
         const long n = Decode(s + pos_, stop - pos_, false);
         if (n < 0) return Bad(error, "has a reference it does not define");
@@ -402,70 +475,85 @@ class SheetScanner {
     if (rest.starts_with("<![CDATA[")) {
       const size_t e = rest.find("]]>", 9);
       if (e == std::string_view::npos) return eof_ ? Bad(error, "ends inside a tag") : 0;
+      if (e + 3 > kMaxToken) return Bad(error, kTooLong);
       if (depth_ == 0) return Bad(error, "has text outside its root element");
       if (e > 9) h.Text(s + pos_ + 9, static_cast<int>(e - 9));
       pos_ += e + 3;
       return 1;
     }
     if (rest.starts_with("<!")) return Bad(error, "declares a document type");
-    // Find the end of the tag, outside quoted values.
-    char quote = 0;
-    size_t gt = 1;
-    for (; gt < rest.size(); ++gt) {
-      const char c = rest[gt];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    if (gt == rest.size()) return eof_ ? Bad(error, "ends inside a tag") : 0;
-    char* t = s + pos_;
-    pos_ += gt + 1;
-    if (t[1] == '/') {
+    // A tag: its name and attributes are found in one pass, and the buffer is changed
+    // (names and values ended, references decoded) only once the whole tag is there.
+    const char* r = rest.data();
+    const size_t n = rest.size();
+    auto more = [&] { return eof_ ? Bad(error, "ends inside a tag") : 0; };
+    if (r[1] == '/') {
       size_t e = 2;
-      while (e < gt && !Space(t[e])) ++e;
+      while (e < n && !Space(r[e]) && r[e] != '>') ++e;
+      size_t gt = e;
+      while (gt < n && Space(r[gt])) ++gt;
+      if (gt == n) return more();
+      if (r[gt] != '>' || e == 2 || depth_ == 0) return Bad(error, "is not well-formed XML");
+      if (gt + 1 > kMaxToken) return Bad(error, kTooLong);
+      char* t = s + pos_;
+      pos_ += gt + 1;
       t[e] = 0;
-      if (e == 2 || depth_ == 0) return Bad(error, "is not well-formed XML");
       --depth_;
       h.End(t + 2);
       return 1;
     }
-    bool empty = t[gt - 1] == '/';
-    const size_t stop = empty ? gt - 1 : gt;
     size_t i = 1;
-    while (i < stop && !Space(t[i])) ++i;
+    while (i < n && !Space(r[i]) && r[i] != '>' && r[i] != '/') ++i;
+    if (i == n) return more();
     if (i == 1) return Bad(error, "is not well-formed XML");
+    const size_t nameEnd = i;
+    bool empty = false;
+    spans_.clear();
+    for (;;) {
+      while (i < n && Space(r[i])) ++i;
+      if (i == n) return more();
+      if (r[i] == '>') break;
+      if (r[i] == '/') {
+        if (i + 1 == n) return more();
+        if (r[i + 1] != '>') return Bad(error, "is not well-formed XML");
+        empty = true;
+        ++i;
+        break;
+      }
+      const size_t an = i;
+      while (i < n && r[i] != '=' && !Space(r[i]) && r[i] != '>' && r[i] != '/') ++i;
+      const size_t anEnd = i;
+      while (i < n && Space(r[i])) ++i;
+      if (i == n) return more();
+      if (r[i] != '=') return Bad(error, "is not well-formed XML");
+      ++i;
+      while (i < n && Space(r[i])) ++i;
+      if (i == n) return more();
+      if (r[i] != '"' && r[i] != '\'') return Bad(error, "is not well-formed XML");
+      const char q = r[i++];
+      const size_t v = i;
+      while (i < n && r[i] != q) ++i;  // values are short: a loop beats memchr
+      if (i == n) return more();
+      spans_.push_back({an, anEnd, v, i});
+      ++i;
+      // The next character must be white space or the end of the tag.
+      if (i == n) return more();
+      if (!Space(r[i]) && r[i] != '>' && r[i] != '/') return Bad(error, "is not well-formed XML");
+    }
+    if (i + 1 > kMaxToken) return Bad(error, kTooLong);
+    char* t = s + pos_;
+    pos_ += i + 1;
+    t[nameEnd] = 0;
     const char* name = t + 1;
     attrs_.clear();
-    while (i < stop) {
-      t[i++] = 0;  // ends the name before
-      while (i < stop && Space(t[i])) ++i;
-      if (i >= stop) break;
-      const size_t an = i;
-      while (i < stop && t[i] != '=' && !Space(t[i])) ++i;
-      const size_t anEnd = i;
-      while (i < stop && Space(t[i])) ++i;
-      if (i >= stop || t[i] != '=') return Bad(error, "is not well-formed XML");
-      ++i;
-      while (i < stop && Space(t[i])) ++i;
-      if (i >= stop || (t[i] != '"' && t[i] != '\'')) return Bad(error, "is not well-formed XML");
-      const char q = t[i++];
-      const size_t v = i;
-      while (i < stop && t[i] != q) ++i;
-      if (i >= stop) return Bad(error, "is not well-formed XML");
-      t[anEnd] = 0;
-      const long n = Decode(t + v, i - v, true);
-      if (n < 0) return Bad(error, "has a reference it does not define");
-      t[v + static_cast<size_t>(n)] = 0;
-      attrs_.push_back(t + an);
-      attrs_.push_back(t + v);
-      ++i;  // past the closing quote; the next character must be white space or the end
-      if (i < stop && !Space(t[i])) return Bad(error, "is not well-formed XML");
+    for (const Span& a : spans_) {
+      t[a.nameEnd] = 0;
+      const long m = Decode(t + a.value, a.valueEnd - a.value, true);
+      if (m < 0) return Bad(error, "has a reference it does not define");
+      t[a.value + static_cast<size_t>(m)] = 0;
+      attrs_.push_back(t + a.name);
+      attrs_.push_back(t + a.value);
     }
-    t[stop] = 0;
     attrs_.push_back(nullptr);
     if (depth_ == 0 && rooted_) return Bad(error, "has a second root element");
     rooted_ = true;
@@ -481,6 +569,7 @@ class SheetScanner {
   int Skip(std::string_view rest, std::string_view end, std::string& error) {
     const size_t e = rest.find(end, 2);
     if (e == std::string_view::npos) return eof_ ? Bad(error, "ends inside a tag") : 0;
+    if (e + end.size() > kMaxToken) return Bad(error, kTooLong);
     pos_ += e + end.size();
     return 1;
   }
@@ -493,6 +582,11 @@ class SheetScanner {
   Part& part_;
   std::unique_ptr<char[]> buf_;
   size_t cap_ = 0;
+  // Where an attribute's name and value lie in the tag being read.
+  struct Span {
+    size_t name, nameEnd, value, valueEnd;
+  };
+  std::vector<Span> spans_;
   std::vector<const char*> attrs_;
   size_t pos_ = 0, end_ = 0;
   long depth_ = 0;
@@ -644,15 +738,22 @@ struct StringCollector {
   }
 };
 
+// The shared strings table, within the bounds of sheet.h: their texts one after another,
+// and where each one ends.
 struct SharedStringsHandler : Handler {
   std::string pool;
-  std::vector<std::pair<size_t, size_t>> items;  // offset, length in pool
+  std::vector<uint32_t> ends;  // entry i is pool[ends[i - 1], ends[i]), the first from 0
   StringCollector collect;
-  bool inSi = false;
+  bool inSi = false, over = false;
   size_t start = 0;
   void Start(const char* el, const char**) {
+    if (over) return;
     const char* local = Local(el);
     if (std::strcmp(local, "si") == 0) {
+      if (ends.size() >= g_maxSharedStrings) {
+        return Over("the workbook's shared strings table has more than " + std::to_string(g_maxSharedStrings.load()) +
+                    " entries");
+      }
       inSi = true;
       start = pool.size();
       collect = StringCollector();
@@ -661,17 +762,27 @@ struct SharedStringsHandler : Handler {
     }
   }
   void End(const char* el) {
+    if (over) return;
     const char* local = Local(el);
     if (std::strcmp(local, "si") == 0 && inSi) {
       DecodeEscapes(pool, start);
-      items.emplace_back(start, pool.size() - start);
+      ends.push_back(static_cast<uint32_t>(pool.size()));
       inSi = false;
     } else if (inSi) {
       collect.End(local);
     }
   }
   void Text(const char* s, int len) {
-    if (inSi && collect.inT) pool.append(s, static_cast<size_t>(len));
+    if (over || !inSi || !collect.inT) return;
+    if (pool.size() + static_cast<size_t>(len) > g_maxSharedText) {
+      return Over("the workbook's shared strings hold more than " + std::to_string(g_maxSharedText.load() >> 20) +
+                  " MiB of text");
+    }
+    pool.append(s, static_cast<size_t>(len));
+  }
+  void Over(const std::string& why) {
+    over = true;
+    part->Abort(why);
   }
 };
 
@@ -739,7 +850,7 @@ class XlsxBook final : public Workbook, public Handler {
       SharedStringsHandler ss;
       if (!ParsePart(za_, stringsPart, ss, error)) return false;
       strings_ = std::move(ss.pool);
-      items_ = std::move(ss.items);
+      stringEnds_ = std::move(ss.ends);
     }
     sheet_ = std::make_unique<Part>();
     if (!sheet_->Open(za_, sheetPart, static_cast<Handler*>(this), error)) return false;
@@ -765,8 +876,10 @@ class XlsxBook final : public Workbook, public Handler {
       error = error_;
       return false;
     }
-    // The first chunk is parsed now, so a sheet that is no XML fails to open.
-    if (scanner_) Pump();
+    // The start of the sheet, as much as one buffer of the default size holds, is parsed
+    // now (whatever the buffer size), so a sheet that is no XML fails to open.
+    while (sheet_ && sheet_->read() < kChunk && Pump()) {
+    }
     if (!error_.empty()) {
       error = error_;
       return false;
@@ -776,7 +889,8 @@ class XlsxBook final : public Workbook, public Handler {
 
   bool NextRow(Row& row) override {
     while (pos_ == used_) {
-      if (!Pump()) return false;
+      // The rows parsed before damage was found are handed out before the end.
+      if (!Pump() && pos_ == used_) return false;
     }
     PendingRow& p = rows_[pos_];
     row.index = next_;
@@ -797,15 +911,22 @@ class XlsxBook final : public Workbook, public Handler {
 
   long LastUsedRow() override {
     draining_ = true;
+    keep_ = false;
     pos_ = used_ = 0;
-    while (Pump()) pos_ = used_ = 0;
+    while (Pump()) {
+    }
     return lastUsed_;
   }
 
  private:
-  // Parses one more chunk of the sheet; false at its end or on damage.
+  // Parses one more buffer of the sheet; false at its end or on damage. The rows it
+  // completes are added to those not handed out yet.
   bool Pump() {
-    pos_ = used_ = 0;
+    if (pos_ == used_) {
+      // Every row parsed is handed out: the one being parsed, if any, moves to the front.
+      if (inRow_ && keep_ && used_ > 0) std::swap(rows_[0], rows_[used_]);
+      pos_ = used_ = 0;
+    }
     if (!sheet_ || !error_.empty()) return false;
     if (scanner_ ? scanner_->done() : sheet_->done()) return false;
     if (!(scanner_ ? scanner_->Step(*this, error_) : sheet_->Step(error_))) {
@@ -824,22 +945,23 @@ class XlsxBook final : public Workbook, public Handler {
   void Start(const char* el, const char** attrs) {
     const char* local = Local(el);
     if (inCell_) {
-      if (std::strcmp(local, "v") == 0) {
+      if (Same(local, "v")) {
         inV_ = true;
-        hasValue_ = true;
-      } else if (std::strcmp(local, "is") == 0) {
+        hasValue_ = hasV_ = true;
+      } else if (Same(local, "is")) {
         inIs_ = true;
-        hasValue_ = true;
+        hasValue_ = hasIs_ = true;
         collect_ = StringCollector();
       } else if (inIs_) {
         collect_.Start(local);
       }
       return;
     }
-    if (std::strcmp(local, "c") == 0 && inRow_) {
+    if (Same(local, "c") && inRow_) {
       inCell_ = true;
-      hasValue_ = false;
+      hasValue_ = hasV_ = hasIs_ = false;
       value_.clear();
+      inline_.clear();
       col_ = col_ + 1;
       type_ = 'n';
       style_ = 0;
@@ -857,8 +979,12 @@ class XlsxBook final : public Workbook, public Handler {
           style_ = ToLong(v, 0);
         }
       }
-    } else if (std::strcmp(local, "row") == 0) {
-      const long r = ToLong(Attr(attrs, "r"), rowIndex_ + 2) - 1;
+    } else if (Same(local, "row")) {
+      const char* number = nullptr;
+      for (int i = 0; attrs[i] && !number; i += 2) {
+        if (Same(Local(attrs[i]), "r")) number = attrs[i + 1];
+      }
+      const long r = ToLong(number, rowIndex_ + 2) - 1;
       if (r < 0 || r > kMaxRow) return Fail("the sheet has a row number out of range");
       inRow_ = true;
       rowIndex_ = r;
@@ -877,42 +1003,49 @@ class XlsxBook final : public Workbook, public Handler {
   }
 
   static char TypeOf(const char* t) {
-    if (std::strcmp(t, "s") == 0) return 's';
-    if (std::strcmp(t, "str") == 0) return 'f';
-    if (std::strcmp(t, "inlineStr") == 0) return 'i';
-    if (std::strcmp(t, "b") == 0) return 'b';
-    if (std::strcmp(t, "e") == 0) return 'e';
-    if (std::strcmp(t, "d") == 0) return 'd';
+    if (Same(t, "s")) return 's';
+    if (Same(t, "str")) return 'f';
+    if (Same(t, "inlineStr")) return 'i';
+    if (Same(t, "b")) return 'b';
+    if (Same(t, "e")) return 'e';
+    if (Same(t, "d")) return 'd';
     return 'n';
   }
 
   void End(const char* el) {
     const char* local = Local(el);
     if (inCell_) {
-      if (std::strcmp(local, "c") == 0) {
+      if (Same(local, "c")) {
         inCell_ = false;
         EndCell();
-      } else if (std::strcmp(local, "v") == 0) {
+      } else if (Same(local, "v")) {
         inV_ = false;
-      } else if (std::strcmp(local, "is") == 0) {
+      } else if (Same(local, "is")) {
         inIs_ = false;
       } else if (inIs_) {
         collect_.End(local);
       }
       return;
     }
-    if (std::strcmp(local, "row") == 0 && inRow_) {
+    if (Same(local, "row") && inRow_) {
       inRow_ = false;
       if (keep_) ++used_;
     }
   }
 
   void Text(const char* s, int len) {
-    if (inV_ || (inIs_ && collect_.inT)) value_.append(s, static_cast<size_t>(len));
+    if (inV_) {
+      value_.append(s, static_cast<size_t>(len));
+    } else if (inIs_ && collect_.inT) {
+      inline_.append(s, static_cast<size_t>(len));
+    }
   }
 
   void EndCell() {
     if (hasValue_) lastUsed_ = std::max(lastUsed_, rowIndex_);
+    // The text of an inline string is that of its <is>; every other cell's is that of its
+    // <v>. A cell that has only the other one is read from that.
+    if (type_ == 'i' ? hasIs_ : !hasV_) value_.swap(inline_);
     if (!keep_ || col_ > 1 || col_ < 0) return;
     PendingRow& p = rows_[used_];
     Cell& c = p.cell[col_];
@@ -928,9 +1061,9 @@ class XlsxBook final : public Workbook, public Handler {
       case 's': {
         const long i = ToLong(Trimmed(), -1);
         c.type = CellType::String;
-        if (i >= 0 && static_cast<size_t>(i) < items_.size()) {
-          const auto& it = items_[static_cast<size_t>(i)];
-          c.text = std::string_view(strings_).substr(it.first, it.second);
+        if (i >= 0 && static_cast<size_t>(i) < stringEnds_.size()) {
+          const size_t at = i == 0 ? 0 : stringEnds_[static_cast<size_t>(i) - 1];
+          c.text = std::string_view(strings_).substr(at, stringEnds_[static_cast<size_t>(i)] - at);
         }
         return;
       }
@@ -964,9 +1097,10 @@ class XlsxBook final : public Workbook, public Handler {
       default: {
         const std::string_view v = Trimmed();
         double d = 0;
-        auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-        if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() ||
-            !std::isfinite(d)) {
+        if (!v.empty() && v.size() <= 15 && WholeNumber(v, d)) {
+          // the common case, phone numbers among them
+        } else if (auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+                   v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(d)) {
           OwnText(p, c);  // not a number after all: keep what the file says
           return;
         }
@@ -976,6 +1110,17 @@ class XlsxBook final : public Workbook, public Handler {
         return;
       }
     }
+  }
+
+  // The value of a text of digits alone; exact, as a number of 15 digits fits a double.
+  static bool WholeNumber(std::string_view v, double& d) {
+    long long n = 0;
+    for (char ch : v) {
+      if (ch < '0' || ch > '9') return false;
+      n = n * 10 + (ch - '0');
+    }
+    d = static_cast<double>(n);
+    return true;
   }
 
   void OwnText(PendingRow& p, Cell& c) {
@@ -1014,7 +1159,7 @@ class XlsxBook final : public Workbook, public Handler {
   std::unique_ptr<SheetScanner> scanner_;
   std::vector<bool> xfDate_;
   std::string strings_;
-  std::vector<std::pair<size_t, size_t>> items_;
+  std::vector<uint32_t> stringEnds_;
 
   std::vector<PendingRow> rows_;
   size_t pos_ = 0, used_ = 0;
@@ -1024,16 +1169,23 @@ class XlsxBook final : public Workbook, public Handler {
   bool draining_ = false;
 
   bool inRow_ = false, inCell_ = false, inV_ = false, inIs_ = false;
-  bool keep_ = false, hasValue_ = false;
+  bool keep_ = false, hasValue_ = false, hasV_ = false, hasIs_ = false;
   long rowIndex_ = -1, col_ = -1, style_ = 0;
   char type_ = 'n';
-  std::string value_;
+  std::string value_, inline_;  // the texts of <v> and of <is>
   StringCollector collect_;
 };
 
 }  // namespace
 
 void UseExpatForSheets(bool on) { g_expatForSheets = on; }
+
+void SetXlsxBufferSize(size_t bytes) { g_chunk = bytes == 0 ? kChunk : bytes; }
+
+void SetSharedStringBounds(size_t entries, size_t text_bytes) {
+  g_maxSharedStrings = entries == 0 ? kMaxSharedStrings : entries;
+  g_maxSharedText = text_bytes == 0 ? kMaxSharedText : std::min(text_bytes, kMaxSharedText);
+}
 
 std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error) {
   auto book = std::make_unique<XlsxBook>(archive);

@@ -53,6 +53,12 @@ size_t Utf8SequenceLength(unsigned char c) {
 }  // namespace
 
 std::string ToGbk(std::string_view utf8) {
+  size_t replaced = 0;
+  return ToGbk(utf8, replaced);
+}
+
+std::string ToGbk(std::string_view utf8, size_t& replaced) {
+  replaced = 0;
   std::string out;
   out.reserve(utf8.size());
   Converter conv("GBK", "UTF-8");
@@ -60,6 +66,7 @@ std::string ToGbk(std::string_view utf8) {
   size_t left = utf8.size();
   while (!conv.Run(in, left, out)) {
     out.push_back('?');
+    ++replaced;
     size_t skip = Utf8SequenceLength(static_cast<unsigned char>(*in));
     if (skip > left) skip = left;
     // A cut or malformed sequence gives one "?" for its lead byte only.

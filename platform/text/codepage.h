@@ -10,6 +10,8 @@ namespace plat::text {
 // UTF-8 to GBK bytes. A character GBK cannot hold, or a byte that is not valid UTF-8,
 // becomes "?".
 std::string ToGbk(std::string_view utf8);
+// The same, counting in `replaced` the characters (and stray bytes) that became "?".
+std::string ToGbk(std::string_view utf8, size_t& replaced);
 
 // GBK bytes to UTF-8. Empty when the bytes are not valid GBK.
 std::optional<std::string> FromGbk(std::string_view gbk);

@@ -127,8 +127,8 @@ TEST_F(DispatchDialog, RowsTheServerRefusesShowItsMessageAndAreCountedAtTheEnd) 
     PickPlanAndCategory(w, 9401, 9701);
     SetQuantity(w, "10");
     SetQuantity(w, "5", 2);
-    SetQuantity(w, "1&a=b", 3);  // not a number: sent as it is, escaped
-    EXPECT_EQ(w.rg_XuQiuHaoMa.Text(), "25");
+    SetQuantity(w, "1&a=b", 3);  // not a number: sent as it is, escaped, and counted by its leading 1
+    EXPECT_EQ(w.rg_XuQiuHaoMa.Text(), "26");
     // After the first request another client takes 20 of the 25 numbers left.
     std::atomic<int> seen{0};
     SetAnswer([&](const std::string& body) -> std::optional<std::string> {
@@ -151,6 +151,56 @@ TEST_F(DispatchDialog, RowsTheServerRefusesShowItsMessageAndAreCountedAtTheEnd) 
   EXPECT_EQ(Dispatched("plan_hid=\"9401\" and user_uid=\"9601\""), 30);
   EXPECT_EQ(Dispatched("plan_hid=\"9401\" and user_uid=\"9603\""), 5);
   EXPECT_EQ(Dispatched("plan_hid=\"9401\" and user_uid=\"9604\""), 0);
+}
+
+// The demand counts each quantity as the server may dispatch it at most, so a
+// run that passes the check never runs out of numbers half-way.
+TEST_F(DispatchDialog, TheDemandCountsQuantitiesAsTheServerMayDispatchThem) {
+  LogInAs(kDemoPhone, kDemoPassword);
+  PutPlanWithStaff(9401, 9501, 9601, 6, true);
+  PutCategory(9701, 60);
+  const struct {
+    const char* quantity;
+    int counted;
+    int dispatched;  // 0: the server refuses the row
+  } cases[] = {{" 20", 20, 20}, {"20 ", 20, 20}, {"+5", 5, 5}, {"5x", 5, 0}, {"-3", 0, 0}, {"", 0, 0}};
+  rg_ChuangKou_PaFaHaoMa w;
+  InsideModal(w, [&] {
+    PickPlanAndCategory(w, 9401, 9701);
+    ASSERT_EQ(w.rg_RenYuanLieBiao.rg_QuHangShu(), 6);
+    // Six rows of " 20" ask for 120 of the 60 free numbers.
+    SetQuantity(w, " 20");
+    EXPECT_EQ(w.rg_XuQiuHaoMa.Text(), "120");
+    ClearBodies();
+    AnswerNextMessageBox(1);
+    Click(w.rg_LiJiPaFaAnNiu);
+    EXPECT_EQ(LastBox().text, "需要派发的数量超过了号码库的数量,请纠正！");
+    EXPECT_TRUE(BodiesStartingWith("type=7001").empty());
+
+    // Row by row, each row's quantity replaces its " 20".
+    int demand = 120;
+    for (int32_t i = 0; i < 6; ++i) {
+      SetQuantity(w, cases[i].quantity, i);
+      EXPECT_EQ(w.rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 4), cases[i].quantity);
+      demand += cases[i].counted - 20;
+      EXPECT_EQ(w.rg_XuQiuHaoMa.Text(), std::to_string(demand)) << "after " << cases[i].quantity;
+    }
+    EXPECT_EQ(demand, 50);
+    RunAndCheck(w, [&](const std::string& text, const std::vector<std::string>& statuses) {
+      EXPECT_EQ(text, "操作完成!\n派发成功3人,失败3人。\n派发失败的人员：员工9604、员工9605、员工9606");
+      for (int i = 0; i < 6; ++i) {
+        if (cases[i].dispatched > 0) {
+          EXPECT_EQ(statuses[i], "成功派发" + std::to_string(cases[i].dispatched) + "个号码") << cases[i].quantity;
+        } else {
+          EXPECT_EQ(statuses[i], "派发数量必须是1到100000之间的整数") << cases[i].quantity;
+        }
+      }
+    });
+  });
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(Dispatched("plan_hid=\"9401\" and user_uid=\"" + std::to_string(9601 + i) + "\""), cases[i].dispatched)
+        << cases[i].quantity;
+  }
 }
 
 TEST_F(DispatchDialog, ClosingDuringARunStopsAfterTheRequestInFlightAndShowsNoBox) {

@@ -12,6 +12,7 @@
 #include "numbers/import_file.h"
 #include "shell/api/api.h"
 #include "tests/numbers/numbers_fixture.h"
+#include "tests/sheet/big_book.h"
 
 namespace brenvo::test {
 namespace {
@@ -276,6 +277,119 @@ TEST_F(ImportDialog, ClosingTheDialogStopsThePoll) {
   EXPECT_EQ(Polls(), polls);
   // Only the question was shown: no box after the closing.
   EXPECT_EQ(ShownModals().size(), 1u);
+}
+
+TEST_F(ImportDialog, ReadTellsOfCharactersTheUploadCannotHold) {
+  Dialog& d = Open();
+  const std::string path = (dir_ / "names.xlsx").string();
+  ASSERT_TRUE(brenvo::sheet_test::WriteTextBook(
+      path, {{"13800000001", "刘䶮"}, {"13800000002", "A&B"}, {"13800000003", "笑😀"}, {"13800000004", "张三"}}));
+  InsideDialog(d, [&] {
+    Read(d, path);
+    EXPECT_EQ(d.rg_DaoRuYouXiaoShuXianShi.Text(), "4");
+    EXPECT_EQ(Status(d),
+              "分析内容已完成，等待号码入库...1个号码含&、|或_,已换成空格。2个号码含无法保存的生僻字或符号,"
+              "入库时将换成?。");
+  });
+}
+
+// The upload is held at the relay until the dialog has closed; it is the one body that
+// is no form.
+class ImportAfterClosing : public ImportDialog {
+ protected:
+  static bool IsUpload(const std::string& body) { return body.rfind("type=", 0) != 0; }
+  // Answers `refused` (a body's prefix, or "upload") with `reply` once the dialog has
+  // closed; the rest goes to the server, the upload once the dialog has closed.
+  void HoldUntilClosed(const std::string& refused = "", const std::optional<std::string>& reply = std::nullopt) {
+    SetAnswer([this, refused, reply](const std::string& body) -> std::optional<std::string> {
+      const bool upload = IsUpload(body);
+      if (upload) uploading_ = true;
+      if (upload || body.rfind("type=6001", 0) == 0) {
+        std::unique_lock lock(m_);
+        cv_.wait_for(lock, std::chrono::seconds(20), [&] { return closed_; });
+      }
+      if (!refused.empty() && (refused == "upload" ? upload : body.rfind(refused, 0) == 0)) return reply;
+      return std::nullopt;
+    });
+  }
+  // Reads cells.xlsx, confirms the import and closes the dialog at once.
+  void ConfirmAndClose(Dialog& d) {
+    InsideDialog(d, [&] {
+      Read(d, Cells());
+      ClearBodies();
+      plat::ui::ClearModalRecords();
+      StartImport(d);
+      ClickCloseBox(d);
+    });
+    ASSERT_FALSE(d.HasNative());
+  }
+  void LetThrough() {
+    {
+      std::lock_guard lock(m_);
+      closed_ = true;
+    }
+    cv_.notify_all();
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool closed_ = false;
+  std::atomic<bool> uploading_{false};
+};
+
+TEST_F(ImportAfterClosing, AConfirmedImportIsUploadedAndStartedIntoTheCategoryOfTheQuestion) {
+  Dialog& d = Open("新客户");
+  const std::string target = TidOf("新客户");
+  ASSERT_EQ(CountOn("phone=\"13800138000\" and tid=\"" + target + "\""), 0);
+  HoldUntilClosed();
+  ConfirmAndClose(d);
+  // The dialog closed before the upload's reply came; the page now shows another category.
+  ASSERT_TRUE(WaitUntil([&] { return uploading_.load(); }));
+  SelectNode("老客户");
+  LetThrough();
+  ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(20)));
+  SetAnswer(nullptr);
+
+  const auto starts = BodiesStartingWith("type=6001");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_NE(starts[0].find("&tid=" + target), std::string::npos) << starts[0];
+  EXPECT_TRUE(
+      WaitUntil([&] { return CountOn("phone=\"13800138000\" and names=\"张三\" and tid=\"" + target + "\"") == 1; },
+                std::chrono::seconds(20)));
+  // The progress is not followed once the dialog is gone, and no box comes.
+  EXPECT_TRUE(BodiesStartingWith("type=6002").empty());
+  EXPECT_EQ(ShownModals().size(), 1u);
+  EXPECT_EQ(LastBox().text, "是否确认将号码导入库？");
+}
+
+TEST_F(ImportAfterClosing, ARefusalAfterClosingIsToldByTheMainWindow) {
+  Dialog& d = Open("新客户");
+  const struct {
+    const char* refused;
+    std::optional<std::string> reply;
+    const char* box;
+  } cases[] = {
+      {"upload", R"({"up":{"code":"1","msg":"上传的文件过多"}})", "号码未能导入“新客户”：上传的文件过多"},
+      {"upload", R"({"up":{"code":"0","msg":"onlyonekey"}})", "号码未能导入“新客户”：未知错误,请重试!"},
+      {"type=6001", R"({"6001":{"code":"1","msg":"号码分类不存在"}})", "号码未能导入“新客户”：号码分类不存在"},
+      {"type=6001", "", "号码未能导入“新客户”：无法连接服务器，请检查网络后重试"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    closed_ = false;
+    uploading_ = false;
+    HoldUntilClosed(c.refused, c.reply);
+    ConfirmAndClose(d);
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    LetThrough();
+    ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(LastBox().text, c.box);
+    EXPECT_EQ(LastBox().caption, "友情提示");
+    EXPECT_EQ(ShownModals().size(), 2u);
+    EXPECT_TRUE(BodiesStartingWith("type=6002").empty());
+    SetAnswer(nullptr);
+    plat::ui::ClearModalAnswers();
+  }
 }
 
 TEST_F(ImportDialog, ImportButtonWantsACategory) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "numbers/import_file.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/definition_texts.h"
+#include "tests/sheet/big_book.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
 namespace {
@@ -98,6 +102,80 @@ TEST(UploadFile, LeadingInteger) {
   EXPECT_EQ(plat::ui::ReadLeadingInt("x1"), 0);
   EXPECT_EQ(plat::ui::ReadLeadingInt(""), 0);
   EXPECT_EQ(plat::ui::ReadLeadingInt("99999999999"), INT32_MAX);
+}
+
+class SheetItemsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() / ("brenvo-items-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SheetItemsTest, LongWorkbooksGiveExactlyTheirItems) {
+  using brenvo::sheet_test::Strings;
+  for (const Strings strings : {Strings::kInline, Strings::kShared}) {
+    const std::string path = Path("long.xlsx");
+    const brenvo::sheet_test::RowTexts rows = brenvo::sheet_test::WriteBigBook(path, 30000, strings);
+    ASSERT_EQ(rows.size(), 30000u);
+    std::vector<std::string> want;
+    int64_t mended = 0, unmappable = 0;
+    for (const auto& [phone, name] : rows) {
+      std::string b = name;
+      bool changed = false;
+      for (char& c : b) {
+        if (c == '&' || c == '|') {
+          c = ' ';
+          changed = true;
+        }
+      }
+      want.push_back(b + "_" + phone);  // the phones hold no character to mend
+      mended += changed;
+      bool outside = false;
+      for (const char* c : brenvo::sheet_test::kOutsideGbk) outside = outside || name.find(c) != std::string::npos;
+      unmappable += outside;
+    }
+    ASSERT_GT(unmappable, 0);
+    const SheetItems read = ReadSheetItems(path);
+    EXPECT_TRUE(read.opened);
+    EXPECT_FALSE(read.damaged);
+    EXPECT_EQ(read.empty_row, -1);
+    EXPECT_EQ(read.mended, mended);
+    EXPECT_EQ(read.unmappable, unmappable);
+    ASSERT_EQ(read.items.size(), want.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (read.items[i] != want[i] && ++wrong <= 3) ADD_FAILURE() << "item " << i << ": " << read.items[i];
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST_F(SheetItemsTest, NamesOutsideCodePage936AreCounted) {
+  const std::string path = Path("names.xlsx");
+  ASSERT_TRUE(brenvo::sheet_test::WriteTextBook(path, {{"13800000001", "刘䶮"},
+                                                       {"13800000002", "张三"},
+                                                       {"13800000003", "笑😀"},
+                                                       {"13800000004", "A&B"},
+                                                       {"13800000005", "王?五"},
+                                                       {"13800000006", "𠀀&x"},
+                                                       {"13800000007", "é€"}}));
+  const SheetItems read = ReadSheetItems(path);
+  EXPECT_EQ(read.items.size(), 7u);
+  EXPECT_EQ(read.unmappable, 3);  // 䶮, 😀 and 𠀀; a "?" of the file's own is no loss
+  EXPECT_EQ(read.mended, 2);
+  // What the upload carries for them.
+  EXPECT_EQ(plat::text::FromGbkLossy(UploadFileBytes({read.items[0], read.items[2], read.items[5]})),
+            std::string("刘?_13800000001&笑?_13800000003&? x_13800000006") + '\0');
+  size_t replaced = 9;
+  EXPECT_EQ(plat::text::ToGbk("刘䶮😀", replaced), "\xC1\xF5??");
+  EXPECT_EQ(replaced, 2u);
+  EXPECT_EQ(plat::text::ToGbk("张三", replaced), "\xD5\xC5\xC8\xFD");
+  EXPECT_EQ(replaced, 0u);
 }
 
 }  // namespace

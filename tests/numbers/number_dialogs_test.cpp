@@ -75,7 +75,7 @@ TEST_F(NumberDialogs, DuplicateSerialIsRefusedAndTheNameStays) {
     Click(d.rg_XinZengAnNiu);
     const auto shown = ShownModals();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, "友情提示");
+    EXPECT_EQ(shown[0].caption, "友情提醒");
     EXPECT_FALSE(shown[0].text.empty());
     EXPECT_EQ(d.rg_FenLeiMingChengBianJiKuang.Text(), "重复分类");
     EXPECT_NE(d.rg_SuiJiIDBianJiKuang.Text(), taken);

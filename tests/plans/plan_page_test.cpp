@@ -299,10 +299,13 @@ TEST_F(PlanDelete, AWrongCodeDeletesNothingTheRightOneDeletesPlanLinksAndFreesIt
   EXPECT_EQ(NodeIndex(page, "◉" + plan.label), -1);
 }
 
-TEST_F(PlanDelete, ARefusedStepIsNamedAndStopsTheDeletion) {
+// Once the plan row is gone, its links and dispatch rows are deleted whatever
+// the other reply says: a refused second step still frees the numbers.
+TEST_F(PlanDelete, ARefusedSecondStepStillFreesTheNumbersAndIsNamed) {
   auto& main = OpenMainWindow();
   auto& page = ShowPlans(main);
   const Plan plan = FirstPlan(page);
+  ASSERT_FALSE(plan.bids.empty());
   page.rg_JiHuaShu.SelectNode(plan.index);
   SetAnswer([](const std::string& body) -> std::optional<std::string> {
     if (body.rfind("type=5003", 0) == 0 && body.find("table=t_callplan_userlist") != std::string::npos) {
@@ -311,18 +314,82 @@ TEST_F(PlanDelete, ARefusedStepIsNamedAndStopsTheDeletion) {
     return std::nullopt;
   });
   ClearBodies();
+  plat::ui::ClearModalRecords();
   AnswerNextInputBox(1, std::to_string(NextCode()));
   AnswerNextMessageBox(1);
   Click(page.rg_ShanChuJiHuaAnNiu);
   EXPECT_EQ(LastBox().text, "移除任务计划的人员分组失败：refused");
   EXPECT_EQ(LastBox().caption, "友情提示");
-  EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan", "t_callplan_userlist"}));
+  EXPECT_EQ(ShownModals().size(), 2u);  // the code, then one box
+  EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan", "t_callplan_userlist", "t_call_umberlist"}));
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 0);
   EXPECT_GT(CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\""), 0);
-  EXPECT_EQ(CountRows("t_call_umberlist", "plan_hid=\"" + plan.kid + "\""), static_cast<int32_t>(plan.bids.size()));
-  // The plan row is gone, so the tree no longer shows it.
+  EXPECT_EQ(CountRows("t_call_umberlist", "plan_hid=\"" + plan.kid + "\""), 0);
+  for (const std::string& bid : plan.bids) {
+    const api::Node number = ServerRows("t_numberlist", "agentid=\"" + Merchant() + "\" and bid=\"" + bid + "\"");
+    ASSERT_EQ(number.Count(), 1);
+    EXPECT_EQ(number.Element(0).Member("status").Text(), "0") << bid;
+  }
   WaitForIdleTree(page);
   EXPECT_EQ(NodeIndex(page, "◉" + plan.label), -1);
+}
+
+TEST_F(PlanDelete, BothLaterStepsFailingAreNamedInOneBox) {
+  auto& main = OpenMainWindow();
+  auto& page = ShowPlans(main);
+  const Plan plan = FirstPlan(page);
+  page.rg_JiHuaShu.SelectNode(plan.index);
+  SetAnswer([](const std::string& body) -> std::optional<std::string> {
+    if (body.rfind("type=5003", 0) == 0 && body.find("table=t_callplan_userlist") != std::string::npos) {
+      return std::string(R"({"5003":{"code":"1","msg":"refused"}})");
+    }
+    if (body.rfind("type=5003", 0) == 0 && body.find("table=t_call_umberlist") != std::string::npos) {
+      return std::string();  // no reply at all
+    }
+    return std::nullopt;
+  });
+  ClearBodies();
+  plat::ui::ClearModalRecords();
+  AnswerNextInputBox(1, std::to_string(NextCode()));
+  AnswerNextMessageBox(1);
+  Click(page.rg_ShanChuJiHuaAnNiu);
+  EXPECT_EQ(ShownModals().size(), 2u);
+  EXPECT_EQ(LastBox().text,
+            std::string("移除任务计划的人员分组失败：refused\n清除任务计划派发的号码失败：") + api::kNoConnection);
+  EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan", "t_callplan_userlist", "t_call_umberlist"}));
+  EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 0);
+  WaitForIdleTree(page);
+  EXPECT_EQ(NodeIndex(page, "◉" + plan.label), -1);
+}
+
+// An ordinary administrator may not delete plans: the first step is refused and
+// nothing else is sent, so the plan keeps its links and numbers.
+TEST_F(PlanDelete, ARefusedFirstStepStopsAndLeavesPlanLinksAndNumbers) {
+  auto& main = OpenMainWindow("13800000001", kDemoPassword);
+  ASSERT_EQ(rg_DengLuXinXi.types.Get(), "1");
+  auto& page = ShowPlans(main);
+  const Plan plan = FirstPlan(page);
+  ASSERT_FALSE(plan.bids.empty());
+  const int32_t links = CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\"");
+  ASSERT_GT(links, 0);
+  page.rg_JiHuaShu.SelectNode(plan.index);
+  ClearBodies();
+  plat::ui::ClearModalRecords();
+  AnswerNextInputBox(1, std::to_string(NextCode()));
+  AnswerNextMessageBox(1);
+  Click(page.rg_ShanChuJiHuaAnNiu);
+  EXPECT_EQ(LastBox().text, "删除任务计划失败：普通管理员无权进行此操作");
+  EXPECT_EQ(LastBox().caption, "友情提示");
+  EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan"}));
+  EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 1);
+  EXPECT_EQ(CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\""), links);
+  EXPECT_EQ(CountRows("t_call_umberlist", "plan_hid=\"" + plan.kid + "\""), static_cast<int32_t>(plan.bids.size()));
+  for (const std::string& bid : plan.bids) {
+    const api::Node number = ServerRows("t_numberlist", "agentid=\"" + Merchant() + "\" and bid=\"" + bid + "\"");
+    ASSERT_EQ(number.Count(), 1);
+    EXPECT_EQ(number.Element(0).Member("status").Text(), "1") << bid;
+  }
+  EXPECT_NE(NodeIndex(page, "◉" + plan.label), -1);
 }
 
 }  // namespace

@@ -22,8 +22,14 @@ inline Json::Value ParseJson(const std::string& text) {
   Json::CharReaderBuilder b;
   std::string errs;
   std::unique_ptr<Json::CharReader> r(b.newCharReader());
-  if (!r->parse(text.data(), text.data() + text.size(), &v, &errs)) ADD_FAILURE() << "not JSON: " << text;
-  return v;
+  bool ok = false;
+  try {
+    ok = r->parse(text.data(), text.data() + text.size(), &v, &errs);
+  } catch (const Json::Exception& e) {
+    errs = e.what();  // nested past the reader's limit
+  }
+  if (!ok) ADD_FAILURE() << "not JSON (" << errs << "): " << text.substr(0, 200);
+  return ok ? v : Json::Value();
 }
 
 struct Session {

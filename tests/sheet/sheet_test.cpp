@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +172,32 @@ TEST(SheetRead, HandmadeXls) {
   EXPECT_EQ(last, 12);
 }
 
+TEST(SheetRead, LongXlsAcrossSectorsAndContinueRecords) {
+  // long.xls: 1200 rows whose records cross the file's sectors, which follow one another
+  // out of order; the shared strings run through seven CONTINUE records, strings split
+  // across them. make_fixtures.py writes the same texts.
+  const std::string chars = "张三李四王钱中文aBz09 -.&<>\"'éß€号码;#|_";
+  std::vector<std::string> table;  // the characters of `chars`, one UTF-8 sequence each
+  for (size_t i = 0; i < chars.size();) {
+    const unsigned char c = static_cast<unsigned char>(chars[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    table.push_back(chars.substr(i, n));
+    i += n;
+  }
+  Texts written;
+  for (long i = 0; i < 1200; ++i) {
+    const std::string phone = std::to_string(13800000000LL + i);
+    std::string name;
+    const long length = 1 + (i * 7919 + i / 3) % 41;
+    for (long k = 0; k < length; ++k)
+      name += table[static_cast<size_t>((i * 31 + k * 17 + k * k) % static_cast<long>(table.size()))];
+    written.emplace_back(i % 7 == 3 ? "0" + phone : phone, name);
+  }
+  long last = 0;
+  EXPECT_EQ(ReadFile(Fixture("long.xls"), &last), written);
+  EXPECT_EQ(last, 1199);
+}
+
 TEST(SheetRead, Date1904Workbooks) {
   for (const char* name : {"date1904.xlsx", "date1904.xls"}) {
     SCOPED_TRACE(name);
@@ -278,6 +306,18 @@ TEST(SheetText, NumbersAndErrors) {
     c.number = v;
     EXPECT_EQ(CellText(c, false), text) << v;
   }
+  // Whole numbers take a shorter way than other numbers; both write what printf writes.
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    double v = static_cast<double>(static_cast<int64_t>(rng() >> (rng() % 64)));
+    if (i % 2) v /= static_cast<double>(1 + rng() % 1000);
+    if (i % 3 == 0) v = -v;
+    if (i % 7 == 0) v *= 1e-12;
+    if (std::fabs(v) <= 0.000001) continue;
+    char want[64];
+    std::snprintf(want, sizeof want, "%.15G", v);
+    EXPECT_EQ(plat::sheet::NumberText(v), want) << v;
+  }
   Cell e;
   e.type = CellType::Error;
   e.error = 0x2B;
@@ -324,26 +364,31 @@ TEST(SheetText, NumberTextIgnoresACommaDecimalLocale) {
 #include <zip.h>
 
 #include "platform/sheet/readers.h"
+#include "tests/sheet/big_book.h"
 
 namespace {
 
 const char kNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
-// A workbook of one worksheet with the given XML bytes.
-std::string MakeBook(const TempDir& dir, const std::string& name, const std::string& sheet) {
+// A workbook of one worksheet with the given XML bytes, and with a shared strings part
+// when `strings` is not empty.
+std::string MakeBook(const TempDir& dir, const std::string& name, const std::string& sheet,
+                     const std::string& strings = "") {
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const std::vector<std::pair<std::string, std::string>> parts = {
-      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" +
-                          rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
       {"xl/workbook.xml", std::string("<workbook xmlns=\"") + kNs + "\" xmlns:r=\"" + rel +
                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
                               "</sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
       {"xl/worksheets/sheet1.xml", sheet},
   };
+  if (!strings.empty()) parts.emplace_back("xl/sharedStrings.xml", strings);
   const std::string path = dir.Write(name, "");
   int err = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_TRUNCATE, &err);
@@ -386,49 +431,83 @@ std::string Utf16Le(const std::string& ascii) {
   return out;
 }
 
-TEST(SheetScanner, ReadsWhatExpatReads) {
-  TempDir dir;
+// Rows 1 to n with a number in A and a text in B.
+std::string ManyRows(int n) {
+  std::string rows;
+  for (int i = 1; i <= n; ++i) {
+    const std::string r = std::to_string(i);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r +
+            "\" t=\"inlineStr\"><is><t>第" + r + "行</t></is></c></row>";
+  }
+  return rows;
+}
+
+struct ScannerCase {
+  const char* what;
+  std::string xml;
+  bool ok;
+};
+
+// Worksheets of every kind of markup, well-formed or not.
+std::vector<ScannerCase> ScannerCases() {
   const std::string open = std::string("<worksheet xmlns=\"") + kNs + "\"><sheetData>";
   const std::string close = "</sheetData></worksheet>";
-  struct Case {
-    const char* what;
-    std::string xml;
-    bool ok;
-  };
-  const Case cases[] = {
+  return {
       {"markup of every kind",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!-- made by hand -->" +
-           open +
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!-- made by hand -->" + open +
            "<?mso-application progid=\"x\"?><row r = '1' ><c r='A1' t='inlineStr'><is><t>"
            "a&lt;b&amp;c&#x4E2D;&#25991;&quot;&apos;&gt;</t></is></c>\n\t"
            "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<x> & y]]></t></is></c></row>"
            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>line\r\nend\rx</t></is></c>"
            "<c r=\"B2\"><v >13800138000</v ></c></row>"
-           "<row r=\"3\"/><row r=\"4\"><c r=\"C4\"><v>1</v></c></row>" + close,
+           "<row r=\"3\"/><row r=\"4\"><c r=\"C4\"><v>1</v></c></row>" +
+           close,
        true},
       {"no declaration, prefixes, empty cells",
-       std::string("<x:worksheet xmlns:x=\"") + kNs + "\"><x:sheetData><x:row r=\"1\">"
+       std::string("<x:worksheet xmlns:x=\"") + kNs +
+           "\"><x:sheetData><x:row r=\"1\">"
            "<x:c r=\"A1\"/><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t/></x:is></x:c></x:row>"
            "<x:row r=\"2\"><x:c r=\"A2\" t=\"b\"><x:v>0</x:v></x:c></x:row>"
            "</x:sheetData></x:worksheet>",
        true},
-      {"byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + open +
-                              "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>" + close,
-       true},
-      {"UTF-16 sheet", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + open +
-                                "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>" + close),
+      {"byte order mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + open + "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>" + close, true},
+      {"UTF-16 sheet",
+       Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + open + "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>" +
+               close),
        true},
       {"Latin-1 sheet",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + open +
            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>caf\xE9</t></is></c></row>" + close,
        true},
+      {"inline strings with a value as well",
+       open +
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>old</v><is><t>new</t></is></c>"
+           "<c r=\"B1\" t=\"inlineStr\"><is><r><t>x</t></r><r><t>y</t></r></is><v>z</v></c></row>" +
+           close,
+       true},
       {"cut short", open + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false},
-      {"unknown entity", open + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t>"
-                                "</is></c></row>" + close, false},
+      {"damage below many rows",
+       open + ManyRows(400) +
+           "<row r=\"401\"><c r=\"A401\" t=\"inlineStr\"><is><t>&bogus;</t>"
+           "</is></c></row>" +
+           close,
+       false},
+      {"unknown entity",
+       open +
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t>"
+           "</is></c></row>" +
+           close,
+       false},
       {"document type", "<!DOCTYPE worksheet>" + open + close, false},
       {"ends inside a tag", open + "<row r=\"1\"><c r=\"A1", false},
       {"two roots", open + close + "<worksheet/>", false},
   };
+}
+
+TEST(SheetScanner, ReadsWhatExpatReads) {
+  TempDir dir;
+  const std::vector<ScannerCase> cases = ScannerCases();
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -445,6 +524,8 @@ TEST(SheetScanner, ReadsWhatExpatReads) {
   EXPECT_EQ(first.last, 3);
   EXPECT_EQ(ReadOutcome(MakeBook(dir, "latin.xlsx", cases[4].xml), false).texts,
             (Texts{{"café", ""}}));
+  // An inline string's text is that of <is>, whatever <v> it also carries.
+  EXPECT_EQ(ReadOutcome(MakeBook(dir, "both.xlsx", cases[5].xml), false).texts, (Texts{{"new", "xy"}}));
 }
 
 TEST(SheetScanner, FixturesReadTheSameThroughExpat) {
@@ -454,6 +535,172 @@ TEST(SheetScanner, FixturesReadTheSameThroughExpat) {
     EXPECT_TRUE(own.ok);
     EXPECT_EQ(own, ReadOutcome(Fixture(name), true));
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The parts of an .xlsx are read a buffer at a time: where the buffer's boundaries fall
+// must not change a single row.
+
+using brenvo::sheet_test::Strings;
+using brenvo::sheet_test::WriteBigBook;
+
+// All a reading gives: whether the workbook opened, every row up to the last one (the rows
+// before any damage included), the last used row and whether the reading met damage.
+struct FullOutcome {
+  bool opened = false;
+  Texts texts;
+  long last = -2;
+  bool failed = false;
+  bool operator==(const FullOutcome&) const = default;
+};
+
+FullOutcome ReadAt(const std::string& path, size_t buffer, bool expat) {
+  plat::sheet::detail::UseExpatForSheets(expat);
+  plat::sheet::detail::SetXlsxBufferSize(buffer);
+  FullOutcome o;
+  if (auto book = Workbook::Open(path)) {
+    o.opened = true;
+    Row row;
+    while (book->NextRow(row) && row.index < 200000) {
+      EXPECT_EQ(row.index, static_cast<long>(o.texts.size()));
+      o.texts.emplace_back(CellText(row.a, book->date1904()), CellText(row.b, book->date1904()));
+    }
+    o.last = book->LastUsedRow();
+    o.failed = book->Failed();
+  }
+  plat::sheet::detail::SetXlsxBufferSize(0);
+  plat::sheet::detail::UseExpatForSheets(false);
+  return o;
+}
+
+// How two lists of rows differ: their sizes, how many rows differ and the first of them.
+std::string Differences(const Texts& got, const Texts& want) {
+  std::string out;
+  if (got.size() != want.size()) {
+    out += "read " + std::to_string(got.size()) + " rows, wrote " + std::to_string(want.size()) + "; ";
+  }
+  size_t wrong = 0;
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+    if (got[i] == want[i]) continue;
+    if (++wrong <= 3) {
+      out += "row " + std::to_string(i) + " reads (" + got[i].first + ", " + got[i].second + ") for (" + want[i].first +
+             ", " + want[i].second + "); ";
+    }
+  }
+  if (wrong > 0) out += std::to_string(wrong) + " rows differ";
+  return out;
+}
+
+TEST(SheetBuffer, EveryBufferSizeReadsTheSameRows) {
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> books;  // what, path
+  for (const auto& entry : fs::directory_iterator(BRENVO_SHEET_FIXTURES)) {
+    if (entry.path().extension() == ".xlsx") books.emplace_back(entry.path().filename(), entry.path());
+  }
+  ASSERT_GE(books.size(), 7u);
+  int n = 0;
+  for (const ScannerCase& c : ScannerCases()) {
+    books.emplace_back(c.what, MakeBook(dir, "case" + std::to_string(n++) + ".xlsx", c.xml));
+  }
+  for (const auto& [what, path] : books) {
+    for (const bool expat : {false, true}) {
+      const FullOutcome whole = ReadAt(path, 0, expat);
+      for (const size_t size : {1, 2, 3, 7, 64, 4096}) {
+        EXPECT_EQ(ReadAt(path, size, expat), whole)
+            << what << ", buffer of " << size << " bytes" << (expat ? ", expat" : "");
+      }
+    }
+  }
+}
+
+TEST(SheetBuffer, RowsBeforeDamageComeFirst) {
+  // longer.xlsx: the sheet runs on past the size the archive gives it, inside row 3001.
+  for (const bool expat : {false, true}) {
+    const FullOutcome o = ReadAt(Fixture("longer.xlsx"), 0, expat);
+    EXPECT_TRUE(o.opened);
+    EXPECT_TRUE(o.failed);
+    ASSERT_EQ(o.texts.size(), 3000u);
+    EXPECT_EQ(o.texts.back(), (std::pair<std::string, std::string>("3000", "")));
+    EXPECT_EQ(o.last, 2999);
+  }
+}
+
+TEST(SheetBuffer, LongWorkbooksGiveEveryRowAsWritten) {
+  // Sheets of several megabytes: a hundred and more boundaries of the default buffer, and
+  // thousands of a buffer whose size is prime.
+  TempDir dir;
+  for (const Strings strings : {Strings::kInline, Strings::kShared}) {
+    const std::string what = strings == Strings::kInline ? "inline strings" : "shared strings";
+    const std::string path = (fs::path(dir.Write(what + ".xlsx", ""))).string();
+    const Texts written = WriteBigBook(path, 30000, strings);
+    ASSERT_EQ(written.size(), 30000u) << what;
+    for (const bool expat : {false, true}) {
+      for (const size_t size : {size_t{0}, size_t{4093}}) {
+        SCOPED_TRACE(what + (expat ? ", expat" : "") + ", buffer " + std::to_string(size));
+        const FullOutcome o = ReadAt(path, size, expat);
+        EXPECT_TRUE(o.opened);
+        EXPECT_FALSE(o.failed);
+        EXPECT_EQ(o.last, 29999);
+        const std::string differences = Differences(o.texts, written);
+        EXPECT_TRUE(differences.empty()) << differences;
+      }
+    }
+  }
+}
+
+TEST(SheetBuffer, SharedStringsTableIsBounded) {
+  TempDir dir;
+  const std::string sheet = std::string("<worksheet xmlns=\"") + kNs +
+                            "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                            "<c r=\"B1\" t=\"s\"><v>1</v></c></row></sheetData></worksheet>";
+  auto table = [](size_t entries, const std::string& entry, const std::string& more = "") {
+    std::string xml = std::string("<sst xmlns=\"") + kNs + "\">";
+    xml.reserve(xml.size() + entries * entry.size() + more.size() + 6);
+    for (size_t i = 0; i < entries; ++i) xml += entry;
+    return xml + more + "</sst>";
+  };
+  auto open = [](const std::string& path, std::string& error) {
+    auto book = Workbook::Open(path, &error);
+    return book ? ReadLikeTheDialog(*book) : Texts{{"no", "book"}};
+  };
+  std::string error;
+
+  // 70 KiB of file, 4.5 million empty entries: refused at the bound, not read to its end.
+  const std::string bomb =
+      MakeBook(dir, "bomb.xlsx", sheet, table(plat::sheet::kMaxSharedStrings + 500000, "<si></si>"));
+  ASSERT_LT(fs::file_size(bomb), 200u * 1024);
+  EXPECT_FALSE(Workbook::Open(bomb, &error));
+  EXPECT_NE(error.find("shared strings table has more than 4000000 entries"), std::string::npos) << error;
+
+  // At the bound a workbook reads; one past it, it fails to open (lowered bounds, the
+  // same checks).
+  plat::sheet::detail::SetSharedStringBounds(1000, 1 << 20);
+  const std::string mib(size_t{1} << 20, 'x');
+  const struct {
+    const char* what;
+    std::string strings;
+    const char* error;  // empty when the workbook opens
+  } cases[] = {
+      {"1000 entries", table(1000, "<si><t>z</t></si>"), ""},
+      {"1001 entries", table(1001, "<si><t>z</t></si>"), "more than 1000 entries"},
+      {"1 MiB of text", table(1, "<si><t>" + mib.substr(0, 4) + "</t></si>", "<si><t>" + mib.substr(4) + "</t></si>"),
+       ""},
+      {"a byte more", table(2, "<si><t>" + mib.substr(0, mib.size() / 2) + "</t></si>", "<si><t>y</t></si>"),
+       "more than 1 MiB of text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = MakeBook(dir, "case.xlsx", sheet, c.strings);
+    error.clear();
+    const Texts texts = open(path, error);
+    if (c.error[0] == '\0') {
+      EXPECT_EQ(texts.size(), 1u) << error;
+    } else {
+      EXPECT_EQ(texts, (Texts{{"no", "book"}}));
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+  plat::sheet::detail::SetSharedStringBounds(0, 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 #include "platform/text/codepage.h"
 #include "shell/md5.h"
@@ -209,11 +211,23 @@ TEST_F(StaffDialogs, EditKeepsThePasswordUnlessOneIsTypedAndThenRenewsTheKey) {
               std::vector<std::string>{head + "phone=\"13900009999\",password=\"newpw1\",sex=\"1\",idcard=\"" + idcard +
                                        "\",names=\"" + api::Literal("改名") + "\",uskey=\"" +
                                        StaffKey("13900009999", "newpw1") + "\"" + condition});
+
+    // The saved phone is the one to keep from now on: a rename needs no password.
+    ClearBodies();
+    d.rg_MiMaBianJiKuang.SetText("");
+    d.rg_XingMingBianJiKuang.SetText("");
+    TypeText(d.rg_XingMingBianJiKuang, "再改名");
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    Click(d.rg_QueRenAnNiu);
+    EXPECT_NE(LastBox().text, "修改手机号时请同时输入登录密码");
+    EXPECT_EQ(BodiesStartingWith("type=5002"),
+              std::vector<std::string>{head + "phone=\"13900009999\",password=\"\",sex=\"1\",idcard=\"" + idcard +
+                                       "\",names=\"" + api::Literal("再改名") + "\"" + condition});
     ClickCloseBox(d);
   });
   Click(page.rg_XiuGaiDangAnAnNiu);
   const api::Node row = ServerRows("t_agent_userlist", "uid=\"" + uid + "\"").Element(0);
-  EXPECT_EQ(row.Member("names").Text(), "改名");
+  EXPECT_EQ(row.Member("names").Text(), "再改名");
   EXPECT_EQ(row.Member("phone").Text(), "13900009999");
 }
 
@@ -293,6 +307,157 @@ TEST_F(StaffDialogs, MoveSendsTheTickedIdsOnlyAndKeepsTheSourceChosen) {
   EXPECT_EQ(StaffOf(from).Count(), 1);
   EXPECT_EQ(StaffOf(from).Element(0).Member("uid").Text(), late);
   EXPECT_EQ(StaffOf(to).Count(), 11);
+}
+
+}  // namespace
+}  // namespace brenvo::test
+
+namespace brenvo::test {
+namespace {
+
+class MoveDialog : public StaffTest {
+ protected:
+  static int32_t IndexOf(plat::ui::ComboBox& c, const std::string& text) {
+    for (int32_t i = 0; i < c.ItemCount(); ++i) {
+      if (c.rg_QuXiangMuWenBen(i) == text) return i;
+    }
+    return -1;
+  }
+  static void PickSource(rg_com_ZuJianBuJuLei::rg_ChuangKou_RenYuanDiaoDong& d, const std::string& text) {
+    const int32_t i = IndexOf(d.rg_ZhuanChuFenZuKuang, text);
+    ASSERT_GE(i, 0) << text;
+    d.rg_ZhuanChuFenZuKuang.rg_ZhiXuanZhongXiang(i);
+    d.rg_ZhuanChuFenZuKuang.SelectionChanged.Raise(&d.rg_ZhuanChuFenZuKuang);
+  }
+  static void PickTarget(rg_com_ZuJianBuJuLei::rg_ChuangKou_RenYuanDiaoDong& d, const std::string& text) {
+    const int32_t i = IndexOf(d.rg_ZhuanRuFenZuKuang, text);
+    ASSERT_GE(i, 0) << text;
+    d.rg_ZhuanRuFenZuKuang.rg_ZhiXuanZhongXiang(i);
+  }
+};
+
+// Another source is picked, and the move confirmed before its list arrives: the
+// ticked rows are still those of the first group, and the prompt names it.
+TEST_F(MoveDialog, ThePromptNamesTheGroupWhoseRowsAreTicked) {
+  auto& page = OpenPage();
+  auto& d = page.rg_RenYuanDiaoDongChuangKou;
+  const std::string from = HidOf("销售一组");
+  const std::string later = HidOf("销售二组");
+  const std::string to = HidOf("客服组");
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, released = false;
+  SetAnswer([&](const std::string& body) -> std::optional<std::string> {
+    if (body.find("table=t_agent_userlist&field=*") == std::string::npos ||
+        body.find("rtypeid=\"" + later + "\"") == std::string::npos) {
+      return std::nullopt;
+    }
+    std::unique_lock lock(m);
+    held = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    return std::nullopt;
+  });
+  auto release = [&] {
+    {
+      std::lock_guard lock(m);
+      released = true;
+    }
+    cv.notify_all();
+  };
+  RunInsideModal(d, [&] {
+    ASSERT_TRUE(WaitUntil([&] { return d.rg_ZhuanChuFenZuKuang.ItemCount() == 4; }));
+    PickSource(d, "销售一组(6)");
+    ASSERT_TRUE(WaitUntil([&] { return d.rg_RenYuanLieBiao.rg_QuHangShu() == 6; }));
+    Click(d.rg_QuanXuanAnNiu);
+    PickSource(d, "销售二组(5)");
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard lock(m);
+      return held;
+    }));
+    PickTarget(d, "客服组(3)");
+    EXPECT_EQ(d.rg_ZhuanChuFenZuKuang.Text(), "销售二组(5)");
+    ClearBodies();
+    const int32_t code = NextCode();
+    AnswerNextInputBox(1, std::to_string(code));
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    Click(d.rg_QueRenAnNiu);
+    const auto shown = ShownModals();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text,
+              "将人员从分类：【销售一组(6)】调动至分类【客服组(3)】,为了防止误操作,请输入验证码【" +
+                  std::to_string(code) + "】是否确认本次操作？");
+    const auto updates = BodiesStartingWith("type=5002");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_NE(updates[0].find("value=rtypeid=\"" + to + "\"&condition=(uid="), std::string::npos) << updates[0];
+    EXPECT_NE(updates[0].find(" and rtypeid=\"" + from + "\""), std::string::npos) << updates[0];
+    release();
+    // The list shows what is left of the group the rows came from.
+    ASSERT_TRUE(WaitUntil([&] { return d.rg_ZhuanChuFenZuKuang.Text() == "销售一组(0)"; }));
+    EXPECT_EQ(d.rg_RenYuanLieBiao.rg_QuHangShu(), 0);
+    ClickCloseBox(d);
+  });
+  Click(page.rg_RenYuanDiaoDongAnNiu);
+  release();
+  SetAnswer(nullptr);
+  EXPECT_EQ(StaffOf(from).Count(), 0);
+  EXPECT_EQ(StaffOf(later).Count(), 5);
+  EXPECT_EQ(StaffOf(to).Count(), 9);
+}
+
+// Ticked rows whose uid is no id are named, and nothing is sent while any is ticked.
+TEST_F(MoveDialog, TickedRowsWithoutAUsableIdAreNamedAndNothingIsSent) {
+  auto& page = OpenPage();
+  auto& d = page.rg_RenYuanDiaoDongChuangKou;
+  const std::string hid = HidOf("客服组");
+  const std::string uid = StaffOf(hid).Element(0).Member("uid").Text();
+  SetAnswer([&](const std::string& body) -> std::optional<std::string> {
+    if (body.find("table=t_agent_userlist&field=*") == std::string::npos ||
+        body.find("rtypeid=\"" + hid + "\"") == std::string::npos) {
+      return std::nullopt;
+    }
+    return R"({"5001":{"code":"0","msg":"","dataoA":[{"uid":")" + uid +
+           R"(","names":"好人","phone":"1"},{"uid":"12x","names":"坏人","phone":"2"},)"
+           R"({"uid":"99999999999","names":"","phone":"3"}]}})";
+  });
+  RunInsideModal(d, [&] {
+    ASSERT_TRUE(WaitUntil([&] { return d.rg_ZhuanChuFenZuKuang.ItemCount() == 4; }));
+    PickSource(d, "客服组(3)");
+    ASSERT_TRUE(WaitUntil([&] { return d.rg_RenYuanLieBiao.rg_QuHangShu() == 3; }));
+    PickTarget(d, "回访组(4)");
+    ClearBodies();
+    const struct {
+      std::vector<int32_t> ticked;
+      std::string box;
+    } cases[] = {
+        {{0, 1, 2}, "下列人员的id无效,无法调动：坏人、第3行"},
+        {{1}, "下列人员的id无效,无法调动：坏人"},
+        {{2}, "下列人员的id无效,无法调动：第3行"},
+    };
+    for (const auto& c : cases) {
+      Click(d.rg_FanXuanAnNiu);
+      for (int32_t row : c.ticked) d.rg_RenYuanLieBiao.SetRowChecked(row, true);
+      plat::ui::ClearModalRecords();
+      AnswerNextMessageBox(plat::ui::kIdOk);
+      AnswerNextInputBox(0, "");  // should the move go on to the code, it is cancelled
+      Click(d.rg_QueRenAnNiu);
+      plat::ui::ClearModalAnswers();
+      ASSERT_EQ(ShownModals().size(), 1u) << c.box;
+      EXPECT_EQ(LastBox().text, c.box);
+      EXPECT_EQ(LastBox().caption, "友情提示");
+    }
+    // The good row alone goes on to the confirmation.
+    Click(d.rg_FanXuanAnNiu);
+    d.rg_RenYuanLieBiao.SetRowChecked(0, true);
+    AnswerNextInputBox(0, "");
+    Click(d.rg_QueRenAnNiu);
+    EXPECT_EQ(LastBox().caption, "人员调动");
+    EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
+    ClickCloseBox(d);
+  });
+  Click(page.rg_RenYuanDiaoDongAnNiu);
+  SetAnswer(nullptr);
+  EXPECT_EQ(StaffOf(hid).Count(), 3);
 }
 
 }  // namespace

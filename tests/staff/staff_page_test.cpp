@@ -1,9 +1,13 @@
+#include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/ui/native.h"
 #include "tests/staff/staff_fixture.h"
@@ -140,6 +144,83 @@ TEST_F(StaffPage, DeletingAGroupNeedsAnEmptyGroup) {
   ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 5; }));
   EXPECT_EQ(NodeOf(page, "空组"), -1);
   EXPECT_EQ(ServerRows("t_agent_userlist_type", "hid=\"" + empty + "\"").Count(), 0);
+}
+
+// The confirmation is answered after a tree load has moved every node: the
+// group chosen at the click is deleted, not the one now at its place.
+TEST_F(StaffPage, DeletingAGroupDeletesTheGroupChosenAtTheClickWhateverTheTreeDoesMeanwhile) {
+  auto& page = OpenPage();
+  AddGroupOnServer("甲空组", "1800000011");
+  AddGroupOnServer("乙空组", "1800000012");
+  AddGroupOnServer("丙空组", "1800000013");
+  Click(page.rg_ShuaXinAnNiu);
+  ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 7; }));
+  // Of the three empty groups, in tree order: one to vanish, the chosen one, one behind it.
+  std::vector<std::pair<int32_t, std::string>> empty;
+  for (const char* name : {"甲空组", "乙空组", "丙空组"}) empty.emplace_back(NodeOf(page, name), name);
+  std::sort(empty.begin(), empty.end());
+  const std::string gone = empty[0].second, chosen = empty[1].second, behind = empty[2].second;
+  const std::string chosen_hid = HidOf(chosen);
+  const int32_t at = NodeOf(page, chosen);
+  page.rg_FenZuShuXingKuang.SelectNode(at);
+  ProcessEvents();
+  ClearBodies();
+
+  bool asked = false;
+  RunInsideModalWidget(
+      [] {
+        QWidget* m = QApplication::activeModalWidget();
+        return m != nullptr && m->isVisible() && m->objectName() == "messagebox" ? m : nullptr;
+      },
+      [&](QWidget* box) {
+        asked = true;
+        EXPECT_EQ(LastBox().text, "是否确认删除该分组？");
+        // Meanwhile a group listed before it goes away and the tree loads again.
+        PostToServer("type=5003&userkey=" + Key() + "&table=t_agent_userlist_type&condition=hid=\"" + HidOf(gone) +
+                     "\" and agentid=\"" + Agent() + "\"");
+        program::rg_ShuaXinFenZuLieBiao(page);
+        EXPECT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 6 && NodeOf(page, gone) < 0; }));
+        EXPECT_EQ(NodeOf(page, chosen), at - 1);
+        if (auto* ok = box->findChild<QPushButton*>("button1")) ok->click();
+      });
+  Click(page.rg_ShanChuFenZuAnNiu);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(BodiesStartingWith("type=5003"),
+            std::vector<std::string>{"type=5003&userkey=" + Key() + "&table=t_agent_userlist_type&condition=hid=\"" +
+                                     chosen_hid + "\" and agentid=\"" + Agent() + "\""});
+  EXPECT_EQ(HidOf(chosen), "");
+  EXPECT_NE(HidOf(behind), "");
+  ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 5; }));
+  EXPECT_NE(NodeOf(page, behind), -1);
+}
+
+// A tree load the server refuses, or that gets no reply, empties the tree and
+// its counts instead of leaving the last groups on show.
+TEST_F(StaffPage, ARefusedOrFailedTreeLoadEmptiesTheTreeAndSaysWhy) {
+  auto& page = OpenPage();
+  const struct {
+    const char* reply;
+    std::string message;
+  } cases[] = {
+      {R"({"5001":{"code":"1","msg":"查询被拒绝"}})", "查询被拒绝"},
+      {"", api::kNoConnection},
+  };
+  for (const auto& c : cases) {
+    Click(page.rg_ShuaXinAnNiu);
+    ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 4; })) << c.message;
+    ASSERT_GE(page.NodeCount(0), 0);
+    SetAnswer([&](const std::string& body) -> std::optional<std::string> {
+      if (body.find("table=t_agent_userlist_type&field=*") != std::string::npos) return std::string(c.reply);
+      return std::nullopt;
+    });
+    plat::ui::ClearModalRecords();
+    Click(page.rg_ShuaXinAnNiu);
+    ASSERT_TRUE(WaitUntil([&] { return LastBox().text == c.message; })) << c.message;
+    EXPECT_EQ(LastBox().caption, "友情提示");
+    EXPECT_EQ(page.rg_FenZuShuXingKuang.NodeCount(), 0) << c.message;
+    EXPECT_EQ(page.NodeCount(0), -1) << c.message;
+    SetAnswer(nullptr);
+  }
 }
 
 TEST_F(StaffPage, DeleteStaffNeedsTheExactCode) {

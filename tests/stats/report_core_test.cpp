@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/report/core.h"
 #include "stats/report_data.h"
@@ -108,6 +110,49 @@ TEST(ReportData, EmptyFormsGiveNoRowsAndMalformedDataIsRefused) {
     std::string error;
     EXPECT_FALSE(ParseReportData(bad, t, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+// Nesting beyond the parser's stack limit is refused like any other bad text,
+// for the template (a file of about 200 bytes does it) and for the report data.
+TEST(ReportParsers, NestingBeyondTheLimitIsRefusedNotThrown) {
+  auto nest = [](int depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const std::string arrays = nest(70, "[", "]");
+  const std::string objects = nest(70, R"({"a":)", "}");
+  const std::string unclosed(100000, '[');
+  const std::vector<std::pair<const char*, std::string>> templates = {
+      {"arrays", arrays},
+      {"objects", objects},
+      {"unclosed", unclosed},
+      {"in a member", WithColumns(kColumn, R"("title2":)" + arrays + ",")},
+      {"in a column", WithColumns(R"({"field":"a","title":"甲","width":)" + arrays + "}")},
+  };
+  for (const auto& [what, text] : templates) {
+    std::string error;
+    EXPECT_FALSE(ParseTemplate(text, &error)) << what;
+    EXPECT_FALSE(error.empty()) << what;
+  }
+  EXPECT_LT(templates[0].second.size(), 200u);
+
+  const report::Template t = TwoColumns();
+  const std::vector<std::pair<const char*, std::string>> data = {
+      {"arrays", arrays},
+      {"objects", objects},
+      {"unclosed", unclosed},
+      {"in the rows", R"({"tb1":)" + arrays + "}"},
+      {"in a cell", R"({"tb1":[{"a":)" + objects + "}]}"},
+      {"in another member", R"({"tb1":[],"x":)" + arrays + "}"},
+  };
+  for (const auto& [what, text] : data) {
+    std::string error;
+    EXPECT_FALSE(ParseReportData(text, t, &error)) << what;
+    EXPECT_FALSE(error.empty()) << what;
   }
 }
 

@@ -191,6 +191,96 @@ TEST_F(StatsWindow, UnmarkedTemplateSendsNothingAndStartsTheViewerAndDatesGoAsCh
   });
 }
 
+// A template that does not load (one nested past the parser's limit among
+// them) leaves a fresh, empty report object: the next query shows it.
+TEST_F(StatsWindow, ATemplateThatDoesNotLoadShowsAnEmptyReportAtTheNextQuery) {
+  const std::string deep = std::string(70, '[') + "1" + std::string(70, ']');
+  const struct {
+    std::string name, text;
+  } bad[] = {{"任务计划完成进度统计表-深.grf", deep}, {"人员分组完成进度统计表-空.grf", "{}"}};
+  for (const auto& b : bad) std::ofstream(dir_ / "Report" / b.name) << b.text;
+  rg_ChuangKou_ShuJuTongJi w;
+  InsideModal(w, [&] {
+    for (const auto& b : bad) {
+      Choose(w, kPlans);
+      Query(w);
+      ASSERT_GT(ShownRows(w), 0);
+      ASSERT_FALSE(w.rg_BaoBiaoChaKanQi.Shown().headings.empty());
+
+      Choose(w, b.name);
+      ASSERT_NE(w.rg_BaoBiaoDuiXiang, nullptr) << b.name;
+      EXPECT_FALSE(w.rg_BaoBiaoDuiXiang->Loaded()) << b.name;
+      EXPECT_EQ(w.rg_DangQianMuBanLuJing, (dir_ / "Report" / b.name).string());
+      ClearBodies();
+      Query(w);
+      EXPECT_FALSE(Bodies().empty()) << b.name;  // the file name still chooses the report's requests
+      EXPECT_EQ(w.rg_BaoBiaoChaKanQi.Report(), w.rg_BaoBiaoDuiXiang) << b.name;
+      EXPECT_EQ(ShownRows(w), 0) << b.name;
+      EXPECT_TRUE(w.rg_BaoBiaoChaKanQi.Shown().headings.empty()) << b.name;
+      QTableWidget* table = ViewerTable(w);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->rowCount(), 0) << b.name;
+      EXPECT_EQ(table->columnCount(), 0) << b.name;
+      EXPECT_FALSE(w.rg_JiaZaiTiShiKuang.Visible());
+    }
+  });
+}
+
+// The member visitors carry the viewer, the report object with its template
+// and rows, the template paths and the chosen path, in member order.
+TEST_F(StatsWindow, MemberVisitorsCarryTheReportObjectAndTheTemplatePaths) {
+  rg_ChuangKou_ShuJuTongJi w;
+  plat::MemoryStream out;
+  InsideModal(w, [&] {
+    Choose(w, kPlans);
+    Query(w);
+    ASSERT_GT(ShownRows(w), 0);
+    w.WriteMembers(&out);
+  });
+  ASSERT_EQ(out.error, 0);
+  ASSERT_NE(w.rg_BaoBiaoDuiXiang, nullptr);
+
+  rg_ChuangKou_ShuJuTongJi back;
+  plat::MemoryStream in(out.bytes());
+  back.ReadMembers(&in);
+  ASSERT_EQ(in.error, 0);
+  EXPECT_EQ(back.rg_MuBanLuJingLieBiao, w.rg_MuBanLuJingLieBiao);
+  EXPECT_EQ(back.rg_MuBanLuJingLieBiao.size(), 2u);
+  EXPECT_EQ(back.rg_DangQianMuBanLuJing, (dir_ / "Report" / kPlans).string());
+  ASSERT_NE(back.rg_BaoBiaoDuiXiang, nullptr);
+  EXPECT_NE(back.rg_BaoBiaoDuiXiang, w.rg_BaoBiaoDuiXiang);
+  EXPECT_EQ(back.rg_BaoBiaoDuiXiang->TemplateOf(), w.rg_BaoBiaoDuiXiang->TemplateOf());
+  EXPECT_EQ(back.rg_BaoBiaoDuiXiang->BuildTable().cells, w.rg_BaoBiaoDuiXiang->BuildTable().cells);
+  plat::MemoryStream again;
+  back.WriteMembers(&again);
+  EXPECT_EQ(again.bytes(), out.bytes());
+
+  // A cut stream stops with an error and keeps the report object that was held.
+  rg_ChuangKou_ShuJuTongJi cut;
+  cut.rg_BaoBiaoDuiXiang = std::make_shared<report::ReportObject>();
+  const auto held = cut.rg_BaoBiaoDuiXiang;
+  plat::MemoryStream part(out.bytes().substr(0, 10));  // inside the template text
+  cut.ReadMembers(&part);
+  EXPECT_NE(part.error, 0);
+  EXPECT_EQ(cut.rg_BaoBiaoDuiXiang, held);
+
+  // A window without a report object writes none, and reading that leaves none.
+  rg_ChuangKou_ShuJuTongJi empty;
+  plat::MemoryStream none;
+  empty.WriteMembers(&none);
+  plat::MemoryStream none_in(none.bytes());
+  back.ReadMembers(&none_in);
+  EXPECT_EQ(none_in.error, 0);
+  EXPECT_EQ(back.rg_BaoBiaoDuiXiang, nullptr);
+  EXPECT_TRUE(back.rg_MuBanLuJingLieBiao.empty());
+
+  // The member-wise copy shares the report object and copies the paths.
+  rg_ChuangKou_ShuJuTongJi copy;
+  ASSERT_EQ(copy.AssignFrom(w), 1);
+  EXPECT_EQ(copy.rg_BaoBiaoDuiXiang, w.rg_BaoBiaoDuiXiang);
+  EXPECT_EQ(copy.rg_MuBanLuJingLieBiao, w.rg_MuBanLuJingLieBiao);
+}
+
 TEST_F(StatsWindow, PrintBeforeAnyQueryOpensAnEmptyPreview) {
   rg_ChuangKou_ShuJuTongJi w;
   InsideModal(w, [&] {
