@@ -1,4 +1,6 @@
 // brenvo-server: the stand-in merchant API server.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,13 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
+  }
+
+  // Every open connection takes a descriptor: allow what the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // Signals are taken by sigwait below; every thread started later inherits the mask.

@@ -1,18 +1,15 @@
 #include "server/server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 
+#include "server/held_file.h"
+#include "server/http_front.h"
 #include "server/service.h"
 
 namespace brenvo::server {
@@ -35,6 +32,17 @@ Server::Server() = default;
 
 Server::~Server() { Stop(); }
 
+namespace {
+
+bool IsUpload(const HttpHead& head) { return head.Has("fy_key") || head.Has("fy-type"); }
+
+std::string_view Header(const HttpHead& head, std::string_view name) {
+  const std::string* v = head.Find(name);
+  return v ? std::string_view(*v) : std::string_view();
+}
+
+}  // namespace
+
 int Server::Start(const Options& options) {
   if (http_) throw std::runtime_error("server already started");
   // A client that goes away before its reply is written must not end the process:
@@ -44,87 +52,68 @@ int Server::Start(const Options& options) {
   service_ = std::make_unique<Service>(options.db_path, options.uploads);
   if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
 
-  auto http = std::make_unique<httplib::Server>();
-  http->set_payload_max_length(options.max_body);
-  const size_t workers = std::max<size_t>(options.workers, 1);
-  http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-  const auto wait = std::max(options.read_timeout, std::chrono::milliseconds(1));
-  http->set_read_timeout(wait);
-  http->set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
+  HttpLimits limits;
+  limits.head_timeout = options.head_timeout;
+  limits.idle_timeout = options.idle_timeout;
+  limits.grace = options.body_grace;
+  limits.min_rate = options.min_body_rate;
+  limits.max_body = options.max_body;
+  limits.memory_body = options.memory_body;
+  limits.spool_bytes = options.spool_bytes;
+  limits.max_connections = std::max<size_t>(options.max_connections, 1);
+  limits.workers = std::max<size_t>(options.workers, 1);
+
   Service* service = service_.get();
-  auto answer = [service](const httplib::Request& req, httplib::Response& res, const std::string& body) {
-    std::string reply;
-    if (req.has_header("fy_key") || req.has_header("fy-type")) {
-      reply = service->HandleUpload(body, req.get_header_value("fy-type"), req.get_header_value("fy_key"));
-    } else {
-      reply = service->HandleForm(body);
-    }
-    res.set_content(reply, "application/json; charset=utf-8");
+  HttpHandler handler;
+  // An upload the service would refuse anyway is refused before its body comes,
+  // and the body is then read without being kept.
+  handler.early = [service](const HttpHead& head) -> std::optional<HttpReply> {
+    if (!IsUpload(head)) return std::nullopt;
+    auto refusal = service->CheckUpload(head.content_length, Header(head, "fy-type"), Header(head, "fy_key"));
+    if (!refusal) return std::nullopt;
+    return HttpReply{200, std::move(*refusal)};
   };
-  // The body is read through a content reader so that form bodies of any size up
-  // to the limit reach the handler as they are; a POST without a body comes to
-  // the plain handler.
-  http->Post("/", [answer](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& reader) {
-    std::string body;
-    bool whole = reader([&](const char* data, size_t len) {
-      body.append(data, len);
-      return true;
-    });
-    // A body cut short (the client stalled or went away) is never handled: its
-    // first part can read as a different, complete request.
-    if (!whole) {
-      if (res.status < 400) res.status = 400;  // the error handler below writes the refusal
-      return;
+  handler.handle = [service](HttpRequest& req) {
+    HttpReply reply;
+    if (IsUpload(req.head)) {
+      reply.body =
+          req.file ? service->HandleUpload(std::move(req.file), Header(req.head, "fy-type"), Header(req.head, "fy_key"))
+                   : service->HandleUpload(std::string_view(req.body), Header(req.head, "fy-type"),
+                                           Header(req.head, "fy_key"));
+    } else if (req.file) {
+      MappedFile body(req.file.path());
+      reply.body = service->HandleForm(body.bytes());
+    } else {
+      reply.body = service->HandleForm(req.body);
     }
-    answer(req, res, body);
-  });
-  http->Post("/", [answer](const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body); });
-  http->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    return reply;
+  };
+  handler.refusal = [](const HttpHead* head, int status) {
     // An upload is answered under "up", as the client reads it, whatever went wrong.
-    const bool upload = req.has_header("fy_key") || req.has_header("fy-type");
-    std::string msg = res.status == 413   ? (upload ? "上传的文件过大" : "请求内容过大")
-                      : res.status == 404 ? "请求地址不存在"
-                                          : "请求无法处理";
-    res.set_content(Service::Refusal(upload ? "up" : "0", msg), "application/json; charset=utf-8");
-  });
+    const bool upload = head && IsUpload(*head);
+    std::string msg = status == 413   ? (upload ? "上传的文件过大" : "请求内容过大")
+                      : status == 404 ? "请求地址不存在"
+                      : status == 503 ? "服务器繁忙,请稍后再试"
+                                      : "请求无法处理";
+    return Service::Refusal(upload ? "up" : "0", msg);
+  };
 
-  // The listening socket is kept to widen its queue of pending connections once
-  // bound: the library's own queue of five makes a burst of connections wait for
-  // the client's SYN retries, seconds each.
-  auto listener = std::make_shared<int>(-1);
-  http->set_socket_options([listener](socket_t sock) {
-    httplib::default_socket_options(sock);
-    *listener = sock;
-  });
-
-  int port = options.port;
-  if (port == 0) {
-    port = http->bind_to_any_port(options.host);
-  } else if (!http->bind_to_port(options.host, port)) {
-    port = -1;
-  }
-  if (port <= 0) {
+  auto http = std::make_unique<HttpFront>(limits, std::move(handler), service_->upload_folder());
+  int port = 0;
+  try {
+    port = http->Start(options.host, options.port);
+  } catch (...) {
+    http.reset();
     service_.reset();
-    throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
+    throw;
   }
-  if (*listener >= 0) ::listen(*listener, SOMAXCONN);
   http_ = std::move(http);
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([this, finished] {
-    http_->listen_after_bind();
-    finished->store(true);
-  });
-  // A Stop that came before the listener runs would be missed by it, so Start
-  // returns only once the listener is up (or has already given up).
-  while (!http_->is_running() && !finished->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port;
 }
 
 void Server::Stop() {
   if (http_) {
-    http_->stop();
-    if (thread_.joinable()) thread_.join();
+    http_->Stop();
     http_.reset();
   }
   service_.reset();

@@ -66,7 +66,8 @@ void Upgrade(Database& db) {
 
 }  // namespace
 
-Service::Service(const std::string& db_path, UploadLimits limits) : db_(db_path), limits_(limits) {
+Service::Service(const std::string& db_path, UploadLimits limits)
+    : db_(db_path), limits_(limits), upload_folder_(db_path) {
   for (const auto& s : SchemaStatements()) db_.Exec(s);
   Upgrade(db_);
   // Imports that were running when the server last stopped ended with it; the

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "server/db.h"
 #include "server/form.h"
+#include "server/held_file.h"
 
 namespace brenvo::server {
 
@@ -26,6 +29,8 @@ struct Upload;
 struct UploadLimits {
   size_t total_bytes = size_t{512} << 20;  // over all sessions
   size_t per_session = 4;                  // uploads of one session
+  // An upload no import start has taken goes after this long.
+  std::chrono::milliseconds life = std::chrono::hours(2);
 };
 
 class Service {
@@ -38,8 +43,18 @@ class Service {
 
   // A form body ("type=...&..."), as the client posts it.
   std::string HandleForm(std::string_view body);
-  // An upload: its body and the "fy-type" and "fy_key" header values.
+  // An upload: its body and the "fy-type" and "fy_key" header values. A kept
+  // upload waits in a file of upload_folder() until an import start reads it.
   std::string HandleUpload(std::string_view body, std::string_view file_type, std::string_view session_key);
+  // The same with the body already in a file of upload_folder(), which the
+  // service keeps or removes.
+  std::string HandleUpload(HeldFile body, std::string_view file_type, std::string_view session_key);
+  // The refusal HandleUpload would give an upload of `size` bytes for what is
+  // known before its body comes (session, type, room), or nothing. Waits for no
+  // database work.
+  std::optional<std::string> CheckUpload(uint64_t size, std::string_view file_type, std::string_view session_key);
+  // Where uploads and large request bodies are kept: private to this user.
+  const std::string& upload_folder() const { return upload_folder_.path(); }
   // The refusal for a body the HTTP layer could not take (too large, wrong method).
   static std::string Refusal(const std::string& code, const std::string& msg);
 
@@ -67,6 +82,13 @@ class Service {
 
   Actor RequireSession(const Form& form, const char* key = "userkey");
   bool FindSession(const std::string& key, Actor& actor);
+  // Whether the key names a session in use, without looking at the database.
+  bool SessionOpen(const std::string& key);
+  std::string KeepUpload(uint64_t size, std::string_view file_type, std::string_view session_key,
+                         const std::function<HeldFile()>& file);
+  // Removes old uploads and tells why one more of `size` bytes from the session
+  // finds no room ("" when it does). The caller holds upload_mutex_.
+  std::string UploadRoomLocked(const std::string& session, uint64_t size);
   void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<std::pair<std::string, std::string>> items);
   // The answer to 6002 for an import the server no longer holds, from its stored state.
   std::string StoredImportProgress(const std::string& filekey, const std::string& agentid);
@@ -85,6 +107,7 @@ class Service {
   std::map<std::string, Session> sessions_;
 
   const UploadLimits limits_;
+  UploadFolder upload_folder_;  // before uploads_, whose files it holds
   std::mutex upload_mutex_;
   std::map<std::string, std::shared_ptr<Upload>> uploads_;  // by "part0_part1"
   std::vector<std::thread> import_threads_;

@@ -16,6 +16,7 @@
 #include "server/db.h"
 #include "server/form.h"
 #include "server/grammar.h"
+#include "server/held_file.h"
 #include "server/schema.h"
 
 namespace brenvo::server {
@@ -29,7 +30,8 @@ struct Actor {
 struct Upload {
   std::string part0, part1, agentid;
   std::string session;  // the key of the session that uploaded it
-  std::string bytes;  // until an import start takes them; guarded like `started`
+  HeldFile file;        // until an import start takes it; guarded like `started`
+  uint64_t size = 0;
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
   std::atomic<int64_t> total{0}, done{0};

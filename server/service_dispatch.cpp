@@ -44,35 +44,35 @@ std::string DispatchLocked(Database& db, const std::string& agentid, const std::
     m.Step();
     if (m.Int(0) == 0) throw RequestError("该人员不在此任务计划中");
   }
-  struct Number {
-    std::string bid, phone, names;
-  };
-  std::vector<Number> picked;
+  // The numbers are picked, recorded and marked by two statements over the whole
+  // set, under a savepoint so that a shortage leaves nothing behind even inside a
+  // caller's larger transaction. The dispatch rows copy the numbers' own columns.
+  Savepoint sp(db, "dispatch");
+  int64_t last_rid = 0;
   {
-    Statement f(db.handle(),
-                "SELECT bid, phone, names FROM t_numberlist WHERE agentid = ? AND tid = ? AND status = '0' "
-                "ORDER BY bid LIMIT ?");
-    f.Bind(1, agentid).Bind(2, *tid).Bind(3, num);
-    while (f.Step()) picked.push_back({f.Text(0), f.Text(1), f.Text(2)});
+    Statement m(db.handle(), "SELECT COALESCE(MAX(rid), 0) FROM t_call_umberlist");
+    m.Step();
+    last_rid = m.Int(0);
   }
-  if (static_cast<int64_t>(picked.size()) < num) {
-    throw RequestError("该分类下空闲号码不足,当前剩余" + std::to_string(picked.size()) + "个");
-  }
-  Statement mark(db.handle(), "UPDATE t_numberlist SET status = '1' WHERE bid = ? AND status = '0'");
   Statement add(db.handle(),
                 "INSERT INTO t_call_umberlist (agentid, user_uid, plan_hid, bid, tid, names, phone, status, "
-                "calltime, calldatetime, creationtime) VALUES (?, ?, ?, ?, ?, ?, ?, '0', '', '', ?)");
-  for (const auto& n : picked) {
-    mark.Bind(1, n.bid);
-    mark.Run();
-    if (db.Changes() != 1) throw RequestError("号码状态已改变,请重试");
-    add.Bind(1, agentid).Bind(2, *uid).Bind(3, *kid).Bind(4, n.bid).Bind(5, *tid).Bind(6, n.names);
-    add.Bind(7, n.phone).Bind(8, now);
-    add.Run();
-    mark.Reset();
-    add.Reset();
-  }
-  return "成功派发" + std::to_string(picked.size()) + "个号码";
+                "calltime, calldatetime, creationtime) SELECT agentid, ?, ?, bid, ?, names, phone, '0', '', '', ? "
+                "FROM t_numberlist WHERE agentid = ? AND tid = ? AND status = '0' ORDER BY bid LIMIT ?");
+  add.Bind(1, *uid).Bind(2, *kid).Bind(3, *tid).Bind(4, now).Bind(5, agentid).Bind(6, *tid).Bind(7, num);
+  add.Run();
+  const int64_t picked = db.Changes();
+  if (picked < num) throw RequestError("该分类下空闲号码不足,当前剩余" + std::to_string(picked) + "个");
+  // Rows with a larger rid than any before are the ones just added (AUTOINCREMENT).
+  // The unary "+" keeps SQLite on the bid lookups instead of a scan of the
+  // merchant's numbers; the two terms only guard.
+  Statement mark(db.handle(),
+                 "UPDATE t_numberlist SET status = '1' WHERE bid IN (SELECT CAST(bid AS INTEGER) FROM "
+                 "t_call_umberlist WHERE rid > ?) AND +agentid = ? AND +status = '0'");
+  mark.Bind(1, last_rid).Bind(2, agentid);
+  mark.Run();
+  if (db.Changes() != picked) throw RequestError("号码状态已改变,请重试");
+  sp.Release();
+  return "成功派发" + std::to_string(picked) + "个号码";
 }
 
 std::string Service::DispatchNumbers(const Form& form) {

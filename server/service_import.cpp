@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kMaxImportItems = 100000;
 constexpr size_t kImportBatch = 500;
 constexpr size_t kMaxUploads = 256;
-constexpr auto kUploadLife = std::chrono::hours(2);
 
 // Splits upload bytes (code page 936) at "||" and "&", never inside a two-byte character.
 // Stops after max_items + 1 items: enough to tell that a file holds too many.
@@ -54,23 +53,82 @@ bool PlausiblePhone(std::string_view phone) {
   return digit;
 }
 
+constexpr const char* kNotText = "不支持的上传类型";
+
+bool TextUpload(std::string_view file_type) {
+  std::string_view kind = TrimBlanks(file_type);
+  return kind.size() >= 3 && std::tolower(static_cast<unsigned char>(kind[0])) == 't' &&
+         std::tolower(static_cast<unsigned char>(kind[1])) == 'x' &&
+         std::tolower(static_cast<unsigned char>(kind[2])) == 't';
+}
+
 std::string InterruptedMsg(int64_t stored) {
   return "服务器停止,导入已中断,已导入" + std::to_string(stored) + "个号码";
 }
 
 }  // namespace
 
-std::string Service::HandleUpload(std::string_view body, std::string_view file_type,
-                                  std::string_view session_key) {
+std::string Service::UploadRoomLocked(const std::string& session, uint64_t size) {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = uploads_.begin(); it != uploads_.end();) {
+    bool old = now - it->second->created > limits_.life;
+    bool running = false;
+    if (it->second->started) {
+      std::lock_guard<std::mutex> l(it->second->m);
+      running = !it->second->finished;
+    }
+    it = old && !running ? uploads_.erase(it) : std::next(it);  // its file goes with it
+  }
+  // Uploads are held only until an import start takes them.
+  uint64_t held = 0;
+  size_t of_session = 0;
+  for (const auto& [key, other] : uploads_) {
+    if (other->started) continue;
+    held += other->size;
+    of_session += other->session == session;
+  }
+  if (of_session >= limits_.per_session) return "未导入的上传文件过多,请先导入或稍后再试";
+  if (held + size > limits_.total_bytes) return "服务器暂存的上传文件已满,请稍后再试";
+  if (uploads_.size() >= kMaxUploads) return "上传过于频繁,请稍后再试";
+  return {};
+}
+
+std::optional<std::string> Service::CheckUpload(uint64_t size, std::string_view file_type,
+                                                std::string_view session_key) {
+  try {
+    const std::string session(TrimBlanks(session_key));
+    if (!SessionOpen(session)) return Refusal("up", kNoSession);
+    if (!TextUpload(file_type)) return Refusal("up", kNotText);
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    std::string why = UploadRoomLocked(session, size);
+    if (!why.empty()) return Refusal("up", why);
+  } catch (const std::exception&) {
+    // The upload itself then finds out.
+  }
+  return std::nullopt;
+}
+
+std::string Service::HandleUpload(std::string_view body, std::string_view file_type, std::string_view session_key) {
+  return KeepUpload(body.size(), file_type, session_key, [&] {
+    HeldFile f = HeldFile::Create(upload_folder());
+    if (!f.Write(body)) throw std::runtime_error("cannot write an upload");
+    f.Close();
+    return f;
+  });
+}
+
+std::string Service::HandleUpload(HeldFile body, std::string_view file_type, std::string_view session_key) {
+  const uint64_t size = body.size();
+  // A refused body's file goes when this returns.
+  return KeepUpload(size, file_type, session_key, [&] { return std::move(body); });
+}
+
+std::string Service::KeepUpload(uint64_t size, std::string_view file_type, std::string_view session_key,
+                                const std::function<HeldFile()>& file) {
   try {
     Actor a;
     if (!FindSession(std::string(TrimBlanks(session_key)), a)) return Refusal("up", kNoSession);
-    std::string_view kind = TrimBlanks(file_type);
-    if (kind.size() < 3 || std::tolower(static_cast<unsigned char>(kind[0])) != 't' ||
-        std::tolower(static_cast<unsigned char>(kind[1])) != 'x' ||
-        std::tolower(static_cast<unsigned char>(kind[2])) != 't') {
-      return Refusal("up", "不支持的上传类型");
-    }
+    if (!TextUpload(file_type)) return Refusal("up", kNotText);
     auto up = std::make_shared<Upload>();
     up->part0 = RandomAlnum(16);
     up->part1 = RandomAlnum(24);
@@ -78,26 +136,10 @@ std::string Service::HandleUpload(std::string_view body, std::string_view file_t
     up->session = std::string(TrimBlanks(session_key));
     up->created = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(upload_mutex_);
-    for (auto it = uploads_.begin(); it != uploads_.end();) {
-      bool old = up->created - it->second->created > kUploadLife;
-      bool running = false;
-      if (it->second->started) {
-        std::lock_guard<std::mutex> l(it->second->m);
-        running = !it->second->finished;
-      }
-      it = old && !running ? uploads_.erase(it) : std::next(it);
-    }
-    // Bytes are held only until an import start takes them.
-    size_t held = 0, of_session = 0;
-    for (const auto& [key, other] : uploads_) {
-      if (other->started) continue;
-      held += other->bytes.size();
-      of_session += other->session == up->session;
-    }
-    if (of_session >= limits_.per_session) return Refusal("up", "未导入的上传文件过多,请先导入或稍后再试");
-    if (held + body.size() > limits_.total_bytes) return Refusal("up", "服务器暂存的上传文件已满,请稍后再试");
-    if (uploads_.size() >= kMaxUploads) return Refusal("up", "上传过于频繁,请稍后再试");
-    up->bytes.assign(body.data(), body.size());
+    std::string why = UploadRoomLocked(up->session, size);
+    if (!why.empty()) return Refusal("up", why);
+    up->file = file();
+    up->size = size;
     std::string key = up->part0 + "_" + up->part1;
     uploads_[key] = up;
     return Wrap("up", Body("0", key));
@@ -126,23 +168,30 @@ std::string Service::ImportStart(const Form& form) {
     if (!found) throw RequestError("号码分类不存在,请先选择号码分类");
     tid = *found;
   }
-  // Claims the file: from here on only this request reads its bytes, and a
-  // refusal below gives them back for another start.
-  std::string whole;
+  // Claims the file: from here on only this request reads it, and a refusal
+  // below gives it back for another start. Once read, it goes.
+  HeldFile file;
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     if (up->started) throw RequestError("该文件已经开始导入");
     up->started = true;
-    whole.swap(up->bytes);
+    file = std::move(up->file);
   }
-  std::vector<std::string_view> raw;
+  auto give_back = [&] {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
+    up->file = std::move(file);
+    up->started = false;
+  };
+  size_t total = 0;
   std::vector<std::pair<std::string, std::string>> items;  // name, phone
   int64_t unreadable = 0;
   try {
-    std::string_view bytes = whole;
+    MappedFile mapped(file.path());
+    std::string_view bytes = mapped.bytes();
     while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-    raw = SplitItems(bytes, kMaxImportItems);
+    std::vector<std::string_view> raw = SplitItems(bytes, kMaxImportItems);
     if (raw.size() > kMaxImportItems) throw RequestError("单次最多导入10万个号码");
+    total = raw.size();
     items.reserve(raw.size());
     for (std::string_view r : raw) {
       std::optional<std::string> text = plat::text::FromGbk(r);
@@ -161,9 +210,7 @@ std::string Service::ImportStart(const Form& form) {
       items.emplace_back(std::move(name), std::move(phone));
     }
   } catch (...) {
-    std::lock_guard<std::mutex> lock(upload_mutex_);
-    up->bytes.swap(whole);
-    up->started = false;
+    give_back();
     throw;
   }
   const std::string filekey = up->part0 + "_" + up->part1;
@@ -174,18 +221,17 @@ std::string Service::ImportStart(const Form& form) {
     Statement s(db_.handle(),
                 "INSERT OR REPLACE INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, msg, "
                 "updated) VALUES (?, ?, ?, ?, ?, 0, 'running', '', ?)");
-    s.Bind(1, filekey).Bind(2, up->agentid).Bind(3, tid).Bind(4, static_cast<int64_t>(raw.size()));
+    s.Bind(1, filekey).Bind(2, up->agentid).Bind(3, tid).Bind(4, static_cast<int64_t>(total));
     s.Bind(5, unreadable).Bind(6, NowText());
     s.Run();
   } catch (...) {
-    std::lock_guard<std::mutex> lock(upload_mutex_);
-    up->bytes.swap(whole);
-    up->started = false;
+    give_back();
     throw;
   }
+  file = HeldFile{};
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
-    up->total = static_cast<int64_t>(raw.size());
+    up->total = static_cast<int64_t>(total);
     up->done = unreadable;
     {
       std::lock_guard<std::mutex> l(up->m);
@@ -194,7 +240,7 @@ std::string Service::ImportStart(const Form& form) {
     ++running_imports_;
     import_threads_.emplace_back(&Service::RunImport, this, up, tid, std::move(items));
   }
-  return Ok("6001", "开始导入" + std::to_string(raw.size()) + "个号码");
+  return Ok("6001", "开始导入" + std::to_string(total) + "个号码");
 }
 
 void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,

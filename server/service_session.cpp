@@ -49,6 +49,13 @@ bool Service::FindSession(const std::string& key, Actor& actor) {
   return true;
 }
 
+bool Service::SessionOpen(const std::string& key) {
+  std::lock_guard<std::mutex> lock(session_mutex_);
+  auto it = sessions_.find(key);
+  return !key.empty() && it != sessions_.end() &&
+         std::chrono::steady_clock::now() - it->second.last_use <= kSessionIdle;
+}
+
 Actor Service::RequireSession(const Form& form, const char* key) {
   Actor a;
   const std::string* k = form.Find(key);

@@ -1,36 +1,124 @@
-// Requests per second of brenvo-server over loopback: a 50-row page of numbers
-// and a dispatch of 100 numbers, each from one or more concurrent clients.
+// brenvo-server over loopback: requests per second of a 50-row page of numbers
+// and of a dispatch of 100 numbers; a dispatch of 1 000 and 100 000 numbers
+// against SQLite's own set-based statements; how long a dispatch of 100 000
+// holds an ordinary request; a server check while hundreds of clients trickle;
+// keep-alive requests one after another; and the resident memory that held and
+// refused 60 MB uploads leave behind.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <json/json.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/server.h"
 #include "server/service.h"
 
 namespace {
 
-std::string Field(const std::string& reply, const char* type, const char* member) {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+Json::Value ParseJson(const std::string& text) {
   Json::Value v;
   Json::CharReaderBuilder b;
   std::string errs;
   std::unique_ptr<Json::CharReader> r(b.newCharReader());
   try {
-    if (!r->parse(reply.data(), reply.data() + reply.size(), &v, &errs)) return {};
+    if (!r->parse(text.data(), text.data() + text.size(), &v, &errs)) return Json::Value();
   } catch (const Json::Exception&) {
-    return {};  // nested past the reader's limit
+    return Json::Value();  // nested past the reader's limit
   }
-  return v[type][member].asString();
+  return v;
+}
+
+std::string Field(const std::string& reply, const char* type, const char* member) {
+  return ParseJson(reply)[type][member].asString();
+}
+
+// Resident memory of this process in MiB.
+double RssMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+int ConnectTo(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The body of one HTTP reply on fd (Content-Length framed), or "" when none came.
+std::string ReadReply(int fd) {
+  std::string in;
+  char buf[65536];
+  size_t head_end = std::string::npos, length = 0;
+  for (;;) {
+    if (head_end == std::string::npos) {
+      head_end = in.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        size_t at = in.find("Content-Length:");
+        if (at == std::string::npos) at = in.find("content-length:");
+        length = at == std::string::npos ? 0 : std::stoul(in.substr(at + 15));
+      }
+    }
+    if (head_end != std::string::npos && in.size() >= head_end + 4 + length) return in.substr(head_end + 4, length);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 120000) != 1) return {};
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return {};
+    in.append(buf, static_cast<size_t>(n));
+  }
 }
 
 class Fixture {
  public:
+  static constexpr int kNumbers = 100000;
+
   static Fixture& Get() {
     static Fixture f;
     return f;
@@ -46,13 +134,28 @@ class Fixture {
     return res->body;
   }
 
-  // Frees every number again (outside the timed part).
-  void FreeAll() {
+  sqlite3* Open() {
     sqlite3* db = nullptr;
     sqlite3_open(db_path.c_str(), &db);
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "UPDATE t_numberlist SET status = '0'; DELETE FROM t_call_umberlist;", nullptr, nullptr, nullptr);
+    return db;
+  }
+
+  // Frees every number again (outside the timed part).
+  void FreeAll() {
+    sqlite3* db = Open();
+    sqlite3_exec(db, "UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist;", nullptr,
+                 nullptr, nullptr);
     sqlite3_close(db);
+  }
+
+  std::string DispatchBody(int num) const {
+    return "type=7001&userkey=" + key + "&plan_hid=" + kid + "&user_id=" + uid + "&tid=" + tid +
+           "&num=" + std::to_string(num);
+  }
+  std::string PageBody(int page) const {
+    return "type=5001&userkey=" + key + "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\" and tid=\"" +
+           tid + "\"&sort=creationtime ASC&page=" + std::to_string(page) + "&num=50";
   }
 
  private:
@@ -70,39 +173,29 @@ class Fixture {
     std::string login = Post(c, "type=1002&phone=13800000000&password=demo123456");
     key = Field(login, "1002", "tempkey");
     agentid = Field(login, "1002", "agentid");
-    // The demo merchant's first plan, one of its staff and a category of 20000 numbers.
-    Json::Value rows;
+    // The demo merchant's first plan, one of its staff and a category of 100 000 more numbers.
     auto first = [&](const std::string& table, const std::string& id) {
       std::string r = Post(c, "type=5001&userkey=" + key + "&table=" + table + "&field=*&condition=agentid=\"" +
                                   agentid + "\"&sort=&page=-1&num=0");
-      Json::Value v;
-      Json::CharReaderBuilder b;
-      std::string errs;
-      std::unique_ptr<Json::CharReader> rd(b.newCharReader());
-      try {
-        if (!rd->parse(r.data(), r.data() + r.size(), &v, &errs)) return std::string();
-      } catch (const Json::Exception&) {
-        return std::string();  // nested past the reader's limit
-      }
-      return v["5001"]["dataoA"][0][id].asString();
+      return ParseJson(r)["5001"]["dataoA"][0][id].asString();
     };
     kid = first("t_callplan", "kid");
     uid = first("callplanlist_vi", "uid");
     tid = first("t_numberType", "tid");
-    sqlite3* db = nullptr;
-    sqlite3_open(db_path.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3* db = Open();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime) "
-                       "VALUES (?, ?, ?, 'bench', '0', '2026-01-01 00:00:00')",
+                       "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) "
+                       "VALUES (?, ?, ?, 'bench', '0', '2026-01-01 00:00:00', ?)",
                        -1, &s, nullptr);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < kNumbers; ++i) {
       std::string phone = std::to_string(15000000000LL + i);
+      std::string serial = std::to_string(2000000000LL + i);
       sqlite3_bind_text(s, 1, agentid.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(s, 2, tid.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(s, 3, phone.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 4, serial.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(s);
       sqlite3_reset(s);
     }
@@ -118,16 +211,60 @@ class Fixture {
   brenvo::server::Server server_;
 };
 
+// Resident memory after 4 held and 20 refused uploads of 60 MB, each sent from a
+// small buffer so that the client side adds nothing. Counters in MiB.
+void BM_UploadResidentMemory(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "brenvo-server-bench-rss";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  brenvo::server::Server server;
+  brenvo::server::Options o;
+  o.port = 0;
+  o.db_path = (dir / "rss.db").string();
+  o.demo = true;
+  const int port = server.Start(o);
+  httplib::Client c("127.0.0.1", port);
+  auto login = c.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
+  const std::string key = Field(login ? login->body : "", "1002", "tempkey");
+  constexpr size_t kSize = 60000000;
+  std::string chunk;
+  while (chunk.size() < (size_t{1} << 20)) chunk += "customer_13700001234&";
+  chunk.resize(size_t{1} << 20);
+  auto upload = [&] {
+    int fd = ConnectTo(port);
+    std::string head =
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nfy-type: txt;57.22\r\nfy_key: " + key +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n";
+    bool sent = SendAll(fd, head.data(), head.size());
+    for (size_t done = 0; sent && done < kSize; done += chunk.size()) {
+      sent = SendAll(fd, chunk.data(), std::min(chunk.size(), kSize - done));
+    }
+    std::string reply = ReadReply(fd);
+    close(fd);
+    return Field(reply, "up", "code");
+  };
+  double before = 0, after = 0;
+  int held = 0, refused = 0;
+  for (auto _ : state) {
+    before = RssMiB();
+    for (int i = 0; i < 24; ++i) (upload() == "0" ? held : refused) += 1;
+    after = RssMiB();
+  }
+  server.Stop();
+  std::filesystem::remove_all(dir);
+  state.counters["rss_before_MiB"] = before;
+  state.counters["rss_after_MiB"] = after;
+  state.counters["growth_MiB"] = after - before;
+  state.counters["held"] = held;
+  state.counters["refused"] = refused;
+}
+BENCHMARK(BM_UploadResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_PagedQuery50(benchmark::State& state) {
   Fixture& f = Fixture::Get();
   httplib::Client c("127.0.0.1", f.port);
   int page = static_cast<int>(state.thread_index()) * 7;
-  for (auto _ : state) {
-    std::string body = "type=5001&userkey=" + f.key + "&table=t_numberlist&field=*&condition=agentid=\"" + f.agentid +
-                       "\" and tid=\"" + f.tid + "\"&sort=creationtime ASC&page=" + std::to_string(page++ % 400) +
-                       "&num=50";
-    benchmark::DoNotOptimize(f.Post(c, body));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(f.Post(c, f.PageBody(page++ % 400)));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PagedQuery50)->Threads(1)->Threads(4)->UseRealTime();
@@ -136,8 +273,7 @@ void BM_Dispatch100(benchmark::State& state) {
   Fixture& f = Fixture::Get();
   if (state.thread_index() == 0) f.FreeAll();
   httplib::Client c("127.0.0.1", f.port);
-  const std::string body = "type=7001&userkey=" + f.key + "&plan_hid=" + f.kid + "&user_id=" + f.uid +
-                           "&tid=" + f.tid + "&num=100";
+  const std::string body = f.DispatchBody(100);
   for (auto _ : state) {
     std::string reply = f.Post(c, body);
     if (Field(reply, "7001", "code") != "0") {
@@ -152,6 +288,175 @@ void BM_Dispatch100(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Dispatch100)->Threads(1)->Threads(4)->UseRealTime();
+
+// Runs sql (with ?1 agentid, ?2 tid, ?3 count, ?4 uid, ?5 kid) in one transaction
+// and returns its time.
+double TimeSql(Fixture& f, const char* sql, int num) {
+  sqlite3* db = f.Open();
+  auto start = Clock::now();
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  const char* tail = sql;
+  while (tail && *tail) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, tail, -1, &s, &tail) != SQLITE_OK || !s) break;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
+      const char* name = sqlite3_bind_parameter_name(s, i);
+      std::string n = name ? name + 1 : "";
+      if (n == "1") sqlite3_bind_text(s, i, f.agentid.c_str(), -1, SQLITE_TRANSIENT);
+      if (n == "2") sqlite3_bind_text(s, i, f.tid.c_str(), -1, SQLITE_TRANSIENT);
+      if (n == "3") sqlite3_bind_int(s, i, num);
+      if (n == "4") sqlite3_bind_text(s, i, f.uid.c_str(), -1, SQLITE_TRANSIENT);
+      if (n == "5") sqlite3_bind_text(s, i, f.kid.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  double ms = Ms(Clock::now() - start);
+  sqlite3_close(db);
+  return ms;
+}
+
+// The least SQLite work that gives a dispatch's rows: one INSERT ... SELECT of the
+// dispatch rows and one UPDATE of the same numbers, in one transaction.
+constexpr const char* kFloorSql =
+    "INSERT INTO t_call_umberlist (agentid, user_uid, plan_hid, bid, tid, names, phone, status, calltime, "
+    "calldatetime, creationtime) SELECT agentid, ?4, ?5, bid, tid, names, phone, '0', '', '', '2026-01-01 00:00:00' "
+    "FROM t_numberlist WHERE agentid = ?1 AND tid = ?2 AND status = '0' ORDER BY bid LIMIT ?3;"
+    "UPDATE t_numberlist SET status = '1' WHERE bid IN (SELECT bid FROM t_numberlist WHERE agentid = ?1 AND "
+    "tid = ?2 AND status = '0' ORDER BY bid LIMIT ?3);";
+// One set-based UPDATE of the same numbers alone.
+constexpr const char* kUpdateSql =
+    "UPDATE t_numberlist SET status = '1' WHERE bid IN (SELECT bid FROM t_numberlist WHERE agentid = ?1 AND "
+    "tid = ?2 AND status = '0' ORDER BY bid LIMIT ?3);";
+
+// A 7001 of N numbers over HTTP against the floor above on the same database.
+// Counters: medians in ms and the ratios x_floor (to the INSERT + UPDATE) and
+// x_update (to the lone UPDATE).
+void BM_DispatchVersusFloor(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  const int num = static_cast<int>(state.range(0));
+  httplib::Client c("127.0.0.1", f.port);
+  c.set_read_timeout(120, 0);
+  std::vector<double> dispatch, floor, update;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.FreeAll();
+    floor.push_back(TimeSql(f, kFloorSql, num));
+    f.FreeAll();
+    update.push_back(TimeSql(f, kUpdateSql, num));
+    f.FreeAll();
+    state.ResumeTiming();
+    auto start = Clock::now();
+    std::string reply = f.Post(c, f.DispatchBody(num));
+    auto took = Clock::now() - start;
+    if (Field(reply, "7001", "code") != "0") state.SkipWithError(("7001 refused: " + reply).c_str());
+    dispatch.push_back(Ms(took));
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+  }
+  f.FreeAll();
+  state.counters["dispatch_ms"] = Median(dispatch);
+  state.counters["floor_ms"] = Median(floor);
+  state.counters["update_ms"] = Median(update);
+  state.counters["x_floor"] = Median(dispatch) / std::max(Median(floor), 1e-6);
+  state.counters["x_update"] = Median(dispatch) / std::max(Median(update), 1e-6);
+}
+BENCHMARK(BM_DispatchVersusFloor)->Arg(1000)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchVersusFloor)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An ordinary request (a 50-row page) sent again and again while a 7001 of
+// 100 000 numbers runs. Counters: the 7001's time, the slowest page during it,
+// and the median page on a quiet server.
+void BM_PageDuringDispatch100000(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  httplib::Client quiet("127.0.0.1", f.port);
+  std::vector<double> alone;
+  for (int i = 0; i < 50; ++i) {
+    auto start = Clock::now();
+    f.Post(quiet, f.PageBody(i));
+    alone.push_back(Ms(Clock::now() - start));
+  }
+  double dispatch_ms = 0, worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.FreeAll();
+    state.ResumeTiming();
+    std::atomic<bool> done{false};
+    std::vector<double> during;
+    std::thread pages([&] {
+      httplib::Client c("127.0.0.1", f.port);
+      c.set_read_timeout(120, 0);
+      for (int i = 0; !done; ++i) {
+        auto start = Clock::now();
+        f.Post(c, f.PageBody(i % 400));
+        during.push_back(Ms(Clock::now() - start));
+      }
+    });
+    httplib::Client c("127.0.0.1", f.port);
+    c.set_read_timeout(120, 0);
+    auto start = Clock::now();
+    f.Post(c, f.DispatchBody(100000));
+    dispatch_ms = Ms(Clock::now() - start);
+    done = true;
+    pages.join();
+    worst = during.empty() ? 0 : *std::max_element(during.begin(), during.end());
+  }
+  f.FreeAll();
+  state.counters["dispatch_ms"] = dispatch_ms;
+  state.counters["worst_page_ms"] = worst;
+  state.counters["quiet_page_ms"] = Median(alone);
+}
+BENCHMARK(BM_PageDuringDispatch100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A server check on a new connection while N clients trickle one byte a second,
+// half inside their headers and half inside a body. Counter answer_ms: -1 when no
+// answer came within 30 s.
+void BM_CheckWhileTrickling(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  const int n = static_cast<int>(state.range(0));
+  double answer_ms = -1;
+  for (auto _ : state) {
+    std::vector<int> fds;
+    for (int i = 0; i < n; ++i) {
+      int fd = ConnectTo(f.port);
+      if (fd < 0) continue;
+      std::string head = i % 2 ? std::string("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ")
+                               : std::string("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n");
+      SendAll(fd, head.data(), head.size());
+      fds.push_back(fd);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+      while (!stop) {
+        for (int fd : fds) send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        for (int i = 0; i < 10 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    httplib::Client c("127.0.0.1", f.port);
+    c.set_connection_timeout(30, 0);
+    c.set_read_timeout(30, 0);
+    auto start = Clock::now();
+    auto res = c.Post("/", "type=9999", "application/x-www-form-urlencoded");
+    answer_ms = res && Field(res->body, "9999", "code") == "0" ? Ms(Clock::now() - start) : -1;
+    stop = true;
+    trickle.join();
+    for (int fd : fds) close(fd);
+  }
+  state.counters["answer_ms"] = answer_ms;
+}
+BENCHMARK(BM_CheckWhileTrickling)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Server checks one after another on one keep-alive connection.
+void BM_KeepAliveCheck(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  httplib::Client c("127.0.0.1", f.port);
+  c.set_keep_alive(true);
+  for (auto _ : state) benchmark::DoNotOptimize(f.Post(c, "type=9999"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeepAliveCheck)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -1,14 +1,13 @@
-// Clients that send part of a request and stop must not hold the server's
-// workers: others are answered meanwhile, and the stalled ones are dropped.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// Clients that send a request slowly, or part of one and stop, must not hold
+// the server's workers: others are answered meanwhile, and the slow ones are
+// dropped once their request has taken longer than its bound.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
 
 namespace brenvo::server::testing {
@@ -17,77 +16,89 @@ namespace {
 class SlowClients : public ServerTest {
  protected:
   void SetUp() override {}  // each test starts its own server
-
-  int Connect() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port_));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    return fd;
-  }
-  static void SendAll(int fd, const std::string& text) {
-    ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
-  }
-  // True once the server has given up on the connection: it closed it, or
-  // answered it with an error before closing.
-  static bool Dropped(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
-  }
 };
 
-TEST_F(SlowClients, StalledConnectionsNeitherDelayOthersNorStay) {
+TEST_F(SlowClients, TricklingAndStalledClientsHoldNoWorkerAndAreDroppedWithinTheBound) {
   Options o;
-  o.read_timeout = std::chrono::seconds(4);  // long enough for a slow build to answer first
+  o.workers = 4;  // far fewer than the slow clients
+  o.head_timeout = std::chrono::seconds(5);
+  o.body_grace = std::chrono::seconds(5);
   StartServer(o);
+  Session s = NewMerchant("13800000001");
 
-  // Half of them stop inside their headers, half inside their body.
-  std::vector<int> stalled;
-  for (int i = 0; i < 60; ++i) {
-    int fd = Connect();
-    stalled.push_back(fd);
-    if (i % 2) {
-      SendAll(fd, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Ty");
-    } else {
-      SendAll(fd,
-              "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-              "Content-Length: 40\r\n\r\ntype=9999&u=xx");
-    }
+  // 200 clients: a third send their head a byte a second, a third their body,
+  // and a third stop inside their head or body and send nothing more.
+  constexpr int kClients = 200;
+  std::vector<int> fds;
+  for (int i = 0; i < kClients; ++i) {
+    int fd = ConnectTo(port_);
+    fds.push_back(fd);
+    const bool in_body = i % 3 == 1 || (i % 3 == 2 && i % 2 == 1);
+    ASSERT_TRUE(
+        SendAll(fd, in_body ? PostHead(100000) + "type=9999&u=" : "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: "));
   }
+  std::vector<std::atomic<bool>> answered(kClients);
+  // Sends a byte a second to each trickling client not answered yet, until it goes.
+  struct Trickler {
+    std::mutex m;
+    std::condition_variable cv;
+    bool stop = false;
+    std::thread thread;
+    ~Trickler() {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        stop = true;
+      }
+      cv.notify_all();
+      if (thread.joinable()) thread.join();
+    }
+  } trickler;
+  trickler.thread = std::thread([&] {
+    std::unique_lock<std::mutex> lock(trickler.m);
+    while (!trickler.stop) {
+      for (int i = 0; i < kClients; ++i) {
+        if (i % 3 != 2 && !answered[i]) send(fds[i], "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+      trickler.cv.wait_for(lock, std::chrono::seconds(1), [&] { return trickler.stop; });
+    }
+  });
 
-  Json::Value r = Post("type=9999&u=xxxxxx");
-  EXPECT_EQ(Code(r, "9999"), "0");
-  // Answered before any stalled connection reached its time-out.
+  // Ordinary requests are answered meanwhile, within a bound far below the
+  // slow clients' own.
+  client_->set_read_timeout(10, 0);
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+  EXPECT_EQ(Code(Query(s, "t_agent_operator", "COUNT(*)", "agentid=\"" + s.agentid + "\""), "5001"), "0");
   int dropped_early = 0;
-  for (int fd : stalled) dropped_early += Dropped(fd);
+  for (int fd : fds) dropped_early += Dropped(fd);
   EXPECT_EQ(dropped_early, 0);
 
-  // Every stalled connection is dropped, well before a generous deadline.
+  // Every slow client is answered and dropped, those still sending included.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::vector<bool> gone(stalled.size(), false);
-  size_t left = stalled.size();
+  int left = kClients, timed_out = 0;
   while (left > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::vector<pollfd> fds;
-    for (size_t i = 0; i < stalled.size(); ++i) {
-      if (!gone[i]) fds.push_back({stalled[i], POLLIN, 0});
+    std::vector<pollfd> polls;
+    for (int i = 0; i < kClients; ++i) {
+      if (!answered[i]) polls.push_back({fds[i], POLLIN, 0});
     }
-    poll(fds.data(), fds.size(), 200);
-    for (size_t i = 0; i < stalled.size(); ++i) {
-      if (!gone[i] && Dropped(stalled[i])) {
-        gone[i] = true;
-        --left;
-      }
+    poll(polls.data(), polls.size(), 200);
+    for (int i = 0; i < kClients; ++i) {
+      if (answered[i] || !Dropped(fds[i])) continue;
+      RawReply r = ReadReply(fds[i]);
+      timed_out += r.status == 408 && Code(ParseJson(r.body), "0") == "1";
+      answered[i] = true;
+      --left;
     }
   }
-  EXPECT_EQ(left, 0u);
-  for (int fd : stalled) close(fd);
-  EXPECT_EQ(Code(Post("type=9999&u=xxxxxx"), "9999"), "0");
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(timed_out, kClients);
+  for (int fd : fds) close(fd);
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
 }
 
 TEST_F(SlowClients, ABodyCutShortIsNeverCarriedOut) {
-  StartServer(Options{});
+  Options o;
+  o.body_grace = std::chrono::seconds(2);
+  StartServer(o);
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "分类");
   ImportNumbers(s, tid, 5);
@@ -96,7 +107,7 @@ TEST_F(SlowClients, ABodyCutShortIsNeverCarriedOut) {
   const std::string body = "type=5003&userkey=" + s.key + "&table=t_numberlist&condition=agentid=\"" + s.agentid +
                            "\" and bid=\"" + bid + "\"";
   const std::string cut = body.substr(0, body.find(" and bid"));
-  int fd = Connect();
+  int fd = ConnectTo(port_);
   SendAll(fd, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + cut);
   pollfd p{fd, POLLIN, 0};

@@ -1,7 +1,13 @@
-// What the server holds of uploads is bounded, and an import's state outlives a
-// server stop.
+// What the server holds of uploads is bounded, in count, in bytes and in the
+// process's memory: uploads wait in private files. An import's state outlives
+// a server stop.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <fstream>
+#include <set>
+
+#include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
 
 namespace brenvo::server::testing {
@@ -31,6 +37,18 @@ class UploadState : public ServerTest {
   }
   Json::Value Progress(const Session& s, const std::string& key) {
     return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key);
+  }
+  std::vector<std::filesystem::path> HeldFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
+      files.push_back(e.path());
+    }
+    return files;
+  }
+  static unsigned Mode(const std::filesystem::path& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
   }
   void Exec(const std::string& sql) {
     sqlite3* db = nullptr;
@@ -130,6 +148,123 @@ TEST_F(UploadState, AnImportCutShortByAStopIsReportedWithTheCountItStored) {
     EXPECT_EQ(Code(p, "6002"), "0") << Msg(p, "6002");
     EXPECT_EQ(p["6002"]["dataoj"]["data_dqjd"].asInt(), 100000);
   }
+}
+
+TEST_F(UploadState, UploadsWaitInPrivateFilesThatGoWhenImportedRefusedOrExpired) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "分类");
+  const std::filesystem::path folder = server_.service().upload_folder();
+  EXPECT_EQ(folder, DatabaseFile() + ".uploads");
+  EXPECT_EQ(Mode(folder), 0700u);
+
+  // Small and large (read into a file as it comes) uploads alike.
+  const std::string small = Items(20), large = Items(5000);
+  ASSERT_GT(large.size(), Options{}.memory_body);
+  std::string a = Msg(Upload(small, s.key), "up"), b = Msg(Upload(large, s.key), "up");
+  auto files = HeldFiles();
+  ASSERT_EQ(files.size(), 2u);
+  std::set<uintmax_t> sizes;
+  for (const auto& f : files) {
+    EXPECT_EQ(Mode(f), 0600u) << f;
+    sizes.insert(std::filesystem::file_size(f));
+  }
+  EXPECT_EQ(sizes, (std::set<uintmax_t>{small.size(), large.size()}));
+
+  // Refused ones leave nothing; imported ones go.
+  httplib::Headers xls = {{"fy-type", "xls;0.001"}, {"fy_key", s.key}};
+  auto refused = client_->Post("/", xls, large, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(Msg(ParseJson(refused->body), "up"), "不支持的上传类型");
+  ASSERT_EQ(Code(Start(a, tid), "6001"), "0");
+  ASSERT_EQ(Code(Start(b, tid), "6001"), "0");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), 5020);
+  EXPECT_TRUE(HeldFiles().empty());
+
+  // Old ones go when the next upload comes.
+  Options o;
+  o.uploads.life = std::chrono::milliseconds(0);
+  RestartServer(o);
+  s = Login("13800000001", "secret123");
+  std::string old = Msg(Upload(large, s.key), "up");
+  ASSERT_EQ(HeldFiles().size(), 1u);
+  const auto old_file = HeldFiles()[0];
+  ASSERT_EQ(Code(Upload(small, s.key), "up"), "0");
+  EXPECT_FALSE(std::filesystem::exists(old_file));
+  EXPECT_EQ(HeldFiles().size(), 1u);
+  EXPECT_EQ(Msg(Start(old, tid), "6001"), "上传的文件不存在或已过期");
+
+  // What a stopped server held is gone, and so is a file left by one that died.
+  server_.Stop();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "held-AbCdEf") << "left behind";
+  RestartServer();
+  EXPECT_TRUE(HeldFiles().empty());
+}
+
+TEST_F(UploadState, AServerWithoutADatabaseFileKeepsUploadsInAPrivateFolderOfItsOwn) {
+  std::filesystem::path folder;
+  {
+    Service service(":memory:");
+    Json::Value signup = ParseJson(service.HandleForm(plat::text::ToGbk(
+        " type=1001&phone=13800000001&password=secret123&names=测试商户&address=测试地址&tel=13911112222"
+        "&creditnumber=110101199001011234")));
+    ASSERT_EQ(Code(signup, "1001"), "0") << Msg(signup, "1001");
+    Json::Value login = ParseJson(service.HandleForm("type=1002&phone=13800000001&password=secret123"));
+    const std::string key = login["1002"]["tempkey"].asString();
+    folder = service.upload_folder();
+    EXPECT_EQ(Mode(folder), 0700u);
+    EXPECT_EQ(Code(ParseJson(service.HandleUpload(Items(10), "txt;0.001", key)), "up"), "0");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// Resident memory of this process in bytes.
+size_t Resident() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+TEST_F(UploadState, HeldAndRefusedLargeUploadsStayOutOfMemory) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  // Each upload is sent from a buffer of 1 MiB, so that only the server's
+  // memory could grow.
+  constexpr size_t kSize = 60000000;
+  std::string chunk;
+  while (chunk.size() < (size_t{1} << 20)) chunk += "customer_13700001234&";
+  chunk.resize(size_t{1} << 20);
+  auto upload = [&] {
+    int fd = ConnectTo(port_);
+    bool sent = SendAll(fd, PostHead(kSize, "fy-type: txt;57.22\r\nfy_key: " + s.key + "\r\n"));
+    for (size_t done = 0; sent && done < kSize; done += chunk.size()) {
+      sent = SendAll(fd, std::string_view(chunk).substr(0, std::min(chunk.size(), kSize - done)));
+    }
+    RawReply r = ReadReply(fd);
+    close(fd);
+    return ParseJson(r.body);
+  };
+  const size_t before = Resident();
+  for (int i = 0; i < 4; ++i) {
+    Json::Value r = upload();
+    ASSERT_EQ(Code(r, "up"), "0") << Msg(r, "up");
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Msg(upload(), "up"), "未导入的上传文件过多,请先导入或稍后再试");
+  // 1.44 GB went by; the process holds none of it. The margin covers the
+  // buffers of a few requests and what a sanitizer's allocator keeps.
+  const size_t after = Resident();
+  EXPECT_LT(after, before + (size_t{64} << 20))
+      << "resident " << (before >> 20) << " MiB before, " << (after >> 20) << " MiB after";
+  auto files = HeldFiles();
+  ASSERT_EQ(files.size(), 4u);
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::file_size(f), kSize);
 }
 
 }  // namespace

@@ -1,0 +1,557 @@
+#include "server/http_front.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace brenvo::server {
+namespace {
+
+constexpr uint64_t kListenerId = 0;
+constexpr uint64_t kWakeId = 1;
+// Reads of one connection in a row before the others get their turn.
+constexpr int kReadsPerTurn = 16;
+// How long a connection closed after a refusal is still read (and what comes
+// dropped), so that the client reads the refusal instead of a reset.
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+
+bool Blocked(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+}  // namespace
+
+struct HttpFront::Connection {
+  enum class State { kHead, kBody, kHandling, kWrite, kLinger };
+
+  uint64_t id = 0;
+  int fd = -1;
+  bool dead = false;  // closed; erased once the current turn of the loop is over
+  State state = State::kHead;
+  uint32_t watched = 0;  // the events asked of epoll; 0 when not in it
+
+  std::string in;  // read and not used yet: a head coming, or the start of a next request
+  HeadScan scan;
+  Clock::time_point ready;  // when it became ready for its next request
+
+  HttpRequest request;
+  bool head_read = false;
+  bool keep_alive = true;
+  uint64_t body_left = 0, body_got = 0;
+  Clock::time_point body_start;
+  uint64_t reserved = 0;  // of the spool bytes, while its body is read into a file
+  bool to_file = false;
+  std::optional<HttpReply> answer;  // set when the body is read only to be dropped
+
+  std::string out;
+  size_t out_pos = 0;
+  Clock::time_point write_start;
+  bool close_after = false;
+
+  Clock::time_point linger_start;
+};
+
+HttpFront::HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder)
+    : limits_(limits), handler_(std::move(handler)), spool_folder_(std::move(spool_folder)) {}
+
+HttpFront::~HttpFront() { Stop(); }
+
+int HttpFront::Start(const std::string& host, int port) {
+  if (listener_ >= 0) throw std::runtime_error("already listening");
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+    throw std::runtime_error("cannot resolve " + host);
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A burst of connections waits in a full-size queue, not in SYN retries.
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) throw std::runtime_error("cannot listen on " + host + ":" + service);
+  sockaddr_storage bound{};
+  socklen_t len = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+  const int bound_port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                                     : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epoll_ < 0 || wake_ < 0) {
+    const int err = errno;
+    close(fd);
+    if (epoll_ >= 0) close(epoll_);
+    if (wake_ >= 0) close(wake_);
+    epoll_ = wake_ = -1;
+    errno = err;
+    throw std::runtime_error(std::string("cannot start: ") + std::strerror(errno));
+  }
+  listener_ = fd;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = kListenerId;
+  epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &ev);
+  accepting_ = true;
+  ev.data.u64 = kWakeId;
+  epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
+
+  for (size_t i = 0; i < std::max<size_t>(limits_.workers, 1); ++i) workers_.emplace_back(&HttpFront::Worker, this);
+  reader_ = std::thread(&HttpFront::Run, this);
+  return bound_port;
+}
+
+void HttpFront::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (listener_ < 0 || stopping_) return;
+    stopping_ = true;
+  }
+  work_cv_.notify_all();
+  Wake();
+  if (reader_.joinable()) reader_.join();
+  for (auto& w : workers_) w.join();
+  workers_.clear();
+  work_.clear();
+  finished_.clear();
+  for (auto& [id, c] : connections_) {
+    if (c->fd >= 0) close(c->fd);
+  }
+  connections_.clear();
+  close(listener_);
+  close(epoll_);
+  close(wake_);
+}
+
+void HttpFront::Wake() {
+  uint64_t one = 1;
+  ssize_t n = write(wake_, &one, sizeof one);
+  (void)n;
+}
+
+void HttpFront::Worker() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_cv_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+      if (stopping_) return;
+      job = std::move(work_.front());
+      work_.pop_front();
+    }
+    job();
+  }
+}
+
+void HttpFront::Run() {
+  std::vector<epoll_event> events(256);
+  auto last_sweep = Clock::now();
+  for (;;) {
+    int timeout = connections_.empty() && accepting_ ? -1 : static_cast<int>(kSweepEvery.count());
+    int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeout);
+    for (int i = 0; i < n; ++i) {
+      const uint64_t id = events[i].data.u64;
+      if (id == kListenerId) {
+        Accept();
+      } else if (id == kWakeId) {
+        uint64_t count;
+        ssize_t r = read(wake_, &count, sizeof count);
+        (void)r;
+      } else if (auto it = connections_.find(id); it != connections_.end() && !it->second->dead) {
+        Connection& c = *it->second;
+        if (c.state == Connection::State::kWrite) {
+          OnWritable(c);
+        } else {
+          OnReadable(c);
+        }
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) return;
+    }
+    TakeFinished();
+    auto now = Clock::now();
+    if (now - last_sweep >= kSweepEvery) {
+      last_sweep = now;
+      Expire(now);
+    }
+    // Requests that came right behind an answered one, one at a time.
+    while (!revisit_.empty()) {
+      std::vector<uint64_t> ids;
+      ids.swap(revisit_);
+      for (uint64_t id : ids) {
+        auto it = connections_.find(id);
+        if (it != connections_.end() && !it->second->dead && it->second->state == Connection::State::kHead) {
+          OnHead(*it->second);
+        }
+      }
+    }
+    Reap();
+  }
+}
+
+void HttpFront::Reap() {
+  if (dead_.empty()) return;
+  for (uint64_t id : dead_) connections_.erase(id);  // a body file goes with its connection
+  dead_.clear();
+  if (!accepting_ && connections_.size() < limits_.max_connections) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kListenerId;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &ev) == 0) accepting_ = true;
+  }
+}
+
+void HttpFront::Accept() {
+  while (connections_.size() < limits_.max_connections) {
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (Blocked(errno)) return;
+      break;  // out of descriptors or memory: wait until a connection closes
+    }
+    // Replies go out as soon as they are written, not after the client's
+    // acknowledgement of the previous segment.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const uint64_t id = ++next_id_;
+    auto c = std::make_unique<Connection>();
+    c->id = id;
+    c->fd = fd;
+    c->ready = Clock::now();
+    Connection& ref = *c;
+    connections_.emplace(id, std::move(c));
+    Watch(ref, EPOLLIN);
+  }
+  if (accepting_) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    accepting_ = false;
+  }
+}
+
+void HttpFront::Watch(Connection& c, uint32_t events) {
+  if (c.watched == events) return;
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = c.id;
+  epoll_ctl(epoll_, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &ev);
+  c.watched = events;
+}
+
+void HttpFront::Unwatch(Connection& c) {
+  if (!c.watched) return;
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+  c.watched = 0;
+}
+
+void HttpFront::Close(Connection& c) {
+  if (c.dead) return;
+  Unwatch(c);
+  close(c.fd);
+  c.fd = -1;
+  c.dead = true;
+  spooled_ -= c.reserved;
+  c.reserved = 0;
+  dead_.push_back(c.id);
+}
+
+void HttpFront::OnReadable(Connection& c) {
+  for (int turn = 0; turn < kReadsPerTurn && !c.dead; ++turn) {
+    size_t want = read_buf_.size();
+    if (c.state == Connection::State::kHead) {
+      want = std::min(want, kMaxHeadBytes + 1 - std::min(c.in.size(), kMaxHeadBytes));
+    } else if (c.state == Connection::State::kBody) {
+      want = static_cast<size_t>(std::min<uint64_t>(want, c.body_left));
+    } else if (c.state != Connection::State::kLinger) {
+      return;
+    }
+    ssize_t n = recv(c.fd, read_buf_.data(), want, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (!Blocked(errno)) Close(c);
+      return;
+    }
+    if (n == 0) {  // the client is gone, or has said all it will
+      Close(c);
+      return;
+    }
+    const size_t got = static_cast<size_t>(n);
+    if (c.state == Connection::State::kLinger) continue;
+    if (c.state == Connection::State::kBody) {
+      TakeBody(c, read_buf_.data(), got);
+      if (c.body_left == 0) BodyComplete(c);
+      continue;
+    }
+    c.in.append(read_buf_.data(), got);
+    OnHead(c);
+  }
+}
+
+void HttpFront::OnHead(Connection& c) {
+  size_t end = FindHeadEnd(c.in, c.scan);
+  if (end == std::string::npos) {
+    if (c.in.size() > kMaxHeadBytes) Refuse(c, 431, true);
+    return;
+  }
+  std::optional<HttpHead> head = ParseHead(std::string_view(c.in).substr(0, end));
+  c.in.erase(0, end);
+  c.scan = HeadScan{};
+  c.request = HttpRequest{};
+  c.answer.reset();
+  c.to_file = false;
+  c.head_read = head.has_value();
+  if (!head) {
+    Refuse(c, 400, true);
+    return;
+  }
+  c.request.head = std::move(*head);
+  const HttpHead& h = c.request.head;
+  c.keep_alive = h.keep_alive;
+  if (h.transfer_encoding) {
+    Refuse(c, 411, true);
+    return;
+  }
+  if (h.content_length > limits_.max_body) {
+    Refuse(c, 413, true);
+    return;
+  }
+  const std::string_view path = std::string_view(h.target).substr(0, h.target.find('?'));
+  if (h.method != "POST" || path != "/") {
+    c.keep_alive = c.keep_alive && h.method == "POST";  // a reply to HEAD has no body to frame
+    c.answer = HttpReply{404, handler_.refusal(&h, 404)};
+  } else if (auto early = handler_.early ? handler_.early(h) : std::nullopt) {
+    c.answer = std::move(*early);
+  } else if (h.content_length > limits_.memory_body) {
+    if (spooled_ + h.content_length > limits_.spool_bytes) {
+      c.answer = HttpReply{503, handler_.refusal(&h, 503)};
+    } else {
+      try {
+        c.request.file = HeldFile::Create(spool_folder_);
+        c.to_file = true;
+        c.reserved = h.content_length;
+        spooled_ += c.reserved;
+      } catch (const std::exception&) {
+        c.answer = HttpReply{500, handler_.refusal(&h, 500)};
+      }
+    }
+  } else {
+    c.request.body.reserve(static_cast<size_t>(h.content_length));
+  }
+  if (h.expect_continue && h.content_length > 0) {
+    if (c.answer) {
+      // The client waits before it sends the body: answer now, and close.
+      HttpReply answer = std::move(*c.answer);
+      c.answer.reset();
+      SendReply(c, answer, true);
+      return;
+    }
+    static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL) != sizeof kContinue - 1) {
+      Close(c);
+      return;
+    }
+  }
+  c.state = Connection::State::kBody;
+  c.body_left = h.content_length;
+  c.body_got = 0;
+  c.body_start = Clock::now();
+  const size_t take = static_cast<size_t>(std::min<uint64_t>(c.in.size(), c.body_left));
+  if (take > 0) {
+    TakeBody(c, c.in.data(), take);
+    c.in.erase(0, take);
+  }
+  if (c.body_left == 0) {
+    BodyComplete(c);
+    return;
+  }
+  // A client that sends its body in a write of its own may hold it back until
+  // the head is acknowledged (Nagle): acknowledge at once, not after the 40 ms
+  // an acknowledgement may otherwise wait.
+  int on = 1;
+  setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
+  c.body_got += size;
+  c.body_left -= size;
+  if (c.answer) return;
+  if (c.to_file) {
+    if (!c.request.file.Write(std::string_view(data, size))) {
+      c.request.file = HeldFile{};
+      c.to_file = false;
+      c.answer = HttpReply{500, handler_.refusal(&c.request.head, 500)};
+    }
+    return;
+  }
+  c.request.body.append(data, size);
+}
+
+void HttpFront::BodyComplete(Connection& c) {
+  spooled_ -= c.reserved;
+  c.reserved = 0;
+  if (c.answer) {
+    HttpReply answer = std::move(*c.answer);
+    c.answer.reset();
+    c.request = HttpRequest{};
+    SendReply(c, answer, !c.keep_alive);
+    return;
+  }
+  c.request.file.Close();
+  c.state = Connection::State::kHandling;
+  Unwatch(c);
+  auto request = std::make_shared<HttpRequest>(std::move(c.request));
+  c.request = HttpRequest{};
+  const uint64_t id = c.id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_.push_back([this, id, request] {
+      HttpReply reply;
+      try {
+        reply = handler_.handle(*request);
+      } catch (const std::exception&) {
+        reply = HttpReply{500, handler_.refusal(&request->head, 500)};
+      }
+      *request = HttpRequest{};  // a body file goes before the reply
+      {
+        std::lock_guard<std::mutex> l(mutex_);
+        finished_.push_back({id, std::move(reply)});
+      }
+      Wake();
+    });
+  }
+  work_cv_.notify_one();
+}
+
+void HttpFront::TakeFinished() {
+  std::vector<Finished> done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done.swap(finished_);
+  }
+  for (auto& f : done) {
+    auto it = connections_.find(f.id);
+    if (it == connections_.end() || it->second->dead) continue;
+    Connection& c = *it->second;
+    SendReply(c, f.reply, !c.keep_alive);
+  }
+}
+
+void HttpFront::Refuse(Connection& c, int status, bool close) {
+  HttpReply reply{status, handler_.refusal(c.head_read ? &c.request.head : nullptr, status)};
+  c.request = HttpRequest{};
+  spooled_ -= c.reserved;
+  c.reserved = 0;
+  c.answer.reset();
+  SendReply(c, reply, close);
+}
+
+void HttpFront::SendReply(Connection& c, const HttpReply& reply, bool close) {
+  c.out = ReplyHead(reply.status, reply.body.size(), close);
+  c.out += reply.body;
+  c.out_pos = 0;
+  c.close_after = close;
+  c.state = Connection::State::kWrite;
+  c.write_start = Clock::now();
+  OnWritable(c);
+}
+
+void HttpFront::OnWritable(Connection& c) {
+  while (c.out_pos < c.out.size()) {
+    ssize_t n = send(c.fd, c.out.data() + c.out_pos, c.out.size() - c.out_pos, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && Blocked(errno)) {
+      Watch(c, EPOLLOUT);
+      return;
+    }
+    if (n <= 0) {
+      Close(c);
+      return;
+    }
+    c.out_pos += static_cast<size_t>(n);
+  }
+  std::string().swap(c.out);
+  c.out_pos = 0;
+  if (c.close_after) {
+    Linger(c);
+  } else {
+    StartNext(c);
+  }
+}
+
+void HttpFront::StartNext(Connection& c) {
+  c.state = Connection::State::kHead;
+  c.ready = Clock::now();
+  c.head_read = false;
+  Watch(c, EPOLLIN);
+  // A request sent right behind the last one is already here.
+  if (!c.in.empty()) revisit_.push_back(c.id);
+}
+
+void HttpFront::Linger(Connection& c) {
+  shutdown(c.fd, SHUT_WR);
+  c.state = Connection::State::kLinger;
+  c.linger_start = Clock::now();
+  std::string().swap(c.in);
+  Watch(c, EPOLLIN);
+}
+
+void HttpFront::Expire(Clock::time_point now) {
+  using Seconds = std::chrono::duration<double>;
+  const double rate = static_cast<double>(std::max<uint64_t>(limits_.min_rate, 1));
+  auto owed = [&](uint64_t moved) {
+    return limits_.grace + std::chrono::duration_cast<Clock::duration>(Seconds(static_cast<double>(moved) / rate));
+  };
+  std::vector<std::pair<uint64_t, bool>> late;  // id, answer before closing
+  for (auto& [id, cp] : connections_) {
+    Connection& c = *cp;
+    if (c.dead) continue;
+    switch (c.state) {
+      case Connection::State::kHead:
+        if (c.in.empty() ? now - c.ready >= limits_.idle_timeout : now - c.ready >= limits_.head_timeout) {
+          late.emplace_back(id, !c.in.empty());
+        }
+        break;
+      case Connection::State::kBody:
+        if (now - c.body_start > owed(c.body_got)) late.emplace_back(id, true);
+        break;
+      case Connection::State::kWrite:
+        if (now - c.write_start > owed(c.out_pos)) late.emplace_back(id, false);
+        break;
+      case Connection::State::kLinger:
+        if (now - c.linger_start >= kLinger) late.emplace_back(id, false);
+        break;
+      case Connection::State::kHandling:
+        break;
+    }
+  }
+  for (auto [id, answer] : late) {
+    Connection& c = *connections_.at(id);
+    if (answer) {
+      Refuse(c, 408, true);
+    } else {
+      Close(c);
+    }
+  }
+}
+
+}  // namespace brenvo::server

@@ -1,0 +1,139 @@
+#pragma once
+// The HTTP side of brenvo-server: one thread reads every connection's requests
+// without blocking, and only a request that has come whole goes to a worker.
+// A client that sends slowly therefore holds a connection, never a worker, and
+// each request must come within a bound: its head within a deadline, its body
+// at a least rate. Large bodies go to files, so that memory holds none.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/held_file.h"
+#include "server/http_head.h"
+
+namespace brenvo::server {
+
+struct HttpLimits {
+  // The head of a request must be in within head_timeout of the connection being
+  // ready for it (accepted, or its last reply sent); a connection that sends
+  // nothing of a next request for idle_timeout is closed without a reply.
+  std::chrono::milliseconds head_timeout{10000};
+  std::chrono::milliseconds idle_timeout{5000};
+  // A body, and a reply, must move at min_rate bytes a second or more once
+  // grace has passed: after t seconds at least (t - grace) * min_rate bytes.
+  std::chrono::milliseconds grace{10000};
+  uint64_t min_rate = 16 << 10;
+  uint64_t max_body = uint64_t{64} << 20;
+  // Bodies up to memory_body bytes are read into memory, larger ones into a file;
+  // the files of requests being read hold at most spool_bytes together.
+  size_t memory_body = 16 << 10;
+  uint64_t spool_bytes = uint64_t{1} << 30;
+  size_t max_connections = 2048;
+  size_t workers = 64;
+};
+
+struct HttpRequest {
+  HttpHead head;
+  std::string body;  // when it was read into memory
+  HeldFile file;     // when it was read into a file of the spool folder
+};
+
+struct HttpReply {
+  int status = 200;
+  std::string body;  // JSON
+};
+
+struct HttpHandler {
+  // On the reading thread, once the head of a POST to "/" is in: a refusal to
+  // send instead of handling the request (its body is then read and dropped),
+  // or nothing. It must not wait on anything slow.
+  std::function<std::optional<HttpReply>(const HttpHead& head)> early;
+  // On a worker, with the whole request.
+  std::function<HttpReply(HttpRequest& request)> handle;
+  // The body of the reply for a request the server refuses by itself with this
+  // status; head is null when the head could not be read.
+  std::function<std::string(const HttpHead* head, int status)> refusal;
+};
+
+class HttpFront {
+ public:
+  HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder);
+  ~HttpFront();  // stops
+  HttpFront(const HttpFront&) = delete;
+  HttpFront& operator=(const HttpFront&) = delete;
+
+  // Binds host:port (0 picks a free port), listens and starts the reading thread
+  // and the workers. Returns the bound port; throws std::runtime_error.
+  int Start(const std::string& host, int port);
+  // Stops reading and accepting, lets the workers finish the requests they are
+  // handling, and closes every connection. Safe to repeat.
+  void Stop();
+
+ private:
+  struct Connection;
+  using Clock = std::chrono::steady_clock;
+
+  void Run();
+  void Accept();
+  void OnReadable(Connection& c);
+  void OnWritable(Connection& c);
+  void OnHead(Connection& c);
+  void TakeBody(Connection& c, const char* data, size_t size);
+  void BodyComplete(Connection& c);
+  void Refuse(Connection& c, int status, bool close);
+  void SendReply(Connection& c, const HttpReply& reply, bool close);
+  void StartNext(Connection& c);
+  void Linger(Connection& c);
+  void Close(Connection& c);
+  void Reap();
+  void Watch(Connection& c, uint32_t events);
+  void Unwatch(Connection& c);
+  void Expire(Clock::time_point now);
+  void TakeFinished();
+  void Worker();
+  void Wake();
+
+  const HttpLimits limits_;
+  const HttpHandler handler_;
+  const std::string spool_folder_;
+
+  int listener_ = -1;
+  int epoll_ = -1;
+  int wake_ = -1;  // eventfd
+  bool accepting_ = false;
+  std::thread reader_;
+  std::vector<std::thread> workers_;
+
+  // Owned by the reading thread.
+  std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+  uint64_t next_id_ = 1;
+  uint64_t spooled_ = 0;           // bytes reserved by the bodies being read into files
+  std::vector<uint64_t> dead_;     // closed connections, erased at the end of a turn
+  std::vector<uint64_t> revisit_;  // connections with the next request's bytes already read
+  std::vector<char> read_buf_ = std::vector<char>(64 << 10);
+
+  struct Finished {
+    uint64_t id;
+    HttpReply reply;
+  };
+  std::mutex mutex_;  // guards the fields below
+  std::condition_variable work_cv_;
+  std::deque<std::function<void()>> work_;
+  std::vector<Finished> finished_;
+  bool stopping_ = false;
+};
+
+}  // namespace brenvo::server

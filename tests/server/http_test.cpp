@@ -1,0 +1,270 @@
+// The server's HTTP side: reading request heads, keep-alive and pipelined
+// requests, "Expect: 100-continue", its own refusals, large bodies through
+// files, and replies sent without delay.
+#include <netinet/tcp.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "server/http_head.h"
+#include "tests/server/raw_http.h"
+#include "tests/server/server_fixture.h"
+
+namespace brenvo::server::testing {
+namespace {
+
+TEST(HttpHead, ReadsHeadsAsClientsWriteThem) {
+  struct Case {
+    std::string head;
+    std::string method, target;
+    uint64_t length;
+    bool keep_alive, expect, chunked;
+  } cases[] = {
+      {"POST / HTTP/1.1\r\nHost: 127.0.0.1:12369\r\nContent-Length: 12\r\n\r\n", "POST", "/", 12, true, false, false},
+      {"POST /?a=1 HTTP/1.0\r\nContent-Length: 0\r\n\r\n", "POST", "/?a=1", 0, false, false, false},
+      {"POST / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "POST", "/", 0, true, false, false},
+      {"POST / HTTP/1.1\r\nConnection: keep-alive, CLOSE\r\n\r\n", "POST", "/", 0, false, false, false},
+      {"POST / HTTP/1.1\r\nExpect: 100-Continue\r\ncontent-length:  70000000 \r\n\r\n", "POST", "/", 70000000, true,
+       true, false},
+      {"\r\n\r\nGET /x HTTP/1.1\nHost: a\n\n", "GET", "/x", 0, true, false, false},
+      {"POST / HTTP/1.1\r\nContent-Length: 5, 5\r\nContent-Length: 5\r\n\r\n", "POST", "/", 5, true, false, false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "POST", "/", 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    ASSERT_EQ(FindHeadEnd(c.head), c.head.size());
+    auto h = ParseHead(c.head);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->method, c.method);
+    EXPECT_EQ(h->target, c.target);
+    EXPECT_EQ(h->content_length, c.length);
+    EXPECT_EQ(h->keep_alive, c.keep_alive);
+    EXPECT_EQ(h->expect_continue, c.expect);
+    EXPECT_EQ(h->transfer_encoding, c.chunked);
+  }
+  // The upload's header lines as the client writes them, with GBK bytes kept.
+  auto h = ParseHead("POST / HTTP/1.1\r\nfy-type:txt;1.177\r\nfy_key: 0123abcd \r\nX-Name: \xC4\xE3\xBA\xC3\r\n\r\n");
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(h->Find("FY-TYPE"));
+  EXPECT_EQ(*h->Find("FY-TYPE"), "txt;1.177");
+  ASSERT_TRUE(h->Find("fy_key"));
+  EXPECT_EQ(*h->Find("fy_key"), "0123abcd");
+  EXPECT_EQ(*h->Find("x-name"), "\xC4\xE3\xBA\xC3");
+  EXPECT_FALSE(h->Has("fy"));
+}
+
+TEST(HttpHead, RefusesMalformedHeads) {
+  static const char kZeroInValue[] = "POST / HTTP/1.1\r\nX: a\0z\r\n\r\n";
+  std::string many_fields = "POST / HTTP/1.1\r\n";
+  for (size_t i = 0; i <= kMaxHeadFields; ++i) many_fields += "X-" + std::to_string(i) + ": 1\r\n";
+  const std::string bad[] = {
+      "\r\n",
+      "POST\r\n\r\n",
+      "POST /\r\n\r\n",
+      "POST  / HTTP/1.1\r\n\r\n",
+      "POST / HTTP/1.1 \r\n\r\n",
+      "POST / HTTP/2.0\r\n\r\n",
+      "POST / http/1.1\r\n\r\n",
+      "PO(ST / HTTP/1.1\r\n\r\n",
+      std::string("POST /\x01 HTTP/1.1\r\n\r\n"),
+      "POST / HTTP/1.1\r\nHost : a\r\n\r\n",
+      "POST / HTTP/1.1\r\nHost: a\r\n folded\r\n\r\n",
+      "POST / HTTP/1.1\r\nNo colon\r\n\r\n",
+      "POST / HTTP/1.1\r\n: empty name\r\n\r\n",
+      std::string("POST / HTTP/1.1\r\nX: a\x01z\r\n\r\n"),
+      std::string("POST / HTTP/1.1\r\nX: a\x7Fz\r\n\r\n"),
+      std::string("POST / HTTP/1.1\r\nX: a\rz\r\n\r\n"),
+      std::string(kZeroInValue, sizeof kZeroInValue - 1),
+      "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: +1\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: 1a\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: 0x10\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: 5, 6\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+      many_fields + "\r\n",
+  };
+  for (const auto& head : bad) EXPECT_FALSE(ParseHead(head)) << head;
+}
+
+TEST(HttpHead, FindsTheEndOfAHeadThatComesByteByByte) {
+  const std::string heads[] = {
+      "POST / HTTP/1.1\r\nHost: a\r\n\r\n",
+      "\r\n\nPOST / HTTP/1.1\nHost: a\n\n",
+      "POST / HTTP/1.1\r\nX: \r\n\r\nbody bytes\r\n\r\n",
+      "POST / HTTP/1.1\n\r\n",
+  };
+  for (const auto& text : heads) {
+    const size_t whole = FindHeadEnd(text);
+    ASSERT_NE(whole, std::string::npos) << text;
+    HeadScan scan;
+    size_t end = std::string::npos;
+    for (size_t n = 1; n <= text.size() && end == std::string::npos; ++n) end = FindHeadEnd(text.substr(0, n), scan);
+    EXPECT_EQ(end, whole) << text;
+  }
+  EXPECT_EQ(FindHeadEnd("\r\n\r\n\r\n"), std::string::npos);  // empty lines only: no request yet
+  EXPECT_EQ(FindHeadEnd("POST / HTTP/1.1\r\nHost: a\r\n\r"), std::string::npos);
+}
+
+class Http : public ServerTest {
+ protected:
+  Json::Value Reply(const RawReply& r) { return ParseJson(r.body); }
+  std::vector<std::filesystem::path> HeldFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
+      files.push_back(e.path());
+    }
+    return files;
+  }
+};
+
+TEST_F(Http, OneConnectionServesPipelinedRequestsInOrderUntilAskedToClose) {
+  int fd = ConnectTo(port_);
+  // Three requests in one write, each answered under its own type.
+  const std::string bodies[] = {"type=9999", "type=1002&phone=1&password=2", "type=12345"};
+  std::string bytes;
+  for (const auto& b : bodies) bytes += PostHead(b.size()) + b;
+  ASSERT_TRUE(SendAll(fd, bytes));
+  std::string pending;
+  for (const char* member : {"9999", "1002", "0"}) {
+    RawReply r = ReadReply(fd, pending);
+    ASSERT_EQ(r.status, 200) << member;
+    EXPECT_TRUE(Reply(r).isMember(member)) << r.body;
+  }
+  // The connection stays for the next one, until the client says it is the last.
+  ASSERT_TRUE(SendAll(fd, PostHead(9) + "type=9999"));
+  EXPECT_EQ(Code(Reply(ReadReply(fd, pending)), "9999"), "0");
+  ASSERT_TRUE(SendAll(fd, PostHead(9, "Connection: close\r\n") + "type=9999"));
+  RawReply last = ReadReply(fd, pending);
+  EXPECT_EQ(Code(Reply(last), "9999"), "0");
+  EXPECT_NE(last.head.find("Connection: close"), std::string::npos);
+  EXPECT_TRUE(ClosedWithin(fd, std::chrono::seconds(30)));
+  close(fd);
+}
+
+TEST_F(Http, ExpectContinueIsAnsweredBeforeTheBodyComes) {
+  int fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, PostHead(9, "Expect: 100-continue\r\n")));
+  std::string interim;
+  char buf[256];
+  while (interim.find("\r\n\r\n") == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 30000), 1);
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0);
+    interim.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(SendAll(fd, "type=9999"));
+  EXPECT_EQ(Code(Reply(ReadReply(fd)), "9999"), "0");
+  close(fd);
+
+  // An upload that will be refused is refused at once, before its body.
+  fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, PostHead(5000000, "Expect: 100-continue\r\nfy-type: txt;4.768\r\nfy_key: nosuchkey\r\n")));
+  RawReply r = ReadReply(fd);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(Msg(Reply(r), "up"), "登录已失效,请重新登录");
+  EXPECT_TRUE(ClosedWithin(fd, std::chrono::seconds(30)));
+  close(fd);
+}
+
+TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
+  Options o;
+  o.max_body = 100000;
+  RestartServer(o);
+  struct Case {
+    std::string bytes;
+    int status;
+    std::string member, msg;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: a\r\n\r\n", 404, "0", "请求地址不存在"},
+      {"POST /api HTTP/1.1\r\nContent-Length: 9\r\n\r\ntype=9999", 404, "0", "请求地址不存在"},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n9\r\ntype=9999\r\n0\r\n\r\n", 411, "0", "请求无法处理"},
+      {"HELLO\r\n\r\n", 400, "0", "请求无法处理"},
+      {"POST / HTTP/1.1\r\nX-Pad: " + std::string(20000, 'a') + "\r\n\r\n", 431, "0", "请求无法处理"},
+      {"POST / HTTP/1.1\r\nContent-Length: 100001\r\n\r\ntype=9999", 413, "0", "请求内容过大"},
+      {"POST / HTTP/1.1\r\nfy_key: k\r\nContent-Length: 100001\r\n\r\n", 413, "up", "上传的文件过大"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 60));
+    int fd = ConnectTo(port_);
+    ASSERT_TRUE(SendAll(fd, c.bytes));
+    RawReply r = ReadReply(fd);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(Code(Reply(r), c.member), "1");
+    EXPECT_EQ(Msg(Reply(r), c.member), c.msg);
+    close(fd);
+  }
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+}
+
+TEST_F(Http, LargeBodiesGoThroughFilesThatDoNotStay) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "分类");
+  // A form far larger than what is read into memory.
+  EXPECT_EQ(Code(Post("type=9999&pad=" + std::string(200000, 'x')), "9999"), "0");
+  EXPECT_TRUE(HeldFiles().empty());
+  // An upload as large: held in one file until its import start reads it.
+  std::string items;
+  for (int i = 0; i < 3000; ++i) items += (i ? "&" : "") + std::string("客户_137") + std::to_string(10000000 + i);
+  Json::Value up = Upload(plat::text::ToGbk(items) + std::string(1, '\0'), s.key);
+  ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+  ASSERT_EQ(HeldFiles().size(), 1u);
+  std::string key = Msg(up, "up");
+  Json::Value start = Post("type=6001&userkey=" + key.substr(0, key.find('_')) +
+                           "&filekey=" + key.substr(key.find('_') + 1) + "&tid=" + tid);
+  ASSERT_EQ(Code(start, "6001"), "0") << Msg(start, "6001");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), 3000);
+  EXPECT_TRUE(HeldFiles().empty());
+}
+
+TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
+  Options o;
+  o.spool_bytes = 100000;
+  RestartServer(o);
+  Session s = NewMerchant("13800000001");
+  Json::Value up = Upload(std::string(100001, 'a'), s.key);
+  EXPECT_EQ(Code(up, "up"), "1");
+  EXPECT_EQ(Msg(up, "up"), "服务器繁忙,请稍后再试");
+  auto busy = client_->Post("/", "type=9999&pad=" + std::string(100000, 'x'), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->status, 503);
+  EXPECT_EQ(Msg(ParseJson(busy->body), "0"), "服务器繁忙,请稍后再试");
+  EXPECT_TRUE(HeldFiles().empty());
+  EXPECT_EQ(Code(Upload(std::string(100000, 'a'), s.key), "up"), "0");
+  EXPECT_EQ(Code(Post("type=9999&pad=" + std::string(99000, 'x')), "9999"), "0");
+}
+
+TEST_F(Http, AcceptedConnectionsSendWithoutWaitingForAcknowledgements) {
+  int fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, PostHead(9) + "type=9999"));
+  ASSERT_EQ(ReadReply(fd).status, 200);
+  sockaddr_in mine{};
+  socklen_t len = sizeof mine;
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &len), 0);
+  // The server runs in this process: its end of the connection is one of our
+  // descriptors, the one whose peer is this client.
+  int server_end = -1;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int other = std::atoi(e.path().filename().c_str());
+    sockaddr_in local{}, peer{};
+    socklen_t l1 = sizeof local, l2 = sizeof peer;
+    if (other == fd || getsockname(other, reinterpret_cast<sockaddr*>(&local), &l1) != 0 ||
+        getpeername(other, reinterpret_cast<sockaddr*>(&peer), &l2) != 0 || local.sin_family != AF_INET) {
+      continue;
+    }
+    if (ntohs(local.sin_port) == port_ && peer.sin_port == mine.sin_port) server_end = other;
+  }
+  ASSERT_GE(server_end, 0);
+  int nodelay = 0;
+  len = sizeof nodelay;
+  ASSERT_EQ(getsockopt(server_end, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
+  EXPECT_EQ(nodelay, 1);
+  close(fd);
+}
+
+}  // namespace
+}  // namespace brenvo::server::testing
