@@ -476,8 +476,9 @@ TEST_F(Announce, ARefusedOrUnansweredLoadSaysWhyInsteadOfShowingAnEmptyList) {
     });
     plat::ui::ClearModalRecords();
     rg_ChuangKou_FaBuXiaoXi w;
+    // The refusal can come before the window is seen as the active modal one.
+    AnswerNextMessageBox(plat::ui::kIdOk);
     InsideModal(w, [&] {
-      AnswerNextMessageBox(plat::ui::kIdOk);
       ASSERT_TRUE(WaitUntil([&] { return !ShownModals().empty(); })) << c.table;
       EXPECT_EQ(Texts(ShownModals()), std::vector<std::string>{"友情提示|" + c.box}) << c.table;
       const bool staff = std::string(c.table) == "t_agent_userlist";

@@ -189,6 +189,13 @@ void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWi
                        timer->stop();
                        timer->deleteLater();
                        ADD_FAILURE() << "the modal window was not shown in time";
+                       // Whatever modal window stands instead (a box nobody answers) would
+                       // hold the test for ever: close them so that the test fails and ends.
+                       for (int i = 0; i < 16; ++i) {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr) break;
+                         modal->close();
+                       }
                      }
                    });
   timer->start();
