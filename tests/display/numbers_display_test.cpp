@@ -72,5 +72,25 @@ TEST_F(NumbersOnScreen, CategoryEmptiedByAMoveCanBeDeleted) {
   });
 }
 
+// "删除号码" names the number of the row clicked; Escape deletes nothing.
+TEST_F(NumbersOnScreen, DeleteNumberAsksForTheClickedRow) {
+  auto& main = LogInByHand();
+  auto& page = main.rg_HaoMaKuYeMian;
+  auto& list = page.rg_HaoMaLieBiao;
+  RunAsUser([&](User& u) {
+    OpenNumberPage(u, main);
+    const int32_t node = u.Look([&] { return NodeStarting(page.rg_FenLeiShu, "活动报名("); });
+    ASSERT_TRUE(u.ClickNode(page.rg_FenLeiShu, node));
+    ASSERT_TRUE(u.WaitFor([&] { return list.rg_QuHangShu() == 50; }));
+    const std::string phone = u.Look([&] { return list.rg_QuDanYuanGeWenBen(2, 2); });
+    ASSERT_TRUE(u.ClickRow(list, 2));
+    ASSERT_TRUE(u.Click(page.rg_ShanChuHaoMaAnNiu));
+    const std::string prompt = u.WaitForBox("验证码");
+    EXPECT_NE(prompt.find("【" + phone + "】"), std::string::npos) << prompt;
+    ASSERT_TRUE(u.AnswerBox(false));
+    EXPECT_EQ(ServerRows("t_numberlist", "phone=\"" + phone + "\"").Count(), 1);
+  });
+}
+
 }  // namespace
 }  // namespace brenvo::test

@@ -53,5 +53,35 @@ TEST_F(PlansOnScreen, NewPlanAndItsAssignedGroupShowInTheTree) {
   });
 }
 
+// The remove dialog acts on the row clicked; it asks nothing and shows no box,
+// so the page shows the change once the dialog closes.
+TEST_F(PlansOnScreen, GroupRemovedFromTheClickedRowLeavesThePlanOnceTheDialogCloses) {
+  auto& main = LogInByHand();
+  auto& page = main.rg_RenWuJiHuaYeMian;
+  auto& tree = page.rg_JiHuaShu;
+  auto& remove = page.rg_YiChuRenYuanChuangKou;
+  auto& groups = remove.rg_FenZuLieBiao;
+  RunAsUser([&](User& u) {
+    ASSERT_TRUE(u.Click(main.rg_RenWuJiHuaAnNiu));
+    ASSERT_TRUE(u.WaitFor([&] { return NodeStarting(tree, "◉春季回访计划(10)") >= 0; }));
+    ASSERT_TRUE(u.Click(page.rg_YiChuRenYuanAnNiu));
+    ASSERT_TRUE(u.WaitForActive(remove));
+    int32_t plan = -1;
+    ASSERT_TRUE(u.WaitFor([&] { return (plan = NodeStarting(remove.rg_JiHuaShu, "春季回访计划(")) >= 0; }));
+    ASSERT_TRUE(u.ClickNode(remove.rg_JiHuaShu, plan));
+    ASSERT_TRUE(u.WaitFor([&] { return groups.rg_QuHangShu() == 2 && !groups.rg_QuDanYuanGeWenBen(1, 2).empty(); }));
+    const int32_t row = u.Look([&] { return groups.rg_QuDanYuanGeWenBen(0, 2) == "回访组" ? 0 : 1; });
+    ASSERT_TRUE(u.ClickRow(groups, row));
+    ASSERT_TRUE(u.WaitFor([&] { return groups.rg_QuXuanZhongHang() == row; }));
+    ASSERT_TRUE(u.Click(remove.rg_YiChuAnNiu));
+    ASSERT_TRUE(u.WaitFor([&] { return groups.rg_QuHangShu() == 1; })) << u.ActiveBoxText();
+    EXPECT_EQ(u.Look([&] { return groups.rg_QuDanYuanGeWenBen(0, 2); }), "销售一组");
+    u.PressEscape();
+    ASSERT_TRUE(u.WaitForActive(main));
+    EXPECT_TRUE(u.WaitFor([&] { return NodeStarting(tree, "◉春季回访计划(6)") >= 0; }))
+        << "the page did not reload its tree when the dialog closed";
+  });
+}
+
 }  // namespace
 }  // namespace brenvo::test

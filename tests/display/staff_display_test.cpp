@@ -55,6 +55,16 @@ TEST_F(StaffOnScreen, NewStaffShowsInTheListOnceTheBoxCloses) {
     Shot(u, "behind-dialog");
     u.PressEscape();
     ASSERT_TRUE(u.WaitForActive(main));
+
+    // "修改档案" opens on the row clicked.
+    auto& edit = page.rg_XiuGaiRenYuanChuangKou;
+    ASSERT_TRUE(u.ClickRow(list, 3));
+    ASSERT_TRUE(u.Click(page.rg_XiuGaiDangAnAnNiu));
+    ASSERT_TRUE(u.WaitForActive(edit));
+    EXPECT_EQ(u.Look([&] { return edit.rg_XingMingBianJiKuang.Text(); }), "赵小明");
+    EXPECT_EQ(u.Look([&] { return edit.rg_ShouJiHaoBianJiKuang.Text(); }), "13712345678");
+    u.PressEscape();
+    ASSERT_TRUE(u.WaitForActive(main));
   });
 }
 

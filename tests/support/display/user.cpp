@@ -369,22 +369,28 @@ void User::PressKeyCode(unsigned code, bool shift, bool ctrl) {
   XFlush(dpy_);
 }
 
-unsigned User::SpareKey() {
+unsigned User::KeyFor(unsigned long keysym) {
   if (dpy_ == nullptr) return 0;
   int min_code = 0, max_code = 0;
   XDisplayKeycodes(dpy_, &min_code, &max_code);
   int per_code = 0;
   KeySym* map = XGetKeyboardMapping(dpy_, static_cast<::KeyCode>(min_code), max_code - min_code + 1, &per_code);
   if (map == nullptr) return 0;
-  unsigned found = 0;
+  unsigned bound_to = 0, spare = 0;
   // From the top: the low codes are the keys of a real keyboard.
-  for (int code = max_code; code >= min_code && found == 0; --code) {
-    bool bound = false;
-    for (int i = 0; i < per_code; ++i) bound = bound || map[(code - min_code) * per_code + i] != NoSymbol;
-    if (!bound) found = static_cast<unsigned>(code);
+  for (int code = max_code; code >= min_code && bound_to == 0; --code) {
+    const KeySym* syms = map + (code - min_code) * per_code;
+    if (syms[0] == keysym) bound_to = static_cast<unsigned>(code);
+    bool unbound = true;
+    for (int i = 0; i < per_code; ++i) unbound = unbound && syms[i] == NoSymbol;
+    if (unbound && spare == 0) spare = static_cast<unsigned>(code);
   }
   XFree(map);
-  return found;
+  if (bound_to != 0 || spare == 0) return bound_to;
+  KeySym syms[1] = {keysym};
+  XChangeKeyboardMapping(dpy_, static_cast<int>(spare), 1, syms, 1);
+  XSync(dpy_, False);
+  return spare;
 }
 
 void User::Type(std::string_view utf8) {
@@ -410,14 +416,8 @@ void User::Type(std::string_view utf8) {
     // that the toolkit, which reads the keyboard map again when told it
     // changed, never sees a key change meaning between a map change and the
     // key press it was made for.
-    unsigned& spare = spare_keys_[sym];
-    if (spare == 0) {
-      spare = SpareKey();
-      if (spare == 0) return;
-      KeySym syms[1] = {sym};
-      XChangeKeyboardMapping(dpy_, static_cast<int>(spare), 1, syms, 1);
-      XSync(dpy_, False);
-    }
+    const unsigned spare = KeyFor(sym);
+    if (spare == 0) return;
     PressKeyCode(spare, false, false);
   }
 }

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -132,13 +131,12 @@ class User {
 
  private:
   void PressKeyCode(unsigned code, bool shift, bool ctrl);
-  // A key that no keysym is bound to (0 when the keyboard has none).
-  unsigned SpareKey();
+  // The key the keysym is bound to, binding it to a key that had none when no
+  // key has it yet (0 when the keyboard has no such key left).
+  unsigned KeyFor(unsigned long keysym);
 
   _XDisplay* dpy_ = nullptr;
   unsigned long other_window_ = 0;  // the other application's window, once made
-  // Keysyms given to spare keys so far, and their keys.
-  std::map<unsigned long, unsigned> spare_keys_;
 };
 
 // The native window of a control (UI thread).
