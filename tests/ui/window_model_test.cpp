@@ -4,11 +4,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QTest>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
@@ -29,8 +29,8 @@
 
 namespace {
 
-using brenvo::test::Click;
 using brenvo::test::ClickCloseBox;
+using brenvo::test::Click;
 using brenvo::test::RunInsideModal;
 using brenvo::test::WaitUntil;
 using plat::ui::detail::Access;
