@@ -112,9 +112,9 @@ class User {
   // Opens the menu titled menu in the form's menu bar and clicks its item
   // (captions without their "&" marks). False when either never showed.
   bool ClickMenu(const plat::ui::Form& form, std::string_view menu, std::string_view item);
-  // Types text into whatever has the keyboard focus. Characters without a key
-  // on the keyboard (Chinese, for one) are typed on a spare key that is given
-  // the character's keysym for the time of the key press.
+  // Types text into whatever has the keyboard focus. A character without a key
+  // on the keyboard (Chinese, for one) is typed on a spare key that the
+  // character's keysym is bound to and stays bound to.
   void Type(std::string_view utf8);
   // One key (an X keysym such as XK_Return), with Ctrl held when asked.
   void Key(unsigned long keysym, bool ctrl = false);
