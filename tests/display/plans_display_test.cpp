@@ -48,6 +48,7 @@ TEST_F(PlansOnScreen, NewPlanAndItsAssignedGroupShowInTheTree) {
       const int32_t plan = NodeStarting(tree, std::string(kPlan) + "(5)");
       return plan >= 0 && tree.NodeCount() > plan + 5 && tree.rg_QuJieDianWenBen(plan + 5).ends_with("(0)");
     })) << "the page did not reload its tree behind the dialog";
+    Shot(u, "assigned");
     u.PressEscape();
     ASSERT_TRUE(u.WaitForActive(main));
   });
