@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libjsoncpp-dev libssl-dev
   libfreexl-dev libzip-dev libexpat1-dev libsqlite3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
-  libx11-dev
+  libx11-dev libxtst-dev
   fonts-noto-cjk xvfb clang libclang-rt-14-dev
   python3-openpyxl python3-xlrd python3-xlwt locales
 )

@@ -180,6 +180,12 @@ class MessageBox : public QMessageBox {
  public:
   MessageBox(QWidget* owner, int32_t escape_id) : QMessageBox(owner), escape_id_(escape_id) {}
   int32_t result_id = 0;
+  bool was_active = false;  // it had the keyboard when it ended
+
+  void setVisible(bool visible) override {
+    if (!visible && isVisible()) was_active = isActiveWindow();
+    QMessageBox::setVisible(visible);
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -239,10 +245,14 @@ int32_t RunMessageBox(QWidget* owner, std::string_view text, int32_t type, std::
       box->done(0);
     });
   }
+  QPointer<QWidget> owner_window = owner != nullptr ? owner->window() : nullptr;
   box->exec();
   if (box == nullptr) return 0;  // the owner took it away with it
   int32_t result = box->result_id;
+  const bool was_active = box->was_active;
   delete box.data();
+  // The keyboard goes back to the owner, as it does when an owned window closes.
+  if (was_active && owner_window != nullptr && owner_window->isVisible()) owner_window->activateWindow();
   return result;
 }
 

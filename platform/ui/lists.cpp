@@ -344,9 +344,11 @@ QWidget* ReportList::BuildNative(QWidget* parent) {
   view->setCornerButtonEnabled(false);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setTabKeyNavigation(false);
-  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                   [this, view](const QModelIndex& current, const QModelIndex&) {
-                     if (native() == view && current.isValid()) CurrentRowChanged.Raise(this);
+  // The event comes once the selection has changed: a click makes the row
+  // current before it selects it, the keys select first.
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                   [this, view](const QItemSelection&, const QItemSelection&) {
+                     if (native() == view && view->selectionModel()->hasSelection()) CurrentRowChanged.Raise(this);
                    });
   return view;
 }

@@ -28,7 +28,8 @@ class ReportList : public PlatformClass<ReportList, Control> {
   ReportList();
   ~ReportList() override;
 
-  // A row gains the focused state (by the user or by code).
+  // A row was selected (by the user or by code), raised once the selection has
+  // changed; not when the selection is only emptied.
   SimpleEvent CurrentRowChanged;
   // (row) in-place editing of a cell is about to start; nonzero refuses it.
   Event<int32_t, int32_t> BeginCellEdit;

@@ -2,6 +2,7 @@
 // Inside the window layer (and the test driver): the Qt side of controls.
 // Program windows never include this header.
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -34,7 +35,9 @@ int32_t Modifiers(Qt::KeyboardModifiers m);
 Control* ControlOf(const QWidget* widget);
 
 // How an item view shows its selection while it does not have the focus: a
-// grey mark when kept visible, nothing otherwise (the view's own colours).
+// grey mark (kKeptSelectionColor) when kept visible, nothing otherwise (the
+// view's own colours).
+inline constexpr QRgb kKeptSelectionColor = 0xffd9d9d9;
 void SetInactiveSelection(QWidget* view, bool keep_visible);
 
 struct Access {

@@ -16,8 +16,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/metrics.h"
 #include "platform/ui/native.h"
@@ -62,6 +64,24 @@ using detail::ToQ;
 Form* g_main_window = nullptr;
 bool g_in_activation = false;  // one activation event at a time, process-wide
 QString g_icon_path;
+
+// Which window of the program had the keyboard before the one that has it now:
+// a window that becomes active again after a modal window of the program
+// (a dialog or a box) closed over it is told so; one that becomes active again
+// on a return from another application is not.
+struct FocusHistory {
+  QPointer<QWindow> last;   // the last window of the program that had the keyboard
+  bool last_modal = false;  // ... and whether it was modal
+  bool from_modal = false;  // the window that has it now took it over from a modal window
+};
+FocusHistory g_focus;
+
+void OnFocusWindowChanged(QWindow* window) {
+  if (window == nullptr) return;  // the keyboard left the program, or is between two windows
+  g_focus.from_modal = g_focus.last_modal && g_focus.last != window;
+  g_focus.last = window;
+  g_focus.last_modal = window->modality() != Qt::NonModal;
+}
 
 constexpr const char kCjkFallback[] = "Noto Sans CJK SC";
 
@@ -137,27 +157,75 @@ QPoint CentredPosition(QSize frame_size) {
 
 namespace detail {
 
+// The top-level window of a form knows its form until the form lets it go.
+struct FormLink {
+  Form* form = nullptr;
+};
+
+Form* FormOfTop(QWidget* top) {
+  auto* link = dynamic_cast<FormLink*>(top);
+  return link != nullptr ? link->form : nullptr;
+}
+
 struct FormNative {
   QPointer<QWidget> top;
   bool modal = false;
   bool activated = false;  // the first activation of this native window happened
   bool closing = false;
+  bool focus_queued = false;  // a GotFocus for the latest activation waits in the queue
 
   static void Activation(Form* form, bool active) {
-    if (g_in_activation || form->frame_ == nullptr || form->frame_->modal) return;
-    g_in_activation = true;
-    if (active) {
-      if (!form->frame_->activated) {
-        form->frame_->activated = true;
-        form->FirstActivation.Raise(form);
-      }
-      // A window that receives the focus hands it on (unless a child has it).
-      if (form->frame_ != nullptr && form->native_ != nullptr) {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus == nullptr || !form->frame_->top->isAncestorOf(focus)) form->FocusPassingOn();
-      }
+    FormNative* fn = form->frame_;
+    if (fn == nullptr || !active) return;
+    if (!fn->modal && !fn->activated && !g_in_activation) {
+      g_in_activation = true;
+      fn->activated = true;
+      form->FirstActivation.Raise(form);
+      g_in_activation = false;
+      if (form->frame_ != fn) return;
     }
-    g_in_activation = false;
+    // A window that gets the keyboard with no control of its own to give it
+    // to hands it on, before the toolkit would give it to the first button.
+    // One that had a focused control gets it back there.
+    QWidget* remembered = fn->top->focusWidget();
+    if (remembered == nullptr || !remembered->isVisible() || !remembered->isEnabled()) form->HandFocusOn();
+    // GotFocus comes once the handler that is running now has returned: a
+    // handler that showed a box over this window does the rest of its work
+    // (setting a flag, say) before the window hears of the focus.
+    if (!fn->focus_queued) {
+      fn->focus_queued = true;
+      QPointer<QWidget> top = fn->top;
+      QMetaObject::invokeMethod(
+          top,
+          [top] {
+            // A window closed meanwhile has been let go by its form.
+            if (Form* f = FormOfTop(top); f != nullptr && f->frame_ != nullptr) GotFocusAfterActivation(*f);
+          },
+          Qt::QueuedConnection);
+    }
+  }
+
+  // The queued half of an activation: the window raises GotFocus. A modeless
+  // window that took the keyboard back from a modal window of the program
+  // also tells its shown pages, without moving the focus.
+  static void GotFocusAfterActivation(Form& form) {
+    FormNative* fn = form.frame_;
+    fn->focus_queued = false;
+    if (fn->closing || form.native_ == nullptr || fn->top == nullptr) return;
+    if (!fn->top->isActiveWindow()) return;  // deactivated meanwhile: its next activation tells it
+    form.GotFocus.Raise(&form);
+    if (form.frame_ != fn || fn->modal || !g_focus.from_modal) return;
+    g_focus.from_modal = false;
+    for (Page* page : ShownPages(form)) page->GotFocus.Raise(page);
+  }
+
+  static std::vector<Page*> ShownPages(Form& form) {
+    std::vector<Page*> pages;
+    for (Control* c : form.Children()) {
+      auto* page = dynamic_cast<Page*>(c);
+      if (page != nullptr && page->native_ != nullptr && page->native_->isVisible()) pages.push_back(page);
+    }
+    return pages;
   }
   static void CloseRequested(Form* form) {
     if (form->frame_ != nullptr) form->DestroyNative(true, true);
@@ -176,8 +244,9 @@ void SetInactiveSelection(QWidget* view, bool keep_visible) {
   QPalette pal = view->palette();
   const QPalette app;
   if (keep_visible) {
-    // Windows keep a grey mark on the selected row when the view loses the focus.
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Button));
+    // A grey mark stays on the selected row while the view does not have the
+    // focus, dark enough to be seen on the white rows.
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, QColor::fromRgb(kKeptSelectionColor));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Active, QPalette::Text));
   } else {
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
@@ -231,6 +300,13 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
       if (me->button() != Qt::LeftButton) break;
       QPoint p = me->position().toPoint();
       if (c->LeftButtonDown.Raise(c, p.x() & 0xffff, p.y() & 0xffff, Modifiers(me->modifiers())) != 0) return true;
+      // A page or frame clicked on its own area (or on a child that lets the
+      // click through, such as a label) takes the focus and hands it on; its
+      // parents do not see the click.
+      if (c->TakesFocusOnClick()) {
+        c->FocusPassingOn();
+        return true;
+      }
       break;
     }
     default:
@@ -256,39 +332,46 @@ class ClientWidget : public QWidget {
   QSize size_;
 };
 
-class TopWindow : public QWidget {
+class TopWindow : public QWidget, public detail::FormLink {
  public:
-  explicit TopWindow(Form* form, Qt::WindowFlags flags) : QWidget(nullptr, flags), form_(form) {}
-  void Cut() { form_ = nullptr; }
-  Form* form() const { return form_; }
+  explicit TopWindow(Form* f, Qt::WindowFlags flags) : QWidget(nullptr, flags) { form = f; }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->accept();
-    if (form_ != nullptr) detail::FormNative::CloseRequested(form_);
+    if (form != nullptr) detail::FormNative::CloseRequested(form);
   }
   void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::ActivationChange && form_ != nullptr) {
-      detail::FormNative::Activation(form_, isActiveWindow());
+    if (e->type() == QEvent::ActivationChange && form != nullptr) {
+      detail::FormNative::Activation(form, isActiveWindow());
     }
     QWidget::changeEvent(e);
   }
-
- private:
-  Form* form_;
 };
 
-class ModalFrame : public QDialog {
+class ModalFrame : public QDialog, public detail::FormLink {
  public:
-  explicit ModalFrame(QWidget* owner)
+  ModalFrame(Form* f, QWidget* owner)
       : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint) {
+    form = f;
     setModal(true);
     setSizeGripEnabled(false);
   }
   void reject() override { done(-1); }  // close box, Escape, cancel
+  void setVisible(bool visible) override {
+    if (!visible && isVisible()) was_active = isActiveWindow();
+    QDialog::setVisible(visible);
+  }
+  bool was_active = false;  // it had the keyboard when it ended
 
  protected:
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange && form != nullptr) {
+      detail::FormNative::Activation(form, isActiveWindow());
+    }
+    QDialog::changeEvent(e);
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
       e->accept();  // Enter does nothing
@@ -512,6 +595,10 @@ void Control::BringToFront() {
 
 void Control::FocusPassingOn() {
   GotFocus.Raise(this);
+  HandFocusOn();
+}
+
+void Control::HandFocusOn() {
   if (native_ == nullptr) return;
   QWidget* target = FirstDescendant(native_, &TakesInput);
   if (target == nullptr) {
@@ -652,7 +739,7 @@ int Form::Create(Menu* menu, bool modal) {
   if (modal) {
     QWidget* owner = QApplication::activeWindow();
     if (owner == nullptr && g_main_window != nullptr) owner = detail::Access::TopLevel(*g_main_window);
-    top = new ModalFrame(owner);
+    top = new ModalFrame(this, owner);
   } else {
     top = new TopWindow(this, FlagsForBorder(border_style_));
   }
@@ -695,17 +782,22 @@ int Form::ShowModal(Menu* menu) {
   if (!IsUiThread() || frame_ != nullptr) return -1;
   QPointer<QWidget> had_focus = QApplication::focusWidget();
   if (Create(menu, true) == 0) return -1;
-  QPointer<QDialog> dialog = static_cast<QDialog*>(frame_->top.data());
-  // The keyboard focus goes to the window once the loop runs.
-  QTimer::singleShot(0, dialog, [this, dialog] {
-    if (frame_ != nullptr && frame_->top == dialog && native() != nullptr) FocusPassingOn();
+  QPointer<ModalFrame> dialog = static_cast<ModalFrame*>(frame_->top.data());
+  QPointer<QWidget> owner = dialog->parentWidget();
+  // The window takes the keyboard once its loop runs; its activation raises
+  // GotFocus and hands the focus on.
+  QTimer::singleShot(0, dialog, [dialog] {
+    if (dialog != nullptr && dialog->isVisible()) dialog->activateWindow();
   });
   if (!visible_) dialog->setWindowOpacity(0.0);
   int result = dialog->exec();
+  const bool was_active = dialog != nullptr && dialog->was_active;
   if (frame_ != nullptr && frame_->top == dialog) DestroyNative(true, false);
   if (had_focus != nullptr) {
     if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
     had_focus->setFocus(Qt::OtherFocusReason);
+  } else if (was_active && owner != nullptr && owner->isVisible()) {
+    owner->activateWindow();  // the keyboard goes back to the owner, as it would on closing an owned window
   }
   return result;
 }
@@ -724,7 +816,7 @@ void Form::Close() {
         top,
         [top] {
           // A window closed meanwhile has been cut from its form.
-          if (Form* form = static_cast<TopWindow*>(top)->form()) form->DestroyNative(true, true);
+          if (Form* form = detail::FormOfTop(top)) form->DestroyNative(true, true);
         },
         Qt::QueuedConnection);
   });
@@ -743,7 +835,7 @@ void Form::DestroyNative(bool raise_events, bool defer_delete) {
   frame_ = nullptr;
   QWidget* top = fn->top;
   if (top != nullptr) {
-    if (auto* tw = dynamic_cast<TopWindow*>(top)) tw->Cut();
+    if (auto* link = dynamic_cast<detail::FormLink*>(top)) link->form = nullptr;
     top->hide();
     if (defer_delete) {
       top->deleteLater();  // we may be inside one of its own events
@@ -790,6 +882,11 @@ int DefaultFontPixelHeight() { return static_cast<int>(ScreenDpi() * 9 / 72); }
 
 void InitUi() {
   SetUiThread();
+  static QPointer<QCoreApplication> watched;
+  if (watched != QCoreApplication::instance()) {
+    watched = QCoreApplication::instance();
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &OnFocusWindowChanged);
+  }
   QGuiApplication::setQuitOnLastWindowClosed(false);
   SetDpiFactor(DpiFactorFromDpi(ScreenDpi()));
   QFont font = QApplication::font();

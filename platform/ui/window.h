@@ -44,6 +44,16 @@
 // that needs a native window does nothing and returns its default without one.
 // Creating, showing modally and the protected members are UI-thread only.
 //
+// Focus: a window raises GotFocus each time it becomes the active window (when
+// shown, and again when a box or another window over it closes), once the
+// handler running at that moment has returned; it then hands the focus on to
+// its first descendant that takes input unless one of its controls has it. A
+// modeless window that becomes active again after a modal window of the
+// program closed over it also raises GotFocus of its shown pages, without
+// moving the focus (not when the keyboard comes back from another
+// application). A page or frame clicked on its own area takes the focus,
+// raises GotFocus and hands the focus on the same way.
+//
 // Text rule (titles and control texts): without a native window, SetText stores
 // the text and it becomes the initial text at the next creation; with one,
 // SetText changes only the native window and Text() reads it.
@@ -160,6 +170,9 @@ class Control : public PlatformClass<Control, RefObject> {
   virtual std::string ReadText(QWidget* widget) const;
   // Containers pass the focus on instead of taking it.
   virtual bool PassesFocus() const { return false; }
+  // A click on the control's own area gives it the focus, which it passes on
+  // (pages and frames; not a window's client area).
+  virtual bool TakesFocusOnClick() const { return PassesFocus(); }
   // Called on the UI thread right after the native window was made.
   virtual void AfterNativeCreated() {}
   // Shows or hides the native window (a form shows its top-level window).
@@ -200,6 +213,8 @@ class Control : public PlatformClass<Control, RefObject> {
 
   // Raises GotFocus and hands the focus to the first descendant that takes input.
   void FocusPassingOn();
+  // Hands the focus on as FocusPassingOn does, without raising GotFocus.
+  void HandFocusOn();
 
  private:
   friend class LayoutContainer;
@@ -243,6 +258,9 @@ class Control : public PlatformClass<Control, RefObject> {
 class Container : public PlatformClass<Container, Control> {
  public:
   static constexpr const char kClassName[] = "plat::ui::Container";
+
+ protected:
+  bool PassesFocus() const override { return true; }
 };
 
 // A container with a Layout of its own (windows, pages) or whose children a
@@ -341,6 +359,7 @@ class Form : public PlatformClass<Form, LayoutContainer> {
   std::string ReadText(QWidget* widget) const override;
   void ApplyNative(QWidget* widget) override;
   void ShowNative(bool show) override;
+  bool TakesFocusOnClick() const override { return false; }
 
  private:
   friend struct detail::FormNative;

@@ -23,6 +23,8 @@ using rg_com_JiTaChuangKou::rg_ChuangKou_CaoZuoYuan;
 
 constexpr const char kOrdinaryPhone[] = "13800000001";  // the demo merchant's ordinary administrator
 
+// Rows are selected in code here (the selection handler alone); a real click on
+// a row: tests/display/operators_display_test.cpp.
 class Operators : public RelayTest {
  protected:
   // The row showing phone, -1 when none.
@@ -369,9 +371,10 @@ TEST_F(Operators, AnOrdinaryAdministratorIsRefusedByTheServerWithItsMsgShown) {
   });
 }
 
-// The picked row is forgotten whenever the list is emptied: after a reload and
-// at the next showing, delete asks for a row again.
-TEST_F(Operators, PickedRowDoesNotOutliveTheList) {
+// The row picked by the selection handler (selected in code here) is
+// forgotten whenever the list is emptied: after a reload and at the next
+// showing, delete asks for a row again.
+TEST_F(Operators, RowPickedInCodeDoesNotOutliveTheList) {
   LogInAs(kDemoPhone, kDemoPassword);
   rg_ChuangKou_CaoZuoYuan w;
   InsideModal(w, [&] {

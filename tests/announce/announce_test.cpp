@@ -491,8 +491,8 @@ TEST_F(Announce, ARefusedOrUnansweredLoadSaysWhyInsteadOfShowingAnEmptyList) {
 }
 
 // The staff page opens the window modally from "发布公告", and the window's
-// focus runs the page's refresh check.
-TEST_F(Announce, TheStaffPageOpensTheWindowWhoseFocusRunsThePagesRefreshCheck) {
+// GotFocus, raised here in code, runs the page's refresh handler.
+TEST_F(Announce, TheStaffPageOpensTheWindowAndItsGotFocusRunsThePagesRefreshHandler) {
   auto& main = OpenMainWindow();
   auto& page = main.rg_RenYuanGuanLiYeMian;
   auto& w = page.rg_FaBuXiaoXiChuangKou;

@@ -19,7 +19,8 @@
 namespace controls_test {
 
 inline constexpr const char kOperatorColumns[] =
-    "0\n-1\n0\n50\nid\n0\n-1\n0\n120\n姓名\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n80\n密码\n0\n-1\n0\n100\n类型\n0\n-1\n0\n160\n"
+    "0\n-1\n0\n50\nid\n0\n-1\n0\n120\n姓名\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n80\n密码\n0\n-1\n0\n100\n类型\n0\n-"
+    "1\n0\n160\n"
     "创建时间";
 
 class ControlsWindow : public plat::Generated<ControlsWindow, plat::ui::Form> {
@@ -78,6 +79,7 @@ class ControlsWindow : public plat::Generated<ControlsWindow, plat::ui::Form> {
 
   int32_t OnCurrentRow(plat::Object*) {
     ++current_row_events;
+    selected_at_event.push_back(list.rg_QuXuanZhongHang());
     return 0;
   }
   int32_t OnBeginEdit(plat::Object*, int32_t row) {
@@ -111,6 +113,7 @@ class ControlsWindow : public plat::Generated<ControlsWindow, plat::ui::Form> {
 
   int current_row_events = 0;
   std::vector<int32_t> edit_rows;
+  std::vector<int32_t> selected_at_event;  // the selected row each selection event saw
   bool refuse_edit = false;
   std::vector<int32_t> tree_hows;
   int combo_events = 0;

@@ -114,10 +114,15 @@ TEST_F(ReportListTest, RowsCellsSelectionAndClearing) {
   EXPECT_EQ(view->model()->rowCount(), 3);
   EXPECT_EQ(view->model()->index(1, 2).data().toString().toStdString(), "r1c2");
 
-  // A user's click moves the focused row too.
+  // A user's click selects the row; its handler already sees it selected (the
+  // toolkit makes the row current before it selects it). Keys select too, and a
+  // click on the selected row changes nothing.
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
   EXPECT_EQ(list.rg_QuXuanZhongHang(), 2);
-  EXPECT_EQ(w.current_row_events, 2);
+  QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_EQ(list.rg_QuXuanZhongHang(), 1);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+  EXPECT_EQ(w.selected_at_event, (std::vector<int32_t>{1, 2, 1}));
 
   list.rg_QingKongLieBiao();
   EXPECT_EQ(list.rg_QuHangShu(), 0);

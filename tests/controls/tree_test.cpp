@@ -158,7 +158,7 @@ TEST_F(TreeTest, WithoutTheFocusTreesAndListsKeepAGreyMarkOrShowNothingOnTheirOw
     };
     c.control->SetBackColor(plat::ui::Rgb(back.red(), back.green(), back.blue()));
     c.keep_visible(true);
-    EXPECT_EQ(inactive_highlight(), app.color(QPalette::Inactive, QPalette::Button));
+    EXPECT_EQ(inactive_highlight(), QColor::fromRgb(plat::ui::detail::kKeptSelectionColor));
     c.keep_visible(false);
     EXPECT_EQ(inactive_highlight(), back) << "an unfocused selection blends into the background";
   }

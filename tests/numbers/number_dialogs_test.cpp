@@ -20,7 +20,7 @@ class NumberDialogs : public NumbersTest {
   }
 };
 
-TEST_F(NumberDialogs, AddCategoryKeepsQuoteAndCommaAndRaisesTheTreeFlag) {
+TEST_F(NumberDialogs, AddCategoryKeepsQuoteAndCommaAndTheRefreshHandlerShowsIt) {
   Page& p = OpenNumbers();
   auto& d = p.rg_XinZengFenLeiChuangKou;
   std::string serial;
@@ -55,7 +55,8 @@ TEST_F(NumberDialogs, AddCategoryKeepsQuoteAndCommaAndRaisesTheTreeFlag) {
   ASSERT_EQ(rows.Count(), 1);
   EXPECT_EQ(rows.Element(0).Member("names").Text(), "a\"b,c");
 
-  // The next focus of the page reloads the tree with the new category.
+  // The refresh handler, run by focusing the page in code, reloads the tree
+  // with the new category (a user's focus: tests/display).
   p.SetFocus();
   ASSERT_TRUE(WaitUntil([&] { return NodeOf(p, "a\"b,c") >= 0; }));
   EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
@@ -84,7 +85,7 @@ TEST_F(NumberDialogs, DuplicateSerialIsRefusedAndTheNameStays) {
   EXPECT_EQ(ServerRows("t_numberType", "names=\"重复分类\"").Count(), 0);
 }
 
-TEST_F(NumberDialogs, MoveNumbersBetweenCategoriesAndTheCountsAfterwards) {
+TEST_F(NumberDialogs, MoveNumbersBetweenCategoriesAndTheRefreshHandlerShowsTheCounts) {
   Page& p = OpenNumbers();
   auto& d = p.rg_FenLeiDiaoDongChuangKou;
   const std::string source = TidOf("活动报名");
@@ -132,7 +133,8 @@ TEST_F(NumberDialogs, MoveNumbersBetweenCategoriesAndTheCountsAfterwards) {
   EXPECT_EQ(CountOn("tid=\"" + source + "\""), 0);
   EXPECT_EQ(CountOn("tid=\"" + target + "\""), 300);
 
-  // The page's next focus reloads its tree with the new counts.
+  // The refresh handler, run by focusing the page in code, reloads the tree
+  // with the new counts (a user's focus: tests/display).
   p.SetFocus();
   ASSERT_TRUE(WaitUntil([&] {
     return NodeOf(p, "活动报名") >= 0 && NodeText(p, NodeOf(p, "活动报名")) == "活动报名(0)" &&

@@ -348,7 +348,8 @@ TEST_F(NumberPage, EachClearModeRemovesExactlyItsStatus) {
   EXPECT_EQ(LastBox().text, "请先选择左侧的号码分类");
 }
 
-TEST_F(NumberPage, ListFlagReloadsOncePerRaisingAndTreeFlagComesFirst) {
+// The refresh handler alone, run by focusing the page and a frame in code.
+TEST_F(NumberPage, RefreshHandlerReloadsTheListOncePerRaisingAndTheTreeFirst) {
   Page& p = OpenNumbers();
   SelectCategory(p, "活动报名", "页码：1/3");
   const std::string tid = TidOf("活动报名");

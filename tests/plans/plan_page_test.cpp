@@ -127,7 +127,17 @@ TEST_F(PlanPage, TreeShowsPlansWithTheirStaffAndCountsAndKnowsNodesByLevel) {
   });
   Click(page.rg_XiuGaiJiHuaAnNiu);
 
-  // A dialog's change reloads the tree once, at the next focus.
+}
+
+// The refresh handler alone, its GotFocus raised in code: a dialog's change
+// reloads the tree once.
+TEST_F(PlanPage, RefreshHandlerReloadsTheTreeOncePerChange) {
+  SignUp(kOwnPhone, kOwnPassword);
+  auto& main = OpenMainWindow(kOwnPhone, kOwnPassword);
+  auto& page = ShowPlans(main);
+  PutTwoPlans();
+  Click(page.rg_ShuaXinAnNiu);
+  WaitForIdleTree(page);
   ClearBodies();
   rg_JiHuaXuShuaXin.store(1);
   page.GotFocus.Raise(&page);

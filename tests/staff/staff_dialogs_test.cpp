@@ -34,7 +34,7 @@ TEST(RandomId, IsTheLocalClockInSecondsPlusTenToNinetyNineIn64Bits) {
   }
 }
 
-TEST_F(StaffDialogs, AddGroupShowsItInTheTreeWithItsCount) {
+TEST_F(StaffDialogs, AddGroupSendsItsBodyAndTheRefreshHandlerShowsItWithItsCount) {
   auto& page = OpenPage();
   auto& d = page.rg_XinZengFenLeiChuangKou;
   std::string first_id;
@@ -61,7 +61,7 @@ TEST_F(StaffDialogs, AddGroupShowsItInTheTreeWithItsCount) {
   });
   Click(page.rg_XinZengFenZuAnNiu);
   EXPECT_FALSE(d.HasNative());
-  Focus(page);
+  RunRefreshHandler(page);
   EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
   ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 5; }));
   EXPECT_EQ(NodeText(page, "新组&\""), "新组&\"(0)");

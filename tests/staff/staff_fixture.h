@@ -97,8 +97,11 @@ class StaffTest : public RelayTest {
     std::srand(4711);
     return code;
   }
-  // The page, a frame or a dialog gets the focus.
-  static void Focus(rg_ZuJianBuJu_RenYuanGuanLi& page) { page.rg_BeiJingKuang.GotFocus.Raise(&page.rg_BeiJingKuang); }
+  // Raises a frame's GotFocus in code: the page's refresh handler alone. When a
+  // user's focus raises it is tested on a real display (tests/display).
+  static void RunRefreshHandler(rg_ZuJianBuJu_RenYuanGuanLi& page) {
+    page.rg_BeiJingKuang.GotFocus.Raise(&page.rg_BeiJingKuang);
+  }
 
   rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou* main_ = nullptr;
 };

@@ -283,14 +283,14 @@ TEST_F(StaffPage, TwoQuickChoicesLeaveTheLaterGroupsRowsOnly) {
   }
 }
 
-TEST_F(StaffPage, RefreshFlagsReloadTreeFirstThenTheListOnce) {
+TEST_F(StaffPage, RefreshHandlerReloadsTreeFirstThenTheListOnce) {
   auto& page = OpenPage();
   const std::string empty = AddGroupOnServer("空组", "1800000003");
   rg_DangQianRenYuanFenZuID = empty;
   rg_FenZuXuShuaXin.Set();
   rg_LieBiaoXuShuaXin.Set();
 
-  Focus(page);
+  RunRefreshHandler(page);
   EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
   EXPECT_TRUE(rg_LieBiaoXuShuaXin.IsSet());
   ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 5; }));
@@ -298,15 +298,15 @@ TEST_F(StaffPage, RefreshFlagsReloadTreeFirstThenTheListOnce) {
 
   // The list load of a group without staff fills no row; the flag is cleared at its submit all the same.
   ClearBodies();
-  page.rg_XinZengFenLeiChuangKou.GotFocus.Raise(&page.rg_XinZengFenLeiChuangKou);
+  page.rg_XinZengFenLeiChuangKou.GotFocus.Raise(&page.rg_XinZengFenLeiChuangKou);  // a dialog's, the same handler
   EXPECT_FALSE(rg_LieBiaoXuShuaXin.IsSet());
   const std::string list_body = QueryBody("t_agent_userlist", "*",
                                           "agentid=\"" + Agent() + "\" and rtypeid=\"" + empty + "\"",
                                           "creationtime ASC");
   ASSERT_TRUE(WaitUntil([&] { return BodiesStartingWith("type=5001").size() == 1; }));
   EXPECT_EQ(BodiesStartingWith("type=5001")[0], list_body);
-  Focus(page);
-  Focus(page);
+  RunRefreshHandler(page);
+  RunRefreshHandler(page);
   ProcessEvents();
   EXPECT_EQ(Bodies().size(), 1u);
 }

@@ -10,6 +10,10 @@
 //     brenvo::test::Click(*brenvo::test::FindByCaption<plat::ui::PushButton>(w, "登 录"));
 //     ASSERT_TRUE(brenvo::test::WaitUntil([&] { return ...; }));
 //   }
+//
+// Rows and nodes selected in code (SelectRow, SelectNode) and GotFocus raised
+// in code run the handlers alone. What a user's click, key or focus change
+// does is tested on a real display (tests/support/display, tests/display).
 
 #include <gtest/gtest.h>
 

@@ -686,6 +686,35 @@ TEST_F(WindowModel, ContainersRaiseGotFocusAndHandItToTheirFirstInputDescendant)
   ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
 }
 
+// A click on a frame's own area (not on a control in it) gives the frame the
+// focus, which it hands on; a click on a control, or on a window's own area,
+// does not.
+TEST_F(WindowModel, AFrameClickedOnItsOwnAreaTakesTheFocusAndHandsItOn) {
+  SampleWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  brenvo::test::Activate(w);
+  struct Counter : plat::Object {
+    int got = 0;
+    int32_t On(plat::Object*) { return ++got; }
+  } counter;
+  plat::OwnTarget target(&counter);
+  w.frame_.GotFocus.BindMethod<&Counter::On>(&counter, target.get());
+  w.name_edit_.SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w.name_edit_); }));
+
+  QTest::mouseClick(Access::Native(w.frame_), Qt::LeftButton, {}, QPoint(300, 100));
+  EXPECT_EQ(counter.got, 1);
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Access::Native(w.ok_); }))
+      << "no input box in the frame: its first tab stop";
+
+  w.name_edit_.SetFocus();
+  QTest::mouseClick(Access::Native(w.remember_), Qt::LeftButton, {}, QPoint(6, 12));
+  QTest::mouseClick(Access::Native(w.name_label_), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(counter.got, 1) << "a control in the frame, and the window's own area, leave the frame alone";
+  w.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,39 @@
+#pragma once
+// What the real-display cases share: reading trees and prompts as shown.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/tree.h"
+#include "tests/support/display/display_test.h"
+
+namespace brenvo::test {
+
+// The node whose text begins with prefix; -1 when none (UI thread).
+inline int32_t NodeStarting(plat::ui::TreeView& tree, const std::string& prefix) {
+  for (int32_t i = 0; i < tree.NodeCount(); ++i) {
+    if (tree.rg_QuJieDianWenBen(i).rfind(prefix, 0) == 0) return i;
+  }
+  return -1;
+}
+
+// Two screen colours (0xRRGGBB) an eye tells apart: a channel differs by a
+// quarter of its range or more.
+inline bool ClearlyDiffer(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    const int x = static_cast<int>((a >> shift) & 0xff), y = static_cast<int>((b >> shift) & 0xff);
+    if (x - y >= 0x20 || y - x >= 0x20) return true;
+  }
+  return false;
+}
+
+// The confirmation code a prompt shows between "【" and "】".
+inline std::string CodeInPrompt(const std::string& prompt) {
+  const std::string open = "【", close = "】";
+  const size_t at = prompt.rfind(open);
+  if (at == std::string::npos) return {};
+  const size_t end = prompt.find(close, at);
+  return end == std::string::npos ? std::string() : prompt.substr(at + open.size(), end - at - open.size());
+}
+
+}  // namespace brenvo::test
