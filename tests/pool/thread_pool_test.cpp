@@ -157,4 +157,33 @@ TEST(ThreadPool, DestroyingARunningPoolWaitsForItsTasks) {
   opener.join();
 }
 
+// What a test waits on before it checks that nothing more was done: every task
+// accepted by any pool counts from its submit until it has returned.
+TEST(ThreadPool, TasksInFlightCountsQueuedAndRunningTasksOfEveryPool) {
+  const int64_t before = ThreadPool::TasksInFlight();
+  ThreadPool first(1);
+  ThreadPool second(1);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(second.Start());
+  Blocker running_first;
+  Blocker running_second;
+  Counters queued;
+  ASSERT_TRUE(first.Submit(&Blocker::Run, &running_first));
+  ASSERT_TRUE(first.Submit(&CountRun, &queued));  // behind the blocker of the only worker
+  ASSERT_TRUE(second.Submit(&Blocker::Run, &running_second));
+  ASSERT_TRUE(running_first.entered.Wait());
+  ASSERT_TRUE(running_second.entered.Wait());
+  EXPECT_EQ(ThreadPool::TasksInFlight(), before + 3);
+
+  ThreadPool stopped;
+  EXPECT_FALSE(stopped.Submit(&CountRun, &queued));
+  EXPECT_EQ(ThreadPool::TasksInFlight(), before + 3) << "a refused task is not counted";
+
+  running_first.release.Open();
+  EXPECT_TRUE(WaitUntil([&] { return ThreadPool::TasksInFlight() == before + 1; }));
+  EXPECT_EQ(queued.ran, 1);
+  running_second.release.Open();
+  EXPECT_TRUE(WaitUntil([&] { return ThreadPool::TasksInFlight() == before; }));
+}
+
 }  // namespace
