@@ -23,9 +23,9 @@ class AccountInfo : public RelayTest {
             w.rg_ShangHuZhuangTaiKuang.Text()};
   }
   // Waits until the window's query has been posted and its task has ended.
-  void WaitForTheLoad(rg_ChuangKou_ZhangHuXinXi& w) {
+  void WaitForTheLoad() {
     ASSERT_TRUE(WaitUntil([&] { return !BodiesStartingWith("type=5001").empty(); }));
-    w.rg_XianChengChi.Stop();  // returns once the running task is done
+    WaitForIdleWorkers();
   }
   static std::string Reply(const std::string& rows) { return R"({"5001":{"code":"0","msg":"","dataoA":)" + rows + "}}"; }
 };
@@ -82,7 +82,7 @@ TEST_F(AccountInfo, StatusTextsAndRepliesWithoutARecord) {
     SetAnswer([&](const std::string&) -> std::optional<std::string> { return c.reply; });
     ClearBodies();
     InsideModal(w, [&] {
-      WaitForTheLoad(w);
+      WaitForTheLoad();
       EXPECT_EQ(Boxes(w), c.boxes);
       EXPECT_TRUE(ShownModals().empty()) << "nothing is reported";
     });
@@ -128,7 +128,7 @@ TEST_F(AccountInfo, ALateResultNeverReachesALaterOpening) {
     }
     cv.notify_all();
     ASSERT_TRUE(WaitUntil([&] { return answered_old.load() == 1; }));
-    w.rg_XianChengChi.Stop();  // the late task has run to its end
+    WaitForIdleWorkers();  // the late task has run to its end
     EXPECT_EQ(w.rg_GongSiMingChengKuang.Text(), "演示商户");
     EXPECT_EQ(w.rg_ShangHuHaoKuang.Text(), rg_DengLuXinXi.agentid.Get());
     EXPECT_EQ(w.rg_ShangHuZhuangTaiKuang.Text(), "正常");

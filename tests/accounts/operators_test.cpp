@@ -197,6 +197,7 @@ TEST_F(Operators, AddAsksForEachEmptyFieldInOrderAndSendsNothing) {
       ASSERT_EQ(ShownModals().size(), 1u);
       EXPECT_EQ(LastBox().caption, "友情提示");
       EXPECT_EQ(LastBox().text, c.message);
+      WaitForIdleWorkers();
       EXPECT_TRUE(Bodies().empty());
     }
   });
@@ -209,6 +210,7 @@ TEST_F(Operators, ChangeSendsTheExactValueAndConditionAndKeepsTheStoredPassword)
     ASSERT_TRUE(WaitForRows(w, 2));
     ClearBodies();
     Click(w.rg_XiuGaiAnNiu);
+    WaitForIdleWorkers();
     EXPECT_TRUE(ShownModals().empty()) << "no row made current: nothing happens";
     EXPECT_TRUE(Bodies().empty());
 
@@ -259,6 +261,7 @@ TEST_F(Operators, OwnTypeChangeIsRefusedWithNothingSent) {
     ASSERT_EQ(ShownModals().size(), 1u);
     EXPECT_EQ(LastBox().text, "不能修改自己的账户类型");
     EXPECT_EQ(LastBox().caption, "友情提示");
+    WaitForIdleWorkers();
     EXPECT_TRUE(Bodies().empty());
 
     ChooseType(w, 0);
@@ -267,6 +270,7 @@ TEST_F(Operators, OwnTypeChangeIsRefusedWithNothingSent) {
     Click(w.rg_XiuGaiAnNiu);
     ASSERT_EQ(ShownModals().size(), 1u);
     EXPECT_EQ(LastBox().text, "是否确认修改操作信息？") << "the same type goes on to the question";
+    WaitForIdleWorkers();
     EXPECT_TRUE(Bodies().empty()) << "Cancel sends nothing";
   });
 }
@@ -290,6 +294,7 @@ TEST_F(Operators, DeleteNeedsTheRightCodeAndSendsTheExactCondition) {
     EXPECT_EQ(shown[0].kind, plat::ui::ModalKind::kInputBox);
     EXPECT_EQ(shown[0].text.rfind("是否删除操作员,删除后他将无法登录,确认继续？为了防止误删输入验证码【", 0), 0u);
     EXPECT_EQ(shown[1].text, "输入的验证码错误");
+    WaitForIdleWorkers();
     EXPECT_TRUE(Bodies().empty());
 
     plat::ui::ClearModalRecords();
@@ -332,6 +337,7 @@ TEST_F(Operators, DeleteGuardsRefuseWithoutSending) {
       ASSERT_EQ(ShownModals().size(), 1u);
       EXPECT_EQ(LastBox().text, c.message);
       EXPECT_EQ(LastBox().caption, "友情提示");
+      WaitForIdleWorkers();
       EXPECT_TRUE(Bodies().empty());
     }
     // An ordinary administrator's row needs only the code.
@@ -365,6 +371,7 @@ TEST_F(Operators, AnOrdinaryAdministratorIsRefusedByTheServerWithItsMsgShown) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(w.rg_XiuGaiAnNiu);
     EXPECT_EQ(LastBox().text, "普通管理员无权进行此操作");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith(Prefix(5001)).empty()) << "a refusal reloads nothing";
     EXPECT_EQ(BodiesStartingWith(Prefix(5004)).size(), 1u);
     EXPECT_EQ(BodiesStartingWith(Prefix(5002)).size(), 1u);
@@ -390,6 +397,7 @@ TEST_F(Operators, RowPickedInCodeDoesNotOutliveTheList) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(w.rg_ShanChuAnNiu);
     EXPECT_EQ(LastBox().text, "请选择列表中的操作员");
+    WaitForIdleWorkers();
     EXPECT_TRUE(Bodies().empty());
   });
 }
@@ -420,7 +428,7 @@ TEST_F(Operators, ALateListNeverReachesALaterShowing) {
     }
     cv.notify_all();
     ASSERT_TRUE(WaitUntil([&] { return answered_old.load(); }));
-    w.rg_XianChengChi.Stop();  // the late task has run to its end
+    WaitForIdleWorkers();  // the late task has run to its end
     EXPECT_EQ(w.rg_CaoZuoYuanLieBiao.rg_QuHangShu(), 2);
     EXPECT_EQ(RowOf(w, "19999999999"), -1);
   });
@@ -460,7 +468,7 @@ TEST_F(Operators, WritesWithAnEmptyReplyShowAnEmptyMessage) {
     ASSERT_EQ(ShownModals().size(), 2u);
     EXPECT_EQ(LastBox().text, "");
     EXPECT_EQ(LastBox().caption, "友情提示");
-    w.rg_XianChengChi.Stop();
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5001").empty()) << "nothing was reloaded";
     EXPECT_EQ(Bodies().size(), 3u);
   });

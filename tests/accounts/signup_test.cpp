@@ -75,6 +75,7 @@ TEST_F(SignUp, ChecksComeInOrderWithTheirMessagesAndSendNothing) {
       SCOPED_TRACE(c.message);
       Fill(w, c.values);
       EXPECT_EQ(Register(w), c.message);
+      WaitForIdleWorkers();
       EXPECT_TRUE(Bodies().empty());
     }
   });

@@ -76,7 +76,7 @@ class Announce : public RelayTest {
   static void Send(rg_ChuangKou_FaBuXiaoXi& w) {
     Click(Find(w, &rg_ChuangKou_FaBuXiaoXi::rg_LiJiFaSongAnNiu));
     EXPECT_TRUE(WaitUntil([&] { return !w.Sending(); }));
-    ProcessEvents();
+    WaitForIdleWorkers();
   }
   std::vector<std::string> RecipientInserts() const {
     return BodiesStartingWith(Head(5004, "t_message_send_userlist"));
@@ -351,6 +351,7 @@ TEST_F(Announce, DeleteAsksNamingTheTitleAndNoSendsNothingYesEmptiesBothTables) 
     AnswerNextMessageBox(plat::ui::kIdNo);
     Click(Find(w, &rg_ChuangKou_FaBuXiaoXi::rg_ShanChuXiaoXiAnNiu));
     EXPECT_EQ(Texts(ShownModals()), std::vector<std::string>{"友情提示|确定删除公告“" + title + "”及其接收人员吗？"});
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
 
     plat::ui::ClearModalRecords();
@@ -402,6 +403,7 @@ TEST_F(Announce, ARefusedDeleteStepIsNamedAndStopsTheDelete) {
       Click(Find(w, &rg_ChuangKou_FaBuXiaoXi::rg_ShanChuXiaoXiAnNiu));
       EXPECT_EQ(LastBox().text, c.box);
     });
+    WaitForIdleWorkers();
     EXPECT_EQ(static_cast<int>(BodiesStartingWith("type=5003").size()), c.deletes) << c.refused_table;
     EXPECT_EQ(BodiesStartingWith(Head(5001, "t_message")).size(), 1u) << "no reload after a failure";
     EXPECT_EQ(ServerRows("t_message", "snaid=\"" + snaid + "\" and agentid=\"" + Agent() + "\"").Count(), 1);
@@ -448,7 +450,7 @@ TEST_F(Announce, ClosingTheWindowWhileSendingStopsAfterTheRowInFlightAndShowsNoB
   }
   cv.notify_all();
   ASSERT_TRUE(WaitUntil([&] { return !w.Sending(); }));
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_EQ(RecipientInserts().size(), 1u);
   EXPECT_EQ(ServerRows("t_message_send_userlist", "agentid=\"" + Agent() + "\"").Count(), 1);
   EXPECT_TRUE(ShownModals().empty());

@@ -113,6 +113,7 @@ TEST_F(DispatchDialog, ADemandOverTheFreeCountAsItIsNowIsRefusedBeforeSending) {
     Click(w.rg_LiJiPaFaAnNiu);
     EXPECT_EQ(LastBox().text, "需要派发的数量超过了号码库的数量,请纠正！");
     EXPECT_EQ(w.rg_KuHaoMaShu.Text(), "25");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=7001").empty());
     EXPECT_FALSE(w.Running());
   });
@@ -175,6 +176,7 @@ TEST_F(DispatchDialog, TheDemandCountsQuantitiesAsTheServerMayDispatchThem) {
     AnswerNextMessageBox(1);
     Click(w.rg_LiJiPaFaAnNiu);
     EXPECT_EQ(LastBox().text, "需要派发的数量超过了号码库的数量,请纠正！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=7001").empty());
 
     // Row by row, each row's quantity replaces its " 20".
@@ -242,7 +244,7 @@ TEST_F(DispatchDialog, ClosingDuringARunStopsAfterTheRequestInFlightAndShowsNoBo
   }
   cv.notify_all();
   w.reset();  // the pool waits for the run to end
-  ProcessEvents();
+  WaitForIdleWorkers();
   SetAnswer(nullptr);
   EXPECT_EQ(BodiesStartingWith("type=7001").size(), 1u);
   for (const auto& box : ShownModals()) EXPECT_EQ(box.text.find("操作完成!"), std::string::npos) << box.text;

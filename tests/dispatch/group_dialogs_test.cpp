@@ -51,6 +51,7 @@ TEST_F(GroupDialogs, AssignChecksTheChoiceAndRefusesAPairAlreadyLinked) {
     AnswerNextMessageBox(1);
     Click(w.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "该人员分组已经处于该任务计划中,请勿重复安排！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
 
     // When the count cannot be read the insert goes, and the server's own rule refuses it.
@@ -81,6 +82,7 @@ TEST_F(GroupDialogs, AssignChecksTheChoiceAndRefusesAPairAlreadyLinked) {
     AnswerNextMessageBox(1);
     Click(w.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "请选择人员分组");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
   });
 }

@@ -142,6 +142,7 @@ TEST_F(ImportDialog, LimitAndQuestionComeBeforeAnyUpload) {
     EXPECT_EQ(LastBox().text, "是否确认将号码导入库？");
     EXPECT_TRUE(ButtonsEnabled(d));
   });
+  WaitForIdleWorkers();
   EXPECT_TRUE(UploadHeaders().empty());
   EXPECT_TRUE(BodiesStartingWith("type=6001").empty());
 }
@@ -273,7 +274,7 @@ TEST_F(ImportDialog, ClosingTheDialogStopsThePoll) {
   EXPECT_FALSE(d.HasNative());
   ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }));
   const size_t polls = Polls();
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_EQ(Polls(), polls);
   // Only the question was shown: no box after the closing.
   EXPECT_EQ(ShownModals().size(), 1u);
@@ -357,6 +358,7 @@ TEST_F(ImportAfterClosing, AConfirmedImportIsUploadedAndStartedIntoTheCategoryOf
       WaitUntil([&] { return CountOn("phone=\"13800138000\" and names=\"张三\" and tid=\"" + target + "\"") == 1; },
                 std::chrono::seconds(20)));
   // The progress is not followed once the dialog is gone, and no box comes.
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=6002").empty());
   EXPECT_EQ(ShownModals().size(), 1u);
   EXPECT_EQ(LastBox().text, "是否确认将号码导入库？");
@@ -385,6 +387,7 @@ TEST_F(ImportAfterClosing, ARefusalAfterClosingIsToldByTheMainWindow) {
     ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(20)));
     EXPECT_EQ(LastBox().text, c.box);
     EXPECT_EQ(LastBox().caption, "友情提示");
+    WaitForIdleWorkers();
     EXPECT_EQ(ShownModals().size(), 2u);
     EXPECT_TRUE(BodiesStartingWith("type=6002").empty());
     SetAnswer(nullptr);

@@ -104,6 +104,7 @@ TEST_F(Login, EmptyFieldsAreAskedForBeforeAnyRequest) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->caption, "提示");
     EXPECT_EQ(box->text, c.message);
+    WaitForIdleWorkers();
     EXPECT_FALSE(std::filesystem::exists(ConfPath())) << "nothing is remembered before both fields are filled";
   }
 }

@@ -258,7 +258,7 @@ TEST_F(MainWindow, HelpAndUnknownCommandsDoNothing) {
   Click(m.rg_HaoMaKuAnNiu);
   ASSERT_TRUE(plat::ui::TriggerMenuCommand(m, 20025));
   for (int32_t id : {0, 20000, 20010, 20013, 20020, 12345}) EXPECT_EQ(m.RaiseMenuCommand(id), 0);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(ShownModals().empty());
   EXPECT_TRUE(m.HasNative());
   EXPECT_EQ(Pages(m), kNumbers);

@@ -50,6 +50,7 @@ TEST_F(PlanDialogs, NewPlanChecksNameAndTimeAndStoresThePickedDayOrToday) {
     AnswerNextMessageBox(1);
     Click(w.rg_XinZengAnNiu);
     EXPECT_EQ(LastBox().text, "如不是预设任务计划,请勾选立即生效！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
 
     // A picked day is the plan's effective time.
@@ -106,6 +107,7 @@ TEST_F(PlanDialogs, ARefusedInsertShowsTheServersMessageAndKeepsHintAndTime) {
     EXPECT_EQ(w.rg_TiShiXiaoXiBianJiKuang.Text(), "提示");
     EXPECT_TRUE(w.rg_LiJiShengXiaoXuanZeKuang.Checked());
     EXPECT_NE(w.rg_SuiJiIDBianJiKuang.Text(), "1720000000");
+    WaitForIdleWorkers();
     EXPECT_EQ(CountRows("t_callplan", "names=\"重号计划\""), 0);
   });
 }
@@ -191,6 +193,7 @@ TEST_F(PlanDialogs, EditRefusesToWriteUntilThePlanHasLoaded) {
     AnswerNextMessageBox(1);
     Click(w.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "任务计划尚未加载完成,请稍后再试！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
   });
 }

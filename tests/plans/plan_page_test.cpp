@@ -147,7 +147,7 @@ TEST_F(PlanPage, RefreshHandlerReloadsTheTreeOncePerChange) {
   EXPECT_TRUE(WaitUntil([&] { return Bodies().size() == one_load; }));
   const size_t after_reload = Bodies().size();
   page.GotFocus.Raise(&page);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_EQ(Bodies().size(), after_reload);
 }
 
@@ -188,7 +188,7 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   // On the last page the next page asks for nothing.
   ClearBodies();
   plat::ui::rg_ChuFaDanJi(page.rg_XiaYiYeAnNiu);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
 
   // A typed page number is where the step buttons start from; letters are refused.
@@ -206,7 +206,7 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   page.rg_YeMaBianJiKuang.SetText("");
   TypeText(page.rg_YeMaBianJiKuang, "0");
   Click(page.rg_TiaoZhuanAnNiu);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
 
   // With a plan node selected paging does nothing; the list keeps its rows.
@@ -217,7 +217,7 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   EXPECT_EQ(rg_JiHuaHaoMaYeMa.load(), 0);
   EXPECT_EQ(rg_JiHuaHaoMaZongYeShu.load(), 0);
   for (plat::ui::PushButton* b : {&page.rg_ShouYeAnNiu, &page.rg_TiaoZhuanAnNiu, &page.rg_WeiYeAnNiu}) Click(*b);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
   EXPECT_EQ(list.rg_QuHangShu(), 20);
 }
@@ -286,6 +286,7 @@ TEST_F(PlanDelete, AWrongCodeDeletesNothingTheRightOneDeletesPlanLinksAndFreesIt
                 "】,任务计划下有用户及派发的号码将一起清除,清除后,话务人员登录APP将无法看到该任务了,"
                 "继续请输入防误删验证码【" +
                 std::to_string(code) + "】是否继续删除？");
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 1);
 
@@ -390,6 +391,7 @@ TEST_F(PlanDelete, ARefusedFirstStepStopsAndLeavesPlanLinksAndNumbers) {
   Click(page.rg_ShanChuJiHuaAnNiu);
   EXPECT_EQ(LastBox().text, "删除任务计划失败：普通管理员无权进行此操作");
   EXPECT_EQ(LastBox().caption, "友情提示");
+  WaitForIdleWorkers();
   EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan"}));
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 1);
   EXPECT_EQ(CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\""), links);
