@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "plans/edit_plan_dialog.h"
@@ -34,6 +35,11 @@ class PlanDialogs : public PlansTest {
 
 TEST_F(PlanDialogs, NewPlanChecksNameAndTimeAndStoresThePickedDayOrToday) {
   LogInAs(kDemoPhone, kDemoPassword);
+  // A serial is the clock's seconds plus 10 to 99 drawn at random: two drawn in
+  // the same second may be equal. With this seed the three drawn here grow
+  // (16, 70, 81), so the serial renewed after an add always differs.
+  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
+  std::srand(42);
   rg_ChuangKou_XinZengRenWuJiHua w;
   InsideModal(w, [&] {
     const std::string serial = w.rg_SuiJiIDBianJiKuang.Text();
