@@ -36,7 +36,7 @@ TEST_F(AccountInfo, ShowsTheMerchantsRecordReadOnly) {
   EXPECT_EQ(InsideModal(w, [&] {
     ASSERT_TRUE(WaitUntil([&] { return !w.rg_ShangHuZhuangTaiKuang.Text().empty(); }));
     const auto boxes = Boxes(w);
-    EXPECT_EQ(boxes[0], rg_DengLuXinXi.agentid.Get());
+    EXPECT_EQ(boxes[0], Agent());
     EXPECT_EQ(boxes[1], "演示商户");
     EXPECT_EQ(boxes[2], "北京市朝阳区演示路1号");
     EXPECT_EQ(boxes[3], "13800000000");
@@ -54,8 +54,8 @@ TEST_F(AccountInfo, ShowsTheMerchantsRecordReadOnly) {
   EXPECT_FALSE(w.HasNative());
   const auto queries = BodiesStartingWith("type=5001");
   ASSERT_EQ(queries.size(), 1u);
-  EXPECT_EQ(queries[0], "type=5001&userkey=" + rg_DengLuXinXi.userkey.Get() + "&table=t_agent&field=*&condition=agentid=\"" +
-                            rg_DengLuXinXi.agentid.Get() + "\" &sort=&page=-1&num=0");
+  EXPECT_EQ(queries[0], "type=5001&userkey=" + Key() + "&table=t_agent&field=*&condition=agentid=\"" + Agent() +
+                            "\" &sort=&page=-1&num=0");
 }
 
 TEST_F(AccountInfo, StatusTextsAndRepliesWithoutARecord) {
@@ -130,7 +130,7 @@ TEST_F(AccountInfo, ALateResultNeverReachesALaterOpening) {
     ASSERT_TRUE(WaitUntil([&] { return answered_old.load() == 1; }));
     WaitForIdleWorkers();  // the late task has run to its end
     EXPECT_EQ(w.rg_GongSiMingChengKuang.Text(), "演示商户");
-    EXPECT_EQ(w.rg_ShangHuHaoKuang.Text(), rg_DengLuXinXi.agentid.Get());
+    EXPECT_EQ(w.rg_ShangHuHaoKuang.Text(), Agent());
     EXPECT_EQ(w.rg_ShangHuZhuangTaiKuang.Text(), "正常");
   });
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/ui/native.h"
-#include "shell/confirm_code.h"
 #include "shell/md5.h"
 #include "shell/operators_window.h"
 #include "tests/support/relay_fixture.h"
@@ -38,13 +37,12 @@ class Operators : public RelayTest {
     return WaitUntil([&] { return w.rg_CaoZuoYuanLieBiao.rg_QuHangShu() == rows; });
   }
   std::string Prefix(int code) const {
-    return "type=" + std::to_string(code) + "&userkey=" + rg_DengLuXinXi.userkey.Get() + "&table=t_agent_operator";
+    return "type=" + std::to_string(code) + "&userkey=" + Key() + "&table=t_agent_operator";
   }
   // Adds an operator straight through the server with the current session.
   void AddOperator(const std::string& phone, const std::string& types, const std::string& password) {
-    const std::string body = Prefix(5004) + "&field=agentid,userkey,types,names,phone,password&value=\"" +
-                             rg_DengLuXinXi.agentid.Get() + "\",\"" +
-                             rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_JiSuanMD5(phone) + "\",\"" + types +
+    const std::string body = Prefix(5004) + "&field=agentid,userkey,types,names,phone,password&value=\"" + Agent() +
+                             "\",\"" + rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_JiSuanMD5(phone) + "\",\"" + types +
                              "\",\"op" + phone + "\",\"" + phone + "\",\"" + password + "\"";
     ASSERT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
   }
@@ -57,14 +55,6 @@ class Operators : public RelayTest {
     TypeText(w.rg_XingMingBianJiKuang, name);
     TypeText(w.rg_ShouJiHaoBianJiKuang, phone);
     TypeText(w.rg_MiMaBianJiKuang, password);
-  }
-  // Makes the next confirmation code predictable and returns it.
-  static int32_t NextCode() {
-    rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
-    std::srand(4711);
-    const int32_t code = std::rand() % 9000 + 1000;
-    std::srand(4711);
-    return code;
   }
 };
 
@@ -103,8 +93,7 @@ TEST_F(Operators, ListShowsColumnsInOrderTypeTextsAndAMaskedPassword) {
   });
   const auto lists = BodiesStartingWith(Prefix(5001));
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(lists[0], Prefix(5001) + "&field=*&condition=agentid=\"" + rg_DengLuXinXi.agentid.Get() +
-                          "\" &sort=&page=-1&num=0");
+  EXPECT_EQ(lists[0], Prefix(5001) + "&field=*&condition=agentid=\"" + Agent() + "\" &sort=&page=-1&num=0");
 }
 
 // Rows come in the reply's order; only "0" reads as a super administrator.
@@ -152,8 +141,7 @@ TEST_F(Operators, AddSendsTheExactBodyThenTheListShowsTheNewOperatorWhoCanLogIn)
     EXPECT_EQ(shown[1].caption, "友情提示");
     const auto adds = BodiesStartingWith(Prefix(5004));
     ASSERT_EQ(adds.size(), 1u);
-    EXPECT_EQ(adds[0], Prefix(5004) + "&field=agentid,userkey,types,names,phone,password&value=\"" +
-                           rg_DengLuXinXi.agentid.Get() + "\",\"" +
+    EXPECT_EQ(adds[0], Prefix(5004) + "&field=agentid,userkey,types,names,phone,password&value=\"" + Agent() + "\",\"" +
                            rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_JiSuanMD5("13900000009") + "\",\"1\",\"" +
                            rg_URLBianMa("测试 \\\"员\\\"") + "\",\"13900000009\",\"pw%261%3D2\"");
     ASSERT_TRUE(WaitForRows(w, 3));
@@ -232,8 +220,8 @@ TEST_F(Operators, ChangeSendsTheExactValueAndConditionAndKeepsTheStoredPassword)
     const auto changes = BodiesStartingWith(Prefix(5002));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], Prefix(5002) + "&value=names=\"" + rg_URLBianMa("改名员") + "\",phone=\"" + kOrdinaryPhone +
-                              "\",password=\"\",types=\"1\"&condition=lid=\"" + lid + "\" and  agentid=\"" +
-                              rg_DengLuXinXi.agentid.Get() + "\"");
+                              "\",password=\"\",types=\"1\"&condition=lid=\"" + lid + "\" and  agentid=\"" + Agent() +
+                              "\"");
     ASSERT_TRUE(WaitUntil([&] {
       const int32_t r = RowOf(w, kOrdinaryPhone);
       return r >= 0 && w.rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(r, 1) == "改名员";
@@ -303,8 +291,7 @@ TEST_F(Operators, DeleteNeedsTheRightCodeAndSendsTheExactCondition) {
     ASSERT_EQ(ShownModals().size(), 1u) << "a successful delete shows no message";
     const auto deletes = BodiesStartingWith(Prefix(5003));
     ASSERT_EQ(deletes.size(), 1u);
-    EXPECT_EQ(deletes[0], Prefix(5003) + "&condition=lid=\"" + lid + "\" and agentid=\"" +
-                              rg_DengLuXinXi.agentid.Get() + "\"");
+    EXPECT_EQ(deletes[0], Prefix(5003) + "&condition=lid=\"" + lid + "\" and agentid=\"" + Agent() + "\"");
     ASSERT_TRUE(WaitForRows(w, 1));
     EXPECT_EQ(RowOf(w, kOrdinaryPhone), -1);
   });

@@ -119,8 +119,7 @@ TEST_F(SignUp, ASignedUpMerchantCanLogInAtOnce) {
   EXPECT_EQ(rg_DengLuXinXi.types.Get(), "0");
   EXPECT_EQ(rg_DengLuXinXi.cgint.Get(), "1");
   api::JsonHolder h;
-  rg_JieXiJSON(h, rg_FaSongQingQiu(rg_ChaXunQingQiu("t_agent", "*",
-                                                    "agentid=\"" + rg_DengLuXinXi.agentid.Get() + "\" ", "", -1, 0)));
+  rg_JieXiJSON(h, rg_FaSongQingQiu(rg_ChaXunQingQiu("t_agent", "*", "agentid=\"" + Agent() + "\" ", "", -1, 0)));
   EXPECT_EQ(rg_QuLuJingZhi(h, "//5001.dataoA.[0].names"), v.name) << "no trailing zero, nothing lost";
   EXPECT_EQ(rg_QuLuJingZhi(h, "//5001.dataoA.[0].address"), v.address);
 }

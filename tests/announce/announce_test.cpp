@@ -30,9 +30,8 @@ struct Staff {
 class Announce : public RelayTest {
  protected:
   std::string Head(int code, const std::string& table) const {
-    return "type=" + std::to_string(code) + "&userkey=" + rg_DengLuXinXi.userkey.Get() + "&table=" + table;
+    return "type=" + std::to_string(code) + "&userkey=" + Key() + "&table=" + table;
   }
-  std::string Agent() const { return rg_DengLuXinXi.agentid.Get(); }
 
   void Post(const std::string& body) {
     const std::string reply = PostToServer(body);

@@ -36,9 +36,8 @@ class DispatchDialog : public DispatchTest {
   }
 
   std::string DirectDispatch(int kid, int uid, int tid, int num) {
-    return PostToServer("type=7001&userkey=" + rg_DengLuXinXi.userkey.Get() + "&plan_hid=" + std::to_string(kid) +
-                        "&user_id=" + std::to_string(uid) + "&tid=" + std::to_string(tid) +
-                        "&num=" + std::to_string(num));
+    return PostToServer("type=7001&userkey=" + Key() + "&plan_hid=" + std::to_string(kid) + "&user_id=" +
+                        std::to_string(uid) + "&tid=" + std::to_string(tid) + "&num=" + std::to_string(num));
   }
 };
 
@@ -82,7 +81,7 @@ TEST_F(DispatchDialog, ThreeStaffGetTenDistinctNumbersEachFromTheCategory) {
     EXPECT_EQ(rg_JiHuaXuShuaXin.load(), 0);
   });
 
-  const api::Node rows = ServerRows("t_call_umberlist", "agentid=\"" + Merchant() + "\" and plan_hid=\"9401\"");
+  const api::Node rows = ServerRows("t_call_umberlist", "agentid=\"" + Agent() + "\" and plan_hid=\"9401\"");
   ASSERT_EQ(rows.Count(), 30);
   std::set<std::string> numbers;
   std::map<std::string, int> per_staff;
@@ -278,7 +277,7 @@ TEST_F(DispatchDialog, ARunAndOtherClientsOfTheSameCategoryNeverShareANumber) {
     SetAnswer(nullptr);
     EXPECT_EQ(accepted.load(), 20);
   });
-  const api::Node rows = ServerRows("t_call_umberlist", "agentid=\"" + Merchant() + "\" and tid=\"9701\"");
+  const api::Node rows = ServerRows("t_call_umberlist", "agentid=\"" + Agent() + "\" and tid=\"9701\"");
   ASSERT_EQ(rows.Count(), 200);
   std::set<std::string> numbers;
   for (int32_t i = 0; i < rows.Count(); ++i) numbers.insert(rows.Element(i).Member("bid").Text());

@@ -26,7 +26,7 @@ class DispatchTest : public PlansTest {
   // A plan (kid), a group (hid) of `staff` members (uid = first_uid, first_uid + 1, ...)
   // linked to it when `linked`, and a category (tid) of `numbers` free numbers.
   void PutPlanWithStaff(int kid, int hid, int first_uid, int staff, bool linked) {
-    const std::string m = Merchant();
+    const std::string m = Agent();
     Sql("INSERT INTO t_callplan (kid, callserialnumber, agentid, names, ts, sxtime, creationtime) VALUES (" +
         std::to_string(kid) + ", 'p" + std::to_string(kid) + "', '" + m + "', '派发计划" + std::to_string(kid) +
         "', '', '2020-01-01 ', '2030-01-01 00:00:00')");
@@ -44,7 +44,7 @@ class DispatchTest : public PlansTest {
     }
   }
   void PutCategory(int tid, int numbers) {
-    const std::string m = Merchant();
+    const std::string m = Agent();
     Sql("INSERT INTO t_numberType (tid, serialnumber, agentid, names, creationtime) VALUES (" + std::to_string(tid) +
         ", 'c" + std::to_string(tid) + "', '" + m + "', '派发库" + std::to_string(tid) + "', '2030-01-01 00:00:00')");
     Sql("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + std::to_string(numbers) +

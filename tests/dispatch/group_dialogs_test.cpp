@@ -10,7 +10,7 @@ class GroupDialogs : public DispatchTest {};
 TEST_F(GroupDialogs, AssignChecksTheChoiceAndRefusesAPairAlreadyLinked) {
   LogInAs(kDemoPhone, kDemoPassword);
   PutPlanWithStaff(9401, 9501, 9601, 3, false);
-  Sql("INSERT INTO t_agent_userlist_type (hid, serialnumber, agentid, names) VALUES (9502, 'g9502', '" + Merchant() +
+  Sql("INSERT INTO t_agent_userlist_type (hid, serialnumber, agentid, names) VALUES (9502, 'g9502', '" + Agent() +
       "', '空组')");
   rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua w;
   InsideModal(w, [&] {
@@ -36,9 +36,9 @@ TEST_F(GroupDialogs, AssignChecksTheChoiceAndRefusesAPairAlreadyLinked) {
     Click(w.rg_QueRenAnNiu);
     const auto inserts = BodiesStartingWith("type=5004");
     ASSERT_EQ(inserts.size(), 1u);
-    EXPECT_NE(inserts[0].find("&table=t_callplan_userlist&field=agentid,kid,hid&value=\"" + Merchant() +
-                              "\",\"9401\",\"9501\""),
-              std::string::npos)
+    EXPECT_NE(
+        inserts[0].find("&table=t_callplan_userlist&field=agentid,kid,hid&value=\"" + Agent() + "\",\"9401\",\"9501\""),
+        std::string::npos)
         << inserts[0];
     EXPECT_EQ(LastBox().caption, "友情提示");
     EXPECT_FALSE(LastBox().text.empty());
@@ -71,8 +71,8 @@ TEST_F(GroupDialogs, AssignChecksTheChoiceAndRefusesAPairAlreadyLinked) {
   });
 
   // Sent straight to the server, the duplicate is refused as well.
-  const std::string reply = PostToServer(rg_XinZengQingQiu("t_callplan_userlist", "agentid,kid,hid",
-                                                           "\"" + Merchant() + "\",\"9401\",\"9501\""));
+  const std::string reply = PostToServer(
+      rg_XinZengQingQiu("t_callplan_userlist", "agentid,kid,hid", "\"" + Agent() + "\",\"9401\",\"9501\""));
   EXPECT_EQ(api::ReadResult("5004", reply).code, "1") << reply;
 
   // A new opening keeps nothing of the last one.
@@ -91,7 +91,7 @@ TEST_F(GroupDialogs, RemoveDeletesTheSelectedRowsLinkOnlyAndAsksNothing) {
   LogInAs(kDemoPhone, kDemoPassword);
   PutPlanWithStaff(9401, 9501, 9601, 3, true);
   PutPlanWithStaff(9402, 9502, 9611, 2, true);
-  Sql("INSERT INTO t_callplan_userlist (agentid, kid, hid) VALUES ('" + Merchant() + "', '9402', '9501')");
+  Sql("INSERT INTO t_callplan_userlist (agentid, kid, hid) VALUES ('" + Agent() + "', '9402', '9501')");
   rg_ChuangKou_YiChuRenYuanFenZu w;
   InsideModal(w, [&] {
     ASSERT_TRUE(WaitUntil([&] { return w.TreeLoaded(); }));
@@ -130,7 +130,7 @@ TEST_F(GroupDialogs, RemoveDeletesTheSelectedRowsLinkOnlyAndAsksNothing) {
     const auto deletes = BodiesStartingWith("type=5003");
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_NE(deletes[0].find("&table=t_callplan_userlist&condition=(hid=\"9501\" and kid=\"9401\") and agentid=\"" +
-                              Merchant() + "\""),
+                              Agent() + "\""),
               std::string::npos)
         << deletes[0];
     EXPECT_EQ(ShownModals().size(), boxes);

@@ -71,7 +71,7 @@ TEST_F(Login, FailureShowsTheServersMessageAndLeavesTheFields) {
     plat::ui::ClearModalRecords();
     auto& p = program_ != nullptr ? *program_ : Start();
     rg_WoDeZhuChuangKou& w = p.rg_DengLuChuangKou;
-    const std::string session_key = rg_DengLuXinXi.userkey.Get();
+    const std::string session_key = Key();
     AnswerNextMessageBox(plat::ui::kIdOk);
     LogIn(w, kDemoPhone, c.password);
     ProcessEvents();
@@ -84,7 +84,7 @@ TEST_F(Login, FailureShowsTheServersMessageAndLeavesTheFields) {
     EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), kDemoPhone);
     EXPECT_EQ(w.rg_MiMaKuang.Text(), c.password);
     EXPECT_FALSE(p.rg_ZhuChuangKou.HasNative());
-    EXPECT_EQ(rg_DengLuXinXi.userkey.Get(), session_key);
+    EXPECT_EQ(Key(), session_key);
   }
 }
 

@@ -280,14 +280,14 @@ TEST_F(MainWindow, LogoutAndSecondLoginKeepTheGlobals) {
   EXPECT_EQ(plat::ui::Form::MainWindow(), &again);
   EXPECT_EQ(again.Title(), "Quorin号码分配管理系统");
 
-  const std::string first_key = rg_DengLuXinXi.userkey.Get();
+  const std::string first_key = Key();
   LogIn(again, "13800000001", kDemoPassword);
   ASSERT_TRUE(WaitUntil([&] { return !again.HasNative(); }));
   ASSERT_TRUE(m.HasNative());
   EXPECT_EQ(plat::ui::Form::MainWindow(), &m);
   EXPECT_EQ(rg_DengLuXinXi.phone.Get(), "13800000001");
   EXPECT_EQ(rg_DengLuXinXi.types.Get(), "1");
-  EXPECT_NE(rg_DengLuXinXi.userkey.Get(), first_key);
+  EXPECT_NE(Key(), first_key);
   EXPECT_EQ(m.rg_ZhuangTaiLan.PartText(3), "13800000001");
   EXPECT_EQ(m.rg_ZhuangTaiLan.PartText(5), "普通管理员");
   EXPECT_EQ(Pages(m), kStaff);

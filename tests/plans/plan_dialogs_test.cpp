@@ -3,6 +3,7 @@
 
 #include "plans/edit_plan_dialog.h"
 #include "plans/new_plan_dialog.h"
+#include "shell/confirm_code.h"
 #include "tests/plans/plans_fixture.h"
 
 namespace brenvo::test {
@@ -16,16 +17,15 @@ class PlanDialogs : public PlansTest {
  protected:
   // The stored plan with this serial (the first one).
   api::Node PlanBySerial(const std::string& serial) {
-    return ServerRows("t_callplan", "agentid=\"" + Merchant() + "\" and callserialnumber=\"" + serial + "\"")
-        .Element(0);
+    return ServerRows("t_callplan", "agentid=\"" + Agent() + "\" and callserialnumber=\"" + serial + "\"").Element(0);
   }
   api::Node PlanByKid(const std::string& kid) {
-    return ServerRows("t_callplan", "agentid=\"" + Merchant() + "\" and kid=\"" + kid + "\"").Element(0);
+    return ServerRows("t_callplan", "agentid=\"" + Agent() + "\" and kid=\"" + kid + "\"").Element(0);
   }
   // Adds a plan of the demo merchant straight into the database.
   void PutPlan(const std::string& kid, const std::string& serial, const std::string& name, const std::string& sxtime) {
     Sql("INSERT INTO t_callplan (kid, callserialnumber, agentid, names, ts, sxtime, creationtime) VALUES (" + kid +
-        ", '" + serial + "', '" + Merchant() + "', '" + name + "', '旧提示', '" + sxtime + "', '')");
+        ", '" + serial + "', '" + Agent() + "', '" + name + "', '旧提示', '" + sxtime + "', '')");
   }
   static void Retype(plat::ui::EditBox& box, const std::string& text) {
     box.SetText("");
@@ -67,8 +67,8 @@ TEST_F(PlanDialogs, NewPlanChecksNameAndTimeAndStoresThePickedDayOrToday) {
     Click(w.rg_XinZengAnNiu);
     ASSERT_EQ(BodiesStartingWith("type=5004").size(), 1u);
     EXPECT_NE(BodiesStartingWith("type=5004")[0].find("&table=t_callplan&field=callserialnumber,agentid,names,ts,sxtime"
-                                                      "&value=\"" + serial + "\",\"" + Merchant() +
-                                                      "\",\"%BC%D7%D2%D2\""),
+                                                      "&value=\"" +
+                                                      serial + "\",\"" + Agent() + "\",\"%BC%D7%D2%D2\""),
               std::string::npos)
         << BodiesStartingWith("type=5004")[0];
     EXPECT_EQ(LastBox().caption, "友情提醒");
@@ -149,7 +149,7 @@ TEST_F(PlanDialogs, EditChangesOnlyTheLoadedPlanWhenTwoPlansShareASerial) {
     // The untouched time goes back as it was loaded; the key is the plan's own row.
     EXPECT_NE(updates[0].find("&table=t_callplan&value=names=\"%B8%C4%BA%F3%BC%C6%BB%AE\",ts=\"%BE%C9%CC%E1%CA%BE\","
                               "sxtime=\"2030-05-01%2010%3A00%3A00\"&condition=kid=\"9301\" and  agentid=\"" +
-                              Merchant() + "\""),
+                              Agent() + "\""),
               std::string::npos)
         << updates[0];
     EXPECT_EQ(LastBox().caption, "友情提醒");
