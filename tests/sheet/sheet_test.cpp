@@ -4,12 +4,14 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -250,27 +252,67 @@ TEST(SheetRead, BadFilesFailToOpen) {
   }
 }
 
+// Whether text is well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const unsigned char f = static_cast<unsigned char>(text[i + k]);
+      if ((f & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (f & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
 TEST(SheetRead, DamagedBytesNeverCrash) {
-  // Every way of reading a damaged file ends in an open failure, a failure flag or rows.
+  // Every way of reading a damaged file ends in an open failure that says why, in rows
+  // that end with the failure flag and its reason, or in rows that end cleanly. Rows come
+  // in order with well-formed text, and once the rows have ended they stay ended.
   for (const char* name : {"cells.xlsx", "cells.xls", "handmade.xlsx", "handmade.xls"}) {
+    SCOPED_TRACE(name);
     const std::string good = Slurp(Fixture(name));
     std::mt19937 rng(7);
+    int refused = 0;
+    int failed = 0;
     for (int i = 0; i < 150; ++i) {
+      SCOPED_TRACE(i);
       std::string bad = good;
       const size_t at = rng() % bad.size();
       bad[at] = static_cast<char>(bad[at] ^ (1 + rng() % 255));
       if (i % 3 == 0) bad.resize(at + 1);
-      auto book = Workbook::OpenBytes(bad);
-      if (!book) continue;
+      std::string error;
+      auto book = Workbook::OpenBytes(bad, &error);
+      if (!book) {
+        EXPECT_FALSE(error.empty());
+        ++refused;
+        continue;
+      }
       Row row;
-      int n = 0;
-      while (book->NextRow(row) && n < 100000) {
-        CellText(row.a, book->date1904());
-        CellText(row.b, book->date1904());
+      long n = 0;
+      bool in_order = true;
+      bool utf8 = true;
+      while (n < 100000 && book->NextRow(row)) {
+        in_order = in_order && row.index == n;
+        utf8 = utf8 && IsUtf8(CellText(row.a, book->date1904())) && IsUtf8(CellText(row.b, book->date1904()));
         ++n;
       }
-      book->LastUsedRow();
+      EXPECT_LT(n, 100000) << "the rows never end";
+      EXPECT_TRUE(in_order);
+      EXPECT_TRUE(utf8);
+      EXPECT_FALSE(book->NextRow(row)) << "rows after the end";
+      EXPECT_GE(book->LastUsedRow(), -1);
+      EXPECT_FALSE(book->NextRow(row)) << "rows after the last used row was read";
+      if (book->Failed()) ++failed;
     }
+    // The damage is noticed, not only read past.
+    EXPECT_GT(refused + failed, 0);
   }
 }
 
