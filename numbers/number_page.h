@@ -39,7 +39,7 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   // ReloadingPage
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi& PagePool() override { return rg_XianChengChi; }
   brenvo::Loads& PageLoads() override { return loads_; }
-  plat::ui::Control& PageControl() override { return *this; }
+  plat::ui::Page& PageControl() override { return *this; }
 
   // ---- shared with the move dialog (any thread) ------------------------------
   // The merchant's categories, newest first.

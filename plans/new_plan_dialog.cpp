@@ -30,7 +30,7 @@ void SetUpPlanDialogControls(plat::ui::Label& id_label, plat::ui::EditBox& id_bo
   close.SetToolTip("关闭本窗口");
   close.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(192, 192, 192)));
   hint_label.SetText("提示消息：");
-  hint_box.SetMultiLine(true);
+  hint_box.SetMultiLine(true, false);
   hint_box.SetCueText("这里可以填写提示信息,例如：(优质资源,希望各位同事认证完成任务)");
   date_label.SetText("计划执行时间(预设计划)：");
   date_box.SetLongFormat(true);

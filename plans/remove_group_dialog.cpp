@@ -56,6 +56,7 @@ void rg_ChuangKou_YiChuRenYuanFenZu::Layout() {
   rg_FenZuLieBiao.SetView(plat::ui::ReportList::kReportView);
   rg_FenZuLieBiao.SetGridLines(true);
   rg_FenZuLieBiao.SetFullRowSelect(true);
+  rg_FenZuLieBiao.SetSingleSelection(true);
   rg_FenZuLieBiao.SetHeaderDragDrop(true);
   rg_FenZuLieBiao.SetAlwaysShowSelection(true);
   Place(rg_FenZuLieBiao, 192, 52, 448, 352);  // 102

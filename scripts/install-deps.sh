@@ -10,7 +10,7 @@ packages=(
   libfreexl-dev libzip-dev libexpat1-dev libsqlite3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   libx11-dev libxtst-dev
-  fonts-noto-cjk xvfb clang libclang-rt-14-dev
+  fonts-noto-cjk qt6-translations-l10n xvfb clang libclang-rt-14-dev
   python3-openpyxl python3-xlrd python3-xlwt locales
 )
 

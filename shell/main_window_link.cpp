@@ -13,14 +13,14 @@ std::atomic<MainWindowLink*> g_link{nullptr};
 void SetMainWindowLink(MainWindowLink* link) { g_link.store(link); }
 MainWindowLink* GetMainWindowLink() { return g_link.load(); }
 
-void FitPageToContentFrame(plat::ui::Control& page) {
+void FitPageToContentFrame(plat::ui::Page& page) {
   MainWindowLink* link = GetMainWindowLink();
   plat::ui::Control* frame = link != nullptr ? link->ContentFrame() : nullptr;
   if (frame == nullptr) return;
   const int width = frame->PixelWidth();
   const int height = frame->PixelHeight();
   if (width <= 0 || height <= 0) return;
-  page.SetPixelRect(0, 0, width - 3, height - 1);
+  page.FitPixelRect(0, 0, width - 3, height - 1);
 }
 
 }  // namespace brenvo

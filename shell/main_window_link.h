@@ -8,6 +8,7 @@
 namespace plat::ui {
 class Form;
 class Control;
+class Page;
 }  // namespace plat::ui
 
 namespace brenvo {
@@ -30,7 +31,9 @@ MainWindowLink* GetMainWindowLink();
 
 // A page shown in the main window's content frame takes the frame's top-left
 // corner, its width less 3 and its height less 1 pixels (nothing happens while
-// the frame has no native window).
-void FitPageToContentFrame(plat::ui::Control& page);
+// the frame has no native window). The frame is narrower than the pages'
+// design width: the page keeps its controls inside by the rule of
+// plat::ui::Page::FitPixelRect.
+void FitPageToContentFrame(plat::ui::Page& page);
 
 }  // namespace brenvo

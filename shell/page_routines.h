@@ -24,7 +24,7 @@ class ReloadingPage {
 
   virtual rg_VelkanXianChengChi& PagePool() = 0;
   virtual brenvo::Loads& PageLoads() = 0;
-  virtual plat::ui::Control& PageControl() = 0;
+  virtual plat::ui::Page& PageControl() = 0;
 
  protected:
   ~ReloadingPage() = default;

@@ -116,6 +116,7 @@ void rg_ChuangKou_FaBuXiaoXi::Layout() {
   rg_XiaoXiLieBiaoKuang.SetView(plat::ui::ReportList::kReportView);
   rg_XiaoXiLieBiaoKuang.SetFullRowSelect(true);
   rg_XiaoXiLieBiaoKuang.SetGridLines(true);
+  rg_XiaoXiLieBiaoKuang.SetSingleSelection(true);
   Place(rg_XiaoXiLieBiaoKuang, 4, 45, 456, 372, &rg_YouKuang);  // 114
   rg_ShanChuXiaoXiAnNiu.SetText("删除消息");
   Place(rg_ShanChuXiaoXiAnNiu, 388, 12, 68, 24, &rg_YouKuang);  // 115

@@ -76,6 +76,7 @@ void rg_ChuangKou_RenYuanDiaoDong::Layout() {
   rg_RenYuanLieBiao.SetFullRowSelect(true);
   rg_RenYuanLieBiao.SetHeaderDragDrop(true);
   rg_RenYuanLieBiao.SetCheckBoxes(true);
+  rg_RenYuanLieBiao.SetSingleSelection(true);
   Place(rg_RenYuanLieBiao, 5, 96, 655, 336);  // 107
   rg_QuanXuanAnNiu.SetText("全 选");
   Place(rg_QuanXuanAnNiu, 234, 68, 68, 25);  // 108

@@ -41,7 +41,7 @@ class rg_ZuJianBuJu_RenYuanGuanLi : public plat::Generated<rg_ZuJianBuJu_RenYuan
   // ReloadingPage
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi& PagePool() override { return rg_XianChengChi; }
   brenvo::Loads& PageLoads() override { return loads_; }
-  plat::ui::Control& PageControl() override { return *this; }
+  plat::ui::Page& PageControl() override { return *this; }
 
   // Created and Shown of the page.
   int32_t rg_QiDongXianChengChi(plat::Object* sender);

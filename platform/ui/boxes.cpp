@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -337,6 +340,54 @@ class CharacterFilter : public QObject {
   int32_t kind_;
 };
 
+// The prompt of the input box. Its area holds three lines of the dialog font
+// the box's dialog units are measured in (13 pixels a line at 96 dpi); the
+// font that draws Chinese text has lines half as tall again, of which only
+// two and a half would show. The prompt therefore lays its lines out a
+// dialog-font line apart, wrapping anywhere, as the dialog font would.
+class PromptLabel : public QLabel {
+ public:
+  explicit PromptLabel(QWidget* parent) : QLabel(parent) {}
+
+  // The height the whole text needs at a width.
+  int heightForWidth(int width) const override {
+    QTextLayout layout;
+    return LayOut(layout, width);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QTextLayout layout;
+    LayOut(layout, contentsRect().width());
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    layout.draw(&p, contentsRect().topLeft());
+  }
+
+ private:
+  // Lays the text out into lines at width; the height the lines take.
+  int LayOut(QTextLayout& layout, int width) const {
+    const int step = DialogUnitsToPixelsY(8);
+    // Chinese glyphs stand about nine tenths of the font's size above the
+    // baseline: each line's glyphs start at the top of its step.
+    const qreal baseline = std::min<qreal>(step - 1, QFontInfo(font()).pixelSize() * 0.9);
+    layout.setText(text());
+    layout.setFont(font());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1, width));
+      line.setPosition(QPointF(0, lines * step + baseline - line.ascent()));
+      ++lines;
+    }
+    layout.endLayout();
+    return lines * step;
+  }
+};
+
 class InputDialog : public QDialog {
  public:
   InputDialog(QWidget* owner, std::string_view prompt, std::string_view title, std::string_view initial,
@@ -356,7 +407,7 @@ class InputDialog : public QDialog {
       frame->setObjectName("frame");
       frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       frame->setGeometry(PixelRect(l.frame));
-      auto* label = new QLabel(this);
+      auto* label = new PromptLabel(this);
       label->setObjectName("prompt");
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);

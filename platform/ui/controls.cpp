@@ -140,16 +140,29 @@ class SuperButtonWidget : public QAbstractButton {
       p.drawLine(r.topRight(), r.bottomRight());
     }
     const QImage& img = !isEnabled() ? images[2] : hot && !images[1].isNull() ? images[1] : images[0];
-    int text_left = 0;
-    if (!img.isNull()) {
-      QSize s = img.size();
-      if (s.height() > height()) s.scale(size(), Qt::KeepAspectRatio);
-      int x = text().isEmpty() ? (width() - s.width()) / 2 : 4;
+    // Picture and caption stand side by side as one group, centred between
+    // the edges. The room left over goes to the two margins and the gap
+    // between them alike (at most kRoom each), so a caption nearly as wide as
+    // the button still keeps clear of its edges.
+    constexpr int kRoom = 4;
+    const int edge = owner != nullptr && owner->style() == 1 ? 1 : 0;
+    const QRect inner = rect().adjusted(edge, edge, -edge, -edge);
+    QSize s = img.isNull() ? QSize() : img.size();
+    if (s.height() > inner.height()) s.scale(inner.size(), Qt::KeepAspectRatio);
+    const int caption = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(QAbstractButton::text().remove(u'&'));
+    const int parts = (s.isEmpty() ? 0 : 1) + (caption > 0 ? 1 : 0);
+    const int spare = std::max(0, inner.width() - s.width() - caption);
+    const int gap = parts == 2 ? std::min({kRoom, spare, std::max(1, spare / 3)}) : 0;
+    int x = inner.left() + (inner.width() - s.width() - gap - caption) / 2;
+    if (!s.isEmpty()) {
       p.drawImage(QRect(QPoint(x, (height() - s.height()) / 2), s), img);
-      if (!text().isEmpty()) text_left = x + s.width();
+      x += s.width() + gap;
     }
-    p.setPen(ink);
-    p.drawText(rect().adjusted(text_left, 0, 0, 0), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (caption > 0) {
+      p.setPen(ink);
+      p.drawText(QRect(x, inner.top(), std::max(caption, inner.right() + 1 - x), inner.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
+    }
   }
 };
 
@@ -285,7 +298,7 @@ class InsertedTextFilter : public QValidator {
 QWidget* EditBox::BuildNative(QWidget* parent) {
   if (multi_line_) {
     auto* e = new QPlainTextEdit(parent);
-    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setVerticalScrollBarPolicy(scroll_bar_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     e->setTabChangesFocus(true);
     return e;
   }
@@ -437,8 +450,11 @@ void EditBox::SetDigitsAndDash(bool on, bool filter_pasted) {
   });
 }
 
-void EditBox::SetMultiLine(bool on) {
-  OnUi([&] { multi_line_ = on; });
+void EditBox::SetMultiLine(bool on, bool scroll_bar) {
+  OnUi([&] {
+    multi_line_ = on;
+    scroll_bar_ = scroll_bar;
+  });
 }
 
 void EditBox::SetAlignment(int align) {

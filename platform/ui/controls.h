@@ -62,9 +62,11 @@ class EditBox : public PlatformClass<EditBox, Control> {
   void SetMaxLength(int characters);  // 0: no limit
   // Shown while the box is empty and does not have the focus.
   void SetCueText(std::string_view cue);
-  // Multi-line box with a vertical scroll bar, Enter starting a new line; its
-  // text uses "\r\n" line breaks. Takes effect at the next creation.
-  void SetMultiLine(bool on);
+  // Multi-line box, Enter starting a new line; its text uses "\r\n" line
+  // breaks. It has a vertical scroll bar unless scroll_bar is false (it
+  // still scrolls with the caret as the text grows). Takes effect at the next
+  // creation.
+  void SetMultiLine(bool on, bool scroll_bar = true);
   enum Align { kLeft = 0, kCentre = 1, kRight = 2 };
   void SetAlignment(int align);  // of the text, in single- and multi-line boxes
   // Fills the box with the system's button-face colour instead of the usual
@@ -87,6 +89,7 @@ class EditBox : public PlatformClass<EditBox, Control> {
   int max_length_ = 0;
   std::string cue_;
   bool multi_line_ = false;
+  bool scroll_bar_ = true;
   int align_ = kLeft;
   bool face_ = false;
   bool face_shown_ = false;  // the native box has the face colour

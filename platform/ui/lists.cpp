@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTextDocument>
@@ -310,6 +311,7 @@ void ReportList::SetFullRowSelect(bool on) { BRENVO_LIST_SETTER(full_row_, on); 
 void ReportList::SetAlwaysShowSelection(bool on) { BRENVO_LIST_SETTER(always_show_selection_, on); }
 void ReportList::SetHeaderDragDrop(bool on) { BRENVO_LIST_SETTER(header_drag_, on); }
 void ReportList::SetCheckBoxes(bool on) { BRENVO_LIST_SETTER(check_boxes_, on); }
+void ReportList::SetSingleSelection(bool on) { BRENVO_LIST_SETTER(single_selection_, on); }
 void ReportList::SetCellEditing(bool on) { BRENVO_LIST_SETTER(cell_editing_, on); }
 void ReportList::SetDesignSelectedRow(int32_t row) {
   OnUi([&] { design_row_ = row; });
@@ -339,7 +341,6 @@ QWidget* ReportList::BuildNative(QWidget* parent) {
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->setMinimumSectionSize(0);
   view->setSortingEnabled(false);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setWordWrap(false);
   view->setCornerButtonEnabled(false);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -377,6 +378,7 @@ void ReportList::ApplyNative(QWidget* w) {
   // A click anywhere in a row selects the row in either case: the rows are the
   // unit every reader works with.
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(single_selection_ ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
   view->horizontalHeader()->setSectionsMovable(header_drag_);
   view->setEditTriggers(cell_editing_ ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed)
                                       : QAbstractItemView::NoEditTriggers);
@@ -517,11 +519,29 @@ void ReportList::SelectRow(int32_t row) {
 
 namespace {
 QListWidget* ListOf(QWidget* w) { return static_cast<QListWidget*>(w); }
+
+// A click on an item's check mark selects the item as a click on its text
+// does (the toolkit would only toggle the mark).
+class CheckListWidget : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      QListWidgetItem* item = itemAt(e->position().toPoint());
+      if (item != nullptr && !item->isSelected() && (item->flags() & Qt::ItemIsSelectable)) {
+        setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+      }
+    }
+    QListWidget::mousePressEvent(e);
+  }
+};
 }  // namespace
 
 QWidget* CheckListBox::BuildNative(QWidget* parent) {
   single_ = false;  // the mode belongs to the native window
-  auto* list = new QListWidget(parent);
+  auto* list = new CheckListWidget(parent);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   QObject::connect(list, &QListWidget::itemChanged, list, [this, list](QListWidgetItem* item) {

@@ -43,6 +43,9 @@ class ReportList : public PlatformClass<ReportList, Control> {
   void SetAlwaysShowSelection(bool on);
   void SetHeaderDragDrop(bool on);
   void SetCheckBoxes(bool on);
+  // One row at a time; without it (the default) Ctrl and Shift clicks select
+  // several rows, and the readers take the first selected one.
+  void SetSingleSelection(bool on);
   // Cells may be edited in place (double click or F2); BeginCellEdit may refuse.
   void SetCellEditing(bool on);
   // The row rg_QuXuanZhongHang reports while there is no native window.
@@ -84,6 +87,7 @@ class ReportList : public PlatformClass<ReportList, Control> {
   bool always_show_selection_ = false;
   bool header_drag_ = false;
   bool check_boxes_ = false;
+  bool single_selection_ = false;
   bool cell_editing_ = false;
   int32_t design_row_ = -1;
   std::string header_images_;

@@ -54,6 +54,17 @@ class TreeWidget : public QTreeWidget {
     how = TreeView::kOther;
   }
   void mousePressEvent(QMouseEvent* e) override {
+    // As on a desktop tree, the selection stays until another node is
+    // chosen: a click on empty space, or a Ctrl click on the selected node,
+    // only takes the focus.
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (!at.isValid() || ((e->modifiers() & Qt::ControlModifier) && selectionModel()->isSelected(at))) {
+      if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        e->accept();
+        return;
+      }
+    }
     how = TreeView::kByMouse;
     QTreeWidget::mousePressEvent(e);
     how = TreeView::kOther;

@@ -6,7 +6,8 @@
 namespace plat::ui {
 
 // Marks the UI thread, reads the DPI factor from the primary screen's logical
-// DPI, sets the default font (9 points, with a CJK face as fallback) and lets
+// DPI, sets the default font (9 points, with a CJK face as fallback), loads
+// Qt's own Chinese texts (qtbase_zh_CN from Qt's translations folder) and lets
 // only the main window end the event loop.
 void InitUi();
 

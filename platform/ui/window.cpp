@@ -10,11 +10,13 @@
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -861,6 +863,52 @@ class PageWidget : public QWidget {
 
 QWidget* Page::BuildNative(QWidget* parent) { return new PageWidget(parent); }
 
+void Page::FitPixelRect(int x, int y, int width, int height) {
+  OnUi([&] {
+    if (native() == nullptr || owner_ == nullptr) return;
+    if (native()->geometry() != QRect(x, y, width, height)) native()->setGeometry(x, y, width, height);
+    const int shortfall = Scale(DesignWidth()) - width;
+    auto design = [](const Control* c) { return QRect(Scale(c->x_), Scale(c->y_), Scale(c->w_), Scale(c->h_)); };
+    // The width of the page and of each frame narrowed so far, for the controls inside them.
+    std::vector<std::pair<const QWidget*, int>> widths{{native(), width}};
+    auto width_of = [&widths](const QWidget* w) {
+      for (const auto& [widget, wide] : widths) {
+        if (widget == w) return wide;
+      }
+      return -1;
+    };
+    auto crosses = [&](const Control* c) {
+      const int parent_width = width_of(c->native_->parentWidget());
+      const QRect r = design(c);
+      return shortfall > 0 && parent_width >= 0 && r.x() + r.width() > parent_width;
+    };
+    // Frames are placed before what they hold, so a frame's width is known
+    // before its children are looked at.
+    const std::vector<Control*> placed = Children();
+    for (Control* c : placed) {
+      if (c->native_ == nullptr) continue;
+      QRect r = design(c);
+      if (crosses(c)) {
+        const QRect moved = r.translated(-shortfall, 0);
+        bool blocked = moved.x() < 0;
+        for (const Control* other : placed) {
+          if (blocked) break;
+          blocked = other != c && other->native_ != nullptr &&
+                    other->native_->parentWidget() == c->native_->parentWidget() && !crosses(other) &&
+                    moved.intersects(design(other));
+        }
+        if (blocked) {
+          r.setWidth(std::max(1, r.width() - shortfall));
+          widths.emplace_back(c->native_, r.width());
+        } else {
+          r = moved;
+        }
+      }
+      if (c->native_->geometry() != r) c->native_->setGeometry(r);
+    }
+  });
+}
+
 void Page::AfterNativeCreated() { RunCreation(); }
 
 bool Page::OnNativeEvent(QEvent* event) {
@@ -886,6 +934,14 @@ void InitUi() {
   if (watched != QCoreApplication::instance()) {
     watched = QCoreApplication::instance();
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &OnFocusWindowChanged);
+    // Qt's own dialogs (file, print, print preview) speak the program's
+    // language; without the translation file they stay in English.
+    auto* qt_texts = new QTranslator(qApp);
+    if (qt_texts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(qt_texts);
+    } else {
+      delete qt_texts;
+    }
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
   SetDpiFactor(DpiFactorFromDpi(ScreenDpi()));

@@ -379,6 +379,16 @@ class Page : public PlatformClass<Page, LayoutContainer> {
   static constexpr const char kClassName[] = "plat::ui::Page";
   SimpleEvent Shown;  // its native window is shown (not when hidden)
 
+  // Places the page at a pixel rectangle of its parent (as SetPixelRect does)
+  // and keeps the controls of its Layout inside it. A page fitted d pixels
+  // narrower than its design width moves each control that would end beyond
+  // the right edge of the page, or of a frame narrowed this way, d pixels to
+  // the left; a control that would then leave its parent's left edge or
+  // overlap a control beside it that stays (a list beside a tree, a tool strip
+  // beside another) is narrowed by d instead. Nothing else moves, and each
+  // fitting starts again from the design rectangles.
+  void FitPixelRect(int x, int y, int width, int height);
+
  protected:
   QWidget* BuildNative(QWidget* parent) override;
   void AfterNativeCreated() override;

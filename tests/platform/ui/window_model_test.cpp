@@ -18,10 +18,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/boxes.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/lists.h"
 #include "platform/ui/metrics.h"
 #include "platform/ui/native.h"
+#include "platform/ui/tree.h"
 #include "platform/ui/ui_app.h"
 #include "tests/support/driver.h"
 #include "tests/platform/ui/sample_window.h"
@@ -372,6 +377,82 @@ TEST_F(WindowModel, PagesHaveTheirOwnLayoutAndRaiseShown) {
   h.Close();
   ASSERT_TRUE(WaitUntil([&] { return !h.HasNative(); }));
   EXPECT_FALSE(h.page_.edit_.HasNative());
+}
+
+// A page drawn 400 wide with a tool strip and a list beside a tree, a search
+// box at the strip's right end and a paging strip at the bottom right.
+class ToolPage : public plat::Generated<ToolPage, plat::ui::Page> {
+ public:
+  static constexpr const char kClassName[] = "sample::ToolPage";
+  static constexpr bool kIdentityEquals = true;
+  int DesignWidth() const override { return 400; }
+  int DesignHeight() const override { return 200; }
+  void Layout() override {
+    Place(back_, 0, 0, 400, 200);
+    Place(left_strip_, 4, 3, 100, 30, &back_);
+    Place(right_strip_, 110, 3, 285, 30, &back_);
+    Place(button_, 5, 3, 60, 24, &right_strip_);
+    Place(search_box_, 200, 4, 60, 20, &right_strip_);
+    Place(search_, 265, 3, 18, 24, &right_strip_);
+    Place(tree_, 3, 36, 100, 150, &back_);
+    Place(list_, 110, 36, 290, 150, &back_);
+    Place(paging_, 250, 188, 148, 10, &back_);
+    Place(page_label_, 100, 1, 45, 8, &paging_);
+  }
+  plat::ui::ShapeBox back_, left_strip_, right_strip_, paging_;
+  plat::ui::PushButton button_, search_;
+  plat::ui::EditBox search_box_;
+  plat::ui::TreeView tree_;
+  plat::ui::ReportList list_;
+  plat::ui::Label page_label_;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+class ToolHost : public plat::Generated<ToolHost, plat::ui::Form> {
+ public:
+  static constexpr const char kClassName[] = "sample::ToolHost";
+  static constexpr bool kIdentityEquals = true;
+  int DesignWidth() const override { return 400; }
+  int DesignHeight() const override { return 200; }
+  void Layout() override { Place(page_, 0, 0, 400, 200); }
+  ToolPage page_;
+  BRENVO_MEMBERS()
+  plat::OwnTarget target_{this};
+};
+
+TEST_F(WindowModel, APageFittedNarrowerKeepsItsControlsInside) {
+  plat::ui::SetDpiFactor(1.0);
+  ToolHost h;
+  ASSERT_EQ(h.CreateModeless(), 1);
+  ToolPage& p = h.page_;
+  auto at = [](const plat::ui::Control& c) { return Access::Native(c)->geometry(); };
+  const std::vector<std::pair<plat::ui::Control*, QRect>> design = {
+      {&p.back_, QRect(0, 0, 400, 200)},         {&p.left_strip_, QRect(4, 3, 100, 30)},
+      {&p.right_strip_, QRect(110, 3, 285, 30)}, {&p.button_, QRect(5, 3, 60, 24)},
+      {&p.search_box_, QRect(200, 4, 60, 20)},   {&p.search_, QRect(265, 3, 18, 24)},
+      {&p.tree_, QRect(3, 36, 100, 150)},        {&p.list_, QRect(110, 36, 290, 150)},
+      {&p.paging_, QRect(250, 188, 148, 10)},    {&p.page_label_, QRect(100, 1, 45, 8)}};
+
+  p.FitPixelRect(0, 0, 360, 200);  // 40 pixels short
+  EXPECT_EQ(at(p), QRect(0, 0, 360, 200));
+  const std::vector<std::pair<plat::ui::Control*, QRect>> fitted = {
+      {&p.back_, QRect(0, 0, 360, 200)},          // would leave the page: narrowed
+      {&p.left_strip_, QRect(4, 3, 100, 30)},     // inside: stays
+      {&p.right_strip_, QRect(110, 3, 245, 30)},  // would cover the left strip: narrowed
+      {&p.button_, QRect(5, 3, 60, 24)},          // inside the narrowed strip: stays
+      {&p.search_box_, QRect(160, 4, 60, 20)},    // moved left, its button with it
+      {&p.search_, QRect(225, 3, 18, 24)},       {&p.tree_, QRect(3, 36, 100, 150)},
+      {&p.list_, QRect(110, 36, 250, 150)},     // would cover the tree: narrowed
+      {&p.paging_, QRect(210, 188, 148, 10)},   // moved left, nothing beside it
+      {&p.page_label_, QRect(100, 1, 45, 8)}};  // inside a moved frame: stays
+  for (const auto& [control, rect] : fitted) EXPECT_EQ(at(*control), rect) << control->ControlId();
+
+  p.FitPixelRect(0, 0, 360, 200);  // fitting again changes nothing
+  for (const auto& [control, rect] : fitted) EXPECT_EQ(at(*control), rect) << control->ControlId();
+  p.FitPixelRect(0, 0, 400, 200);  // as wide as drawn: every control back in its place
+  for (const auto& [control, rect] : design) EXPECT_EQ(at(*control), rect) << control->ControlId();
+  h.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !h.HasNative(); }));
 }
 
 TEST_F(WindowModel, EditBoxEventsAndProperties) {

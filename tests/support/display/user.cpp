@@ -278,12 +278,21 @@ bool User::ClickInside(const plat::ui::Control& control, int dx, int dy) {
   return true;
 }
 
-bool User::ClickRow(const plat::ui::ReportList& list, int32_t row) {
+bool User::ClickRow(const plat::ui::ReportList& list, int32_t row, Held held) {
   ScreenRect r;
   if (!WaitFor([&] { return !(r = RowRect(list, row)).Empty(); })) return false;
   // Into the row's first cells, as one clicks a name.
+  Hold(held, true);
   ClickAt(r.x + std::min(40, r.width / 2), r.CentreY());
+  Hold(held, false);
   return true;
+}
+
+void User::Hold(Held held, bool down) {
+  if (dpy_ == nullptr || held == kNoKey) return;
+  const unsigned code = XKeysymToKeycode(dpy_, held == kCtrlKey ? XK_Control_L : XK_Shift_L);
+  XTestFakeKeyEvent(dpy_, code, down ? True : False, CurrentTime);
+  XFlush(dpy_);
 }
 
 bool User::ClickNode(const plat::ui::TreeView& tree, int32_t node) {
@@ -444,6 +453,14 @@ bool User::TypeInto(const plat::ui::Control& edit_box, std::string_view text) {
 
 bool User::Screenshot(const std::string& path) {
   if (dpy_ == nullptr) return false;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &a) == 0) return false;
+  const QImage shot = Grab({0, 0, a.width, a.height});
+  return !shot.isNull() && shot.save(QString::fromStdString(path), "PNG");
+}
+
+QImage User::Grab(const ScreenRect& part) {
+  if (dpy_ == nullptr || part.Empty()) return {};
   // Whatever changed is painted before the picture is taken.
   Look([] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -451,20 +468,17 @@ bool User::Screenshot(const std::string& path) {
     }
   });
   XSync(dpy_, False);
-  const Window root = DefaultRootWindow(dpy_);
-  XWindowAttributes a{};
-  if (XGetWindowAttributes(dpy_, root, &a) == 0) return false;
-  XImage* image =
-      XGetImage(dpy_, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
-  bool saved = false;
+  XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), part.x, part.y, static_cast<unsigned>(part.width),
+                            static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  QImage shot;
   if (image->bits_per_pixel == 32) {
-    const QImage shot(reinterpret_cast<const uchar*>(image->data), image->width, image->height, image->bytes_per_line,
-                      QImage::Format_RGB32);
-    saved = shot.save(QString::fromStdString(path), "PNG");
+    shot = QImage(reinterpret_cast<const uchar*>(image->data), image->width, image->height, image->bytes_per_line,
+                  QImage::Format_RGB32)
+               .copy();
   }
   XDestroyImage(image);
-  return saved;
+  return shot;
 }
 
 uint32_t User::Pixel(int x, int y) {

@@ -21,6 +21,7 @@
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 
+class QImage;
 class QWidget;
 struct _XDisplay;  // Xlib's Display
 
@@ -99,12 +100,14 @@ class User {
   // ---- input -----------------------------------------------------------------
   void MoveTo(int x, int y);
   void ClickAt(int x, int y);
+  // Keys held down while clicking (ClickRow takes one).
+  enum Held { kNoKey = 0, kCtrlKey, kShiftKey };
   // Waits until the control is on the screen, then clicks its middle (a check
   // box: its box). False when it never showed.
   bool Click(const plat::ui::Control& control);
   // Clicks the control's own area at (dx, dy) from its top-left corner.
   bool ClickInside(const plat::ui::Control& control, int dx, int dy);
-  bool ClickRow(const plat::ui::ReportList& list, int32_t row);
+  bool ClickRow(const plat::ui::ReportList& list, int32_t row, Held held = kNoKey);
   bool ClickNode(const plat::ui::TreeView& tree, int32_t node);
   // Opens the drop-down list of a combo box and clicks the first item whose
   // text begins with prefix; true once the box shows that item.
@@ -126,11 +129,16 @@ class User {
 
   // The whole screen as a PNG file.
   bool Screenshot(const std::string& path);
+  // The pixels of a part of the screen, once everything is painted (a null
+  // image when they cannot be read).
+  QImage Grab(const ScreenRect& part);
   // The colour of one screen pixel as 0xRRGGBB (0 when it cannot be read).
   uint32_t Pixel(int x, int y);
 
  private:
   void PressKeyCode(unsigned code, bool shift, bool ctrl);
+  // Presses or lets go of the key held for a click.
+  void Hold(Held held, bool down);
   // The key the keysym is bound to, binding it to a key that had none when no
   // key has it yet (0 when the keyboard has no such key left).
   unsigned KeyFor(unsigned long keysym);
