@@ -74,7 +74,7 @@ TEST_F(Login, FailureShowsTheServersMessageAndLeavesTheFields) {
     const std::string session_key = Key();
     AnswerNextMessageBox(plat::ui::kIdOk);
     LogIn(w, kDemoPhone, c.password);
-    ProcessEvents();
+    WaitForIdleWorkers();
 
     const plat::ui::ModalRecord* box = LastBox();
     ASSERT_NE(box, nullptr);

@@ -165,7 +165,7 @@ TEST_F(StaffPage, DeletingAGroupDeletesTheGroupChosenAtTheClickWhateverTheTreeDo
   const std::string chosen_hid = HidOf(chosen);
   const int32_t at = NodeOf(page, chosen);
   page.rg_FenZuShuXingKuang.SelectNode(at);
-  ProcessEvents();
+  WaitForIdleWorkers();
   ClearBodies();
 
   bool asked = false;
