@@ -160,7 +160,7 @@ TEST(ProgramFolder, EndsWithSlashAndHoldsTheProgram) {
   std::string folder = rg_QuYunXingMuLu();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
-  EXPECT_TRUE(fs::exists(folder + "settings_tests"));
+  EXPECT_TRUE(fs::exists(folder + fs::read_symlink("/proc/self/exe").filename().string()));
   settings::OverrideProgramFolder("/tmp/elsewhere");
   EXPECT_EQ(rg_QuYunXingMuLu(), "/tmp/elsewhere/");
   settings::OverrideProgramFolder("");
