@@ -17,6 +17,7 @@
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/api/transport.h"
+#include "shell/boxes.h"
 #include "shell/main_window_link.h"
 #include "shell/md5.h"
 #include "shell/pictures.h"
@@ -28,7 +29,6 @@ namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
 
 namespace {
 
-constexpr const char kCaption[] = "友情提示";
 constexpr const char kFilter[] = "excel2010(*.xlsx)|*.xlsx|excel2003(*.xls)|*.xls";
 constexpr const char kParts[] =
     "110\n0\n-1\n号码数量：\n\n100\n0\n-1\n\n\n5000\n0\n-1\n提示：最大支持单次导入10万个号码资源。\n\n5000\n0\n-1\n\n";
@@ -37,11 +37,6 @@ constexpr const char kWriteFailed[] = "预处理文件出现问题,请重试！"
 
 constexpr int32_t kRead = 0;
 constexpr int32_t kImport = 1;
-
-plat::ui::Form* MainForm() {
-  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
-  return link != nullptr ? link->MainWindow() : nullptr;
-}
 
 // A folder that exists (made when missing) and that this user may write into.
 bool UsableFolder(const std::string& folder) {
@@ -146,7 +141,6 @@ rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
   Created.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuChuShiHua>(this, target_.get());
   Destroying.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuXiaoHui>(this, target_.get());
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
 
   rg_DaoRuLuJingBiaoQian.SetText("文件路径：");
   Place(rg_DaoRuLuJingBiaoQian, 11, 12, 60, 32);  // 101
@@ -175,8 +169,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
   Place(rg_DaoRuHangShuXianShi, 56, 20, 160, 25, &rg_DaoRuFenZuKuang);  // 106
   rg_LiJiRuKuAnNiu.SetText("立即入库");
   rg_LiJiRuKuAnNiu.SetStyle(1);
-  rg_LiJiRuKuAnNiu.SetColors(
-      {white, plat::ui::Rgb(0, 185, 0), white, plat::ui::Rgb(0, 147, 0), white, plat::ui::Rgb(0, 185, 0)});
+  rg_LiJiRuKuAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(0, 185, 0), plat::ui::Rgb(0, 147, 0)));
   rg_LiJiRuKuAnNiu.SetToolTip("立即入库");
   const plat::ui::Image import = brenvo::ResourcePicture(524);
   rg_LiJiRuKuAnNiu.SetImages(import, import, import);
@@ -185,7 +178,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
   rg_DaoRuQingKongAnNiu.SetText("清空");
   rg_DaoRuQingKongAnNiu.SetStyle(1);
   rg_DaoRuQingKongAnNiu.SetColors(
-      {white, plat::ui::Rgb(128, 128, 128), white, plat::ui::Rgb(96, 96, 96), white, plat::ui::Rgb(192, 192, 192)});
+      brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(96, 96, 96), plat::ui::Rgb(192, 192, 192)));
   rg_DaoRuQingKongAnNiu.SetToolTip("清空列表与文件");
   const plat::ui::Image clear = brenvo::ResourcePicture(510);
   rg_DaoRuQingKongAnNiu.SetImages(clear, clear, clear);
@@ -272,10 +265,11 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
   } else if (sender == &rg_LiJiRuKuAnNiu) {
     const int32_t n = plat::ui::ReadLeadingInt(rg_DaoRuYouXiaoShuXianShi.Text());
     if (n >= 100000) {
-      rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
-    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
+    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk)
+      return 0;
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(ImportJob{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(),
@@ -291,7 +285,7 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Tell(const Task& task, const std::string& text) {
   if (!Alive(task)) return;
-  rg_XinXiKuang(text, plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(text, plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ImportFailed(const Task& task, const ImportJob& job, const std::string& text) {
@@ -299,7 +293,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ImportFailed(const Task& task, const Im
     Tell(task, text);
     EnableButtons(task);
   } else if (!ending_.load()) {
-    plat::ui::MessageBoxFor(MainForm(), "号码未能导入“" + job.category + "”：" + text, plat::ui::kMbOk, kCaption);
+    brenvo::MainWindowBox("号码未能导入“" + job.category + "”：" + text, plat::ui::kMbOk, brenvo::kTipCaption);
   }
 }
 
@@ -314,7 +308,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::EnableButtons(const Task& task) {
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_XuanZeDuQuBiaoGe(const Task& task) {
   std::string path;
-  const int32_t chosen = plat::ui::OpenFileDialogFor(MainForm(), path, kFilter);
+  const int32_t chosen = plat::ui::OpenFileDialogFor(brenvo::MainWindowForm(), path, kFilter);
   if (!Alive(task)) return;
   if (chosen != 1) {
     rg_DaoRuXuanZeAnNiu.SetEnabled(true);
@@ -344,7 +338,8 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const
   });
   if (!Alive(task)) return;
   if (!read.opened) {
-    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk, "友情提醒");
+    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk,
+                                   brenvo::kReminderCaption);
     if (Alive(task)) rg_DaoRuXuanZeAnNiu.SetEnabled(true);
     return;
   }
@@ -362,8 +357,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const
 // ---- the import --------------------------------------------------------------------
 
 std::string rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuJinDuQingQiu(const std::string& file_key) {
-  return rg_FaSongQingQiu("type=6002&userkey=" + api::EscapeRaw(rg_DengLuXinXi.userkey.Get()) +
-                          "&user_filekey=" + api::EscapeRaw(file_key));
+  return rg_FaSongQingQiu(api::ImportProgressBody(file_key));
 }
 
 bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::WaitBetweenPolls(const Task& task) {

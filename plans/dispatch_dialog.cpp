@@ -2,12 +2,13 @@
 
 #include <utility>
 
-#include "plans/new_plan_dialog.h"
 #include "plans/plan_common.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/definition_texts.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
+#include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
 
@@ -24,13 +25,6 @@ constexpr char kSteps[] =
     "1.选择需要派发号码的任务计划表.\r\n2.选择派发号码的库分组。\r\n3.接受号码的人员分组下人员，填写派发号码数量\r\n4."
     "点击派发号码，派发完毕,流程结束，手机APP即可查看。";
 constexpr int32_t kColumnCount = 6;
-
-std::string Merchant() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
-
-plat::ui::SuperButton::Colors WhiteOn(plat::ui::Color normal, plat::ui::Color hot, plat::ui::Color focused) {
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
-  return {white, normal, white, hot, white, focused};
-}
 
 struct ListItem {
   std::string text;
@@ -70,13 +64,13 @@ void rg_ChuangKou_PaFaHaoMa::Layout() {
   Place(rg_RenYuanLieBiao, 4, 53, 468, 392, &rg_RenYuanKuang);  // 105
   rg_YiChuRenYuanAnNiu.SetText("移除人员");
   rg_YiChuRenYuanAnNiu.SetToolTip("移除不需要派发号码的人员");
-  rg_YiChuRenYuanAnNiu.SetColors(WhiteOn(Rgb(255, 128, 64), Rgb(128, 64, 0), Rgb(255, 128, 0)));
+  rg_YiChuRenYuanAnNiu.SetColors(brenvo::ButtonColors(Rgb(255, 128, 64), Rgb(128, 64, 0), Rgb(255, 128, 0)));
   Place(rg_YiChuRenYuanAnNiu, 411, 21, 60, 28, &rg_RenYuanKuang);  // 106
   rg_TongJiKuang.SetLineStyle(3);
   Place(rg_TongJiKuang, 4, 449, 468, 32, &rg_RenYuanKuang);  // 107
   rg_LiJiPaFaAnNiu.SetText("立即派发");
   rg_LiJiPaFaAnNiu.SetToolTip("立即给人员派发号码");
-  rg_LiJiPaFaAnNiu.SetColors(WhiteOn(Rgb(0, 128, 255), Rgb(0, 121, 242), Rgb(0, 128, 255)));
+  rg_LiJiPaFaAnNiu.SetColors(brenvo::ButtonColors(Rgb(0, 128, 255), Rgb(0, 121, 242), Rgb(0, 128, 255)));
   Place(rg_LiJiPaFaAnNiu, 404, 4, 60, 23, &rg_TongJiKuang);  // 108
   rg_KuHaoMaShuBiaoQian.SetText("库号码数：");
   rg_KuHaoMaShuBiaoQian.SetAlignment(plat::ui::Label::kCentre);
@@ -119,11 +113,11 @@ void rg_ChuangKou_PaFaHaoMa::Layout() {
   Place(rg_JiHuaLieBiao, 6, 21, 180, 456, &rg_JiHuaKuang);  // 122
   rg_ShuaXinAnNiu.SetText("刷新数据");
   rg_ShuaXinAnNiu.SetToolTip("将下列列表刷新");
-  rg_ShuaXinAnNiu.SetColors(WhiteOn(Rgb(128, 128, 128), Rgb(192, 192, 192), Rgb(128, 128, 64)));
+  rg_ShuaXinAnNiu.SetColors(brenvo::ButtonColors(Rgb(128, 128, 128), Rgb(192, 192, 192), Rgb(128, 128, 64)));
   Place(rg_ShuaXinAnNiu, 698, 34, 72, 32, &rg_ZongKuang);  // 123
   rg_GuanBiAnNiu.SetText("关 闭");
   rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
-  rg_GuanBiAnNiu.SetColors(WhiteOn(Rgb(128, 128, 128), Rgb(96, 96, 96), Rgb(128, 128, 128)));
+  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(Rgb(128, 128, 128), Rgb(96, 96, 96), Rgb(128, 128, 128)));
   Place(rg_GuanBiAnNiu, 774, 34, 72, 32, &rg_ZongKuang);  // 124
   rg_LiuChengKuang.SetText("号码派发流程：");
   Place(rg_LiuChengKuang, 8, 10, 536, 80, &rg_ZongKuang);  // 125
@@ -199,15 +193,13 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiJiHuaLieBiao(const Task& task) { LoadList(
 void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiFenLeiLieBiao(const Task& task) { LoadList(task, false); }
 
 void rg_ChuangKou_PaFaHaoMa::LoadList(const Task& task, bool plans) {
-  const api::Result r = api::Query(plans ? "t_callplan" : "t_numberType", "*", "agentid=\"" + Merchant() + "\"",
+  const api::Result r = api::Query(plans ? "t_callplan" : "t_numberType", "*", api::MerchantCondition(),
                                    plans ? "" : "creationtime Desc");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
   std::vector<ListItem> items;
-  items.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  items.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     const std::string id = row.Member(plans ? "kid" : "tid").Text();
     const std::string n = plans ? rg_HuoQuJiHuaRenShu(id) : rg_HuoQuKongXianHaoMaShu(id);
     items.push_back({row.Member("names").Text() + "(" + n + ")", api::ParseId(id)});
@@ -223,19 +215,19 @@ void rg_ChuangKou_PaFaHaoMa::LoadList(const Task& task, bool plans) {
     }
     (plans ? plans_loaded_ : categories_loaded_) = true;
   });
-  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 std::string rg_ChuangKou_PaFaHaoMa::rg_HuoQuKongXianHaoMaShu(const std::string& tid) {
-  return api::CountText(api::Query("t_numberlist", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and tid=\"" + api::Literal(tid) +
-                                       "\"  and status=\"0\""));
+  return api::CountText(api::Query(
+      "t_numberlist", "COUNT(*)",
+      api::MerchantCondition() + "  and " + api::Equals("tid", tid) + "  and " + api::Equals("status", "0")));
 }
 
 std::string rg_ChuangKou_PaFaHaoMa::rg_HuoQuYiPaFaShu(const std::string& uid, const std::string& kid) {
   return api::CountText(api::Query("t_call_umberlist", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and (user_uid=\"" + api::Literal(uid) +
-                                       "\" and plan_hid=\"" + api::Literal(kid) + "\")"));
+                                   api::MerchantCondition() + "  and (" + api::Equals("user_uid", uid) + " and " +
+                                       api::Equals("plan_hid", kid) + ")"));
 }
 
 std::optional<int32_t> rg_ChuangKou_PaFaHaoMa::SelectedId(const plat::ui::CheckListBox& list,
@@ -248,13 +240,10 @@ std::optional<int32_t> rg_ChuangKou_PaFaHaoMa::SelectedId(const plat::ui::CheckL
 void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiPaFaRenYuan(int32_t kid) {
   const std::string plan = std::to_string(kid);
   const api::Result r =
-      api::Query("callplanlist_vi", "*", "agentid=\"" + Merchant() + "\" and kid=\"" + plan + "\"");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+      api::Query("callplanlist_vi", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid));
   rg_RenYuanLieBiao.rg_QingKongLieBiao();
   rows_plan_ = kid;
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
     const std::string uid = row.Member("uid").Text();
     const std::string dispatched = rg_HuoQuYiPaFaShu(uid, plan);
     const int32_t at = rg_RenYuanLieBiao.rg_TianJiaHang("");
@@ -265,7 +254,7 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiPaFaRenYuan(int32_t kid) {
     rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(at, 3, dispatched);
     rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(at, 5, "待派发");
   }
-  if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaXuanZeBianHua(plat::Object* sender) {
@@ -334,7 +323,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaDanJi(plat::Object* sender) {
   } else if (sender == &rg_YiChuRenYuanAnNiu) {
     const int32_t selected = rg_RenYuanLieBiao.rg_QuXuanZhongHang();
     if (selected < 0) {
-      rg_XinXiKuang("请先选择下列表中的人员", plat::ui::kMbOk, kPlanCaption);
+      rg_XinXiKuang("请先选择下列表中的人员", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
     // The list deletes no single row: the others are written back in order.
@@ -361,7 +350,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaDanJi(plat::Object* sender) {
 void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   const int32_t rows = rg_RenYuanLieBiao.rg_QuHangShu();
   if (!rg_RenYuanLieBiao.HasNative() || rows == 0) {
-    rg_XinXiKuang("没有需要派发的人员信息", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("没有需要派发的人员信息", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   // The demand of the rows as they are now, against the free count as the server has it now.
@@ -370,20 +359,19 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   const std::optional<int32_t> tid = SelectedId(rg_FenLeiLieBiao, category_ids_);
   int64_t free = 0;
   if (tid) {
-    const std::string text = std::to_string(*tid);
-    const api::Result r =
-        api::Query("t_numberlist", "COUNT(*)",
-                   "agentid=\"" + Merchant() + "\"  and tid=\"" + text + "\"  and status=\"0\"");
+    const api::Result r = api::Query(
+        "t_numberlist", "COUNT(*)",
+        api::MerchantCondition() + "  and " + api::Equals("tid", *tid) + "  and " + api::Equals("status", "0"));
     const int32_t count = api::ParseCount(api::CountText(r));
     if (!r.Ok() || count < 0) {
-      rg_XinXiKuang(r.Ok() ? std::string(api::kNoConnection) : r.Message(), plat::ui::kMbOk, kPlanCaption);
+      rg_XinXiKuang(r.Ok() ? std::string(api::kNoConnection) : r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
       return;
     }
     free = count;
     rg_KuHaoMaShu.SetText(std::to_string(count));
   }
   if (demand > free) {
-    rg_XinXiKuang("需要派发的数量超过了号码库的数量,请纠正！", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("需要派发的数量超过了号码库的数量,请纠正！", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   // The plan shown selected, when the rows are its staff.
@@ -392,10 +380,11 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   rg_PaFaJiHuaID = kid ? std::to_string(*kid) : std::string();
   rg_PaFaFenLeiID = tid ? std::to_string(*tid) : std::string();
   if (rg_PaFaFenLeiID.empty() || rg_PaFaJiHuaID.empty()) {
-    rg_XinXiKuang("库分组或任务计划分组未选择,请先选择", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("库分组或任务计划分组未选择,请先选择", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
-  if (rg_XinXiKuang("是否派发号码给上述列表中的人员？", plat::ui::kMbYesNo, kPlanCaption) != plat::ui::kIdYes) return;
+  if (rg_XinXiKuang("是否派发号码给上述列表中的人员？", plat::ui::kMbYesNo, brenvo::kTipCaption) != plat::ui::kIdYes)
+    return;
   if (!HasNative()) return;
 
   RunOrder order;
@@ -435,8 +424,7 @@ void rg_ChuangKou_PaFaHaoMa::SetRunControls(bool enabled) {
 
 std::string rg_ChuangKou_PaFaHaoMa::DispatchBody(const std::string& plan, const std::string& uid,
                                                  const std::string& category, const std::string& quantity) {
-  return "type=7001&userkey=" + api::EscapeRaw(rg_DengLuXinXi.userkey.Get()) + "&plan_hid=" + api::EscapeRaw(plan) +
-         "&user_id=" + api::EscapeRaw(uid) + "&tid=" + api::EscapeRaw(category) + "&num=" + api::EscapeRaw(quantity);
+  return api::DispatchBody(plan, uid, category, quantity);
 }
 
 std::string rg_ChuangKou_PaFaHaoMa::RunReport(const RunOutcome& outcome) {
@@ -472,7 +460,7 @@ void rg_ChuangKou_PaFaHaoMa::rg_ZhiXingPaFa(const Task& task) {
     if (!loads_.Fill(task, [&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, status); })) return;
   }
   loads_.Fill(task, [&] {
-    rg_XinXiKuang(RunReport(outcome), plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang(RunReport(outcome), plat::ui::kMbOk, brenvo::kTipCaption);
     if (!loads_.IsCurrent(task.load_tag) || !HasNative()) return;
     running_ = false;
     SetRunControls(true);

@@ -5,6 +5,7 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 
 namespace rg_com_FaBuXiaoXi {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr const char kStaffTable[] = "t_agent_userlist";
 constexpr const char kMessageTable[] = "t_message";
 constexpr const char kRecipientTable[] = "t_message_send_userlist";
-constexpr const char kCaption[] = "友情提示";
-constexpr const char kNotice[] = "友情提醒";
 constexpr const char kPublished[] = "发布公告成功";
 
 constexpr const char kColumns[] =
@@ -38,10 +37,8 @@ struct MessageRow {
   std::string snaid, bt, nr, creationtime;
 };
 
-std::string MerchantCondition() { return "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\""; }
-
 void Notice(const char* text) {
-  plat::ui::rg_DingShiXinXiKuang(text, plat::ui::kMbOk | plat::ui::kMbIconInformation, kNotice);
+  plat::ui::rg_DingShiXinXiKuang(text, plat::ui::kMbOk | plat::ui::kMbIconInformation, brenvo::kReminderCaption);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -166,13 +163,11 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuLiRenWu(plat::Object* sender, Task* task)
 }
 
 void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiJieShouRenYuan(const Task& task) {
-  const api::Result r = api::Query(kStaffTable, "*", MerchantCondition(), "creationtime ASC");
-  const api::Node rows = r.Rows();
+  const api::Result r = api::Query(kStaffTable, "*", api::MerchantCondition(), "creationtime ASC");
+  const api::ElementRange rows = r.Rows().Elements();
   std::vector<StaffRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  read.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     read.push_back({row.Member("names").Text(), api::ParseId(row.Member("uid").Text())});
   }
   loads_.Fill(task, [&] {
@@ -182,18 +177,16 @@ void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiJieShouRenYuan(const Task& task) {
       if (rg_RenYuanXuanZeKuang.rg_TianJiaXuanXiang(s.names, s.uid.value_or(0)) < 0) break;
       uids_.push_back(s.uid);
     }
-    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   });
 }
 
 void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiXiaoXiLieBiao(const Task& task) {
-  const api::Result r = api::Query(kMessageTable, "*", MerchantCondition(), "creationtime DESC");
-  const api::Node rows = r.Rows();
+  const api::Result r = api::Query(kMessageTable, "*", api::MerchantCondition(), "creationtime DESC");
+  const api::ElementRange rows = r.Rows().Elements();
   std::vector<MessageRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  read.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     read.push_back({row.Member("snaid").Text(), row.Member("bt").Text(), row.Member("nr").Text(),
                     row.Member("creationtime").Text()});
   }
@@ -207,7 +200,7 @@ void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiXiaoXiLieBiao(const Task& task) {
       rg_XiaoXiLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 2, m.nr);
       rg_XiaoXiLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 3, m.creationtime);
     }
-    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   });
 }
 
@@ -247,12 +240,11 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
 
 void rg_ChuangKou_FaBuXiaoXi::rg_FaBuGongGao(const std::string& title, const std::string& content) {
   rg_GongGaoBianHao = rg_GongGaoBianHaoAt(rg_ShiZhong ? rg_ShiZhong() : std::time(nullptr));
-  const std::string value = "\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\",\"" + api::Literal(title) +
-                            "\",\"" + api::Literal(content) + "\",\"" + api::Literal(rg_DengLuXinXi.names.Get()) +
-                            "\",\"" + api::Literal(rg_GongGaoBianHao) + "\"";
+  const std::string value =
+      api::ValueList({rg_DengLuXinXi.agentid.Get(), title, content, rg_DengLuXinXi.names.Get(), rg_GongGaoBianHao});
   const api::Result r = api::Insert(kMessageTable, "agentid,bt,nr,fabuzhe,snaid", value);
   if (!r.Ok()) {
-    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   rg_BiaoTiKuang.SetText("");
@@ -319,7 +311,7 @@ void rg_ChuangKou_FaBuXiaoXi::rg_FaSongWanCheng(const std::vector<bool>& stored,
       failed.push_back(i < sending_names_.size() ? sending_names_[i] : std::string());
     }
   }
-  rg_XinXiKuang(rg_FaBuJieGuoWenBen(count, failed), plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(rg_FaBuJieGuoWenBen(count, failed), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 void rg_ChuangKou_FaBuXiaoXi::SetButtonsEnabled(bool enabled) {
@@ -330,21 +322,20 @@ void rg_ChuangKou_FaBuXiaoXi::SetButtonsEnabled(bool enabled) {
 
 void rg_ChuangKou_FaBuXiaoXi::rg_ShanChuXiaoXi(const std::string& snaid, const std::string& title) {
   if (rg_XinXiKuang("确定删除公告“" + title + "”及其接收人员吗？", plat::ui::kMbYesNo | plat::ui::kMbIconQuestion,
-                    kCaption) != plat::ui::kIdYes) {
+                    brenvo::kTipCaption) != plat::ui::kIdYes) {
     return;
   }
-  const std::string condition =
-      "snaid=\"" + api::Literal(snaid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string condition = api::Equals("snaid", snaid) + " and " + api::MerchantCondition();
   // The recipients go first, so that a failure never leaves recipients
   // without their announcement.
   const api::Result recipients = api::Delete(kRecipientTable, condition);
   if (!recipients.Ok()) {
-    rg_XinXiKuang("删除接收人员失败：" + recipients.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("删除接收人员失败：" + recipients.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   const api::Result message = api::Delete(kMessageTable, condition);
   if (!message.Ok()) {
-    rg_XinXiKuang("删除公告失败：" + message.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("删除公告失败：" + message.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   rg_ShuaXinXiaoXiLieBiao();
