@@ -136,7 +136,7 @@ rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
 }
 
 // A read still running stops; an import still being uploaded or started finishes that
-// without a box (importing_ goes first); the pool then waits for both.
+// without a box (importing_, after the pool, goes first); the pool then waits for both.
 rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() { loads_.NewShowing(); }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {

@@ -51,9 +51,8 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
 
   // Created: the title, an empty import list, the pool.
   int32_t rg_DaoRuChuShiHua(plat::Object* sender);
-  // Destroying: a running read stops, and a running import stops following its
-  // progress, after the request in flight; a confirmed import is still uploaded
-  // and started.
+  // Destroying: a running read stops, and so does the following of an import's
+  // progress, after the request in flight.
   int32_t rg_DaoRuXiaoHui(plat::Object* sender);
   // The pool's task handler (worker thread): kind 0 reads a spreadsheet, kind 1 imports.
   int32_t rg_DaoRuRenWuChuLi(plat::Object* sender, Task* task);
