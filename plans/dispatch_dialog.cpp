@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kPlanList = 0;
 constexpr int kCategoryList = 1;
-constexpr int kRun = 2;
 
 constexpr char kColumns[] =
     "0\n-1\n0\n50\nuid\n0\n-1\n0\n100\n人员名称\n0\n-1\n0\n100\n所属分组\n0\n-1\n0\n60\n已派发\n0\n-1\n0\n60\n数量\n0\n-"
@@ -143,7 +142,6 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaChuShiHua(plat::Object*) {
   rows_plan_.reset();
   plans_loaded_ = false;
   categories_loaded_ = false;
-  running_ = false;
   // Every opening starts with nothing chosen: only what the lists show counts.
   rg_PaFaJiHuaID.clear();
   rg_PaFaFenLeiID.clear();
@@ -156,9 +154,8 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaChuShiHua(plat::Object*) {
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaXiaoHui(plat::Object*) {
-  // A run stops after the request in flight and tells nothing.
   loads_.NewShowing();
-  running_ = false;
+  dispatching_.Close();
   return 0;
 }
 
@@ -171,7 +168,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaRenWuChuLi(plat::Object* sender, Task* ta
   } else if (record.rg_RenWuLeiXing == 1) {
     rg_JiaZaiFenLeiLieBiao(record);
   } else if (record.rg_RenWuLeiXing == 2) {
-    rg_ZhiXingPaFa(record);
+    brenvo::Job::RunTask(record);  // rg_ZhiXingPaFa
   }
   return 0;
 }
@@ -258,7 +255,7 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiPaFaRenYuan(int32_t kid) {
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaXuanZeBianHua(plat::Object* sender) {
-  if (running_) return 0;
+  if (Running()) return 0;
   if (sender == &rg_JiHuaLieBiao) {
     // Emptying the list reports a change to no item: nothing changes then.
     if (rg_JiHuaLieBiao.SelectedIndex() < 0) return 0;
@@ -294,7 +291,7 @@ int64_t rg_ChuangKou_PaFaHaoMa::Demand() const {
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_SheZhiPaFaShuLiang(plat::Object*) {
-  if (running_) return 0;
+  if (Running()) return 0;
   const std::string quantity = rg_PaFaShuLiangKuang.Text();
   const int32_t selected = rg_RenYuanLieBiao.rg_QuXuanZhongHang();
   if (selected < 0) {
@@ -312,7 +309,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaDanJi(plat::Object* sender) {
     Close();
     return 0;
   }
-  if (running_) return 0;
+  if (Running()) return 0;
   if (sender == &rg_ShuaXinAnNiu) {
     rg_RenYuanLieBiao.rg_QingKongLieBiao();
     rows_plan_.reset();
@@ -395,18 +392,13 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
     order.rows.push_back({rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 0), rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 1),
                           rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 4)});
   }
-  {
-    std::lock_guard lock(order_mutex_);
-    order_ = std::move(order);
-  }
   SetRunControls(false);
   rg_DengDaiKuang.SetVisible(true);
   rg_DengDaiKuang.BringToFront();
-  running_ = true;
   Task task;
   task.rg_RenWuLeiXing = 2;
-  if (loads_.Submit(rg_XianChengChi, task, kRun) == 0) {
-    running_ = false;
+  if (!dispatching_.Start(rg_XianChengChi, task,
+                          [this, order = std::move(order)](brenvo::JobRun& run) { rg_ZhiXingPaFa(run, order); })) {
     SetRunControls(true);
     rg_DengDaiKuang.SetVisible(false);
   }
@@ -422,11 +414,6 @@ void rg_ChuangKou_PaFaHaoMa::SetRunControls(bool enabled) {
   rg_PaFaShuLiangKuang.SetEnabled(enabled);
 }
 
-std::string rg_ChuangKou_PaFaHaoMa::DispatchBody(const std::string& plan, const std::string& uid,
-                                                 const std::string& category, const std::string& quantity) {
-  return api::DispatchBody(plan, uid, category, quantity);
-}
-
 std::string rg_ChuangKou_PaFaHaoMa::RunReport(const RunOutcome& outcome) {
   std::string text = "操作完成!\n派发成功" + std::to_string(outcome.succeeded) + "人,失败" +
                      std::to_string(outcome.failed.size()) + "人。";
@@ -437,32 +424,24 @@ std::string rg_ChuangKou_PaFaHaoMa::RunReport(const RunOutcome& outcome) {
   return text;
 }
 
-void rg_ChuangKou_PaFaHaoMa::rg_ZhiXingPaFa(const Task& task) {
-  RunOrder order;
-  {
-    std::lock_guard lock(order_mutex_);
-    order = std::move(order_);
-    order_ = RunOrder{};
-  }
+void rg_ChuangKou_PaFaHaoMa::rg_ZhiXingPaFa(brenvo::JobRun& run, const RunOrder& order) {
   RunOutcome outcome;
   for (size_t i = 0; i < order.rows.size(); ++i) {
     const int32_t row = static_cast<int32_t>(i);
     const RunRow& r = order.rows[i];
-    // A closed dialog stops the run here: the request in flight was the last.
-    if (!loads_.Fill(task, [&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, "正在派发..."); })) return;
-    const api::Result reply = api::Call(api::kDispatch, DispatchBody(order.plan, r.uid, order.category, r.quantity));
+    if (!run.Progress([&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, "正在派发..."); })) return;
+    const api::Result reply = api::Dispatch(order.plan, r.uid, order.category, r.quantity);
     if (reply.Ok()) {
       ++outcome.succeeded;
     } else {
       outcome.failed.push_back(r.name.empty() ? r.uid : r.name);
     }
     const std::string status = reply.Message();
-    if (!loads_.Fill(task, [&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, status); })) return;
+    if (!run.Progress([&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, status); })) return;
   }
-  loads_.Fill(task, [&] {
+  run.End([&](bool) {
     rg_XinXiKuang(RunReport(outcome), plat::ui::kMbOk, brenvo::kTipCaption);
-    if (!loads_.IsCurrent(task.load_tag) || !HasNative()) return;
-    running_ = false;
+    if (run.Stopped() || !HasNative()) return;
     SetRunControls(true);
     rg_DengDaiKuang.SetVisible(false);
     rg_RenYuanLieBiao.rg_QingKongLieBiao();

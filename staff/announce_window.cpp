@@ -22,11 +22,9 @@ constexpr const char kColumns[] =
     "0\n-1\n0\n100\n内容\n"
     "0\n-1\n0\n150\n创建时间";
 
-// Load lists of the window (shell/load.h); the sending is tracked as one too,
-// so that closing the window cuts it off.
+// Load lists of the window (shell/load.h).
 constexpr int kStaffList = 0;
 constexpr int kMessageList = 1;
-constexpr int kSending = 2;
 
 struct StaffRow {
   std::string names;
@@ -39,19 +37,6 @@ struct MessageRow {
 
 void Notice(const char* text) {
   plat::ui::rg_DingShiXinXiKuang(text, plat::ui::kMbOk | plat::ui::kMbIconInformation, brenvo::kReminderCaption);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find('\n', start);
-    out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -137,6 +122,7 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuShiHuaChuangKou(plat::Object*) {
 
 int32_t rg_ChuangKou_FaBuXiaoXi::rg_XiaoHuiChuangKou(plat::Object*) {
   loads_.NewShowing();
+  sending_.Close();
   return 0;
 }
 
@@ -154,7 +140,7 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuLiRenWu(plat::Object* sender, Task* task)
     rg_JiaZaiJieShouRenYuan(record);
   } else if (sender == &rg_XiaoXiXianChengChi) {
     if (record.rg_RenWuLeiXing == kSendRecipients) {
-      rg_FaSongJieShouRenYuanRenWu(record);
+      brenvo::Job::RunTask(record);  // rg_FaSongJieShouRenYuanRenWu
     } else {
       rg_JiaZaiXiaoXiLieBiao(record);
     }
@@ -266,49 +252,41 @@ void rg_ChuangKou_FaBuXiaoXi::rg_FaBuGongGao(const std::string& title, const std
 void rg_ChuangKou_FaBuXiaoXi::rg_FaSongJieShouRenYuan() {
   Task task;
   task.rg_RenWuLeiXing = kSendRecipients;
-  task.rg_WenBen1 = rg_GongGaoBianHao;
-  for (size_t i = 0; i < rg_JieShouRenYuanLieBiao.size(); ++i) {
-    task.rg_WenBen2 += (i == 0 ? "" : "\n") + rg_JieShouRenYuanLieBiao[i];
-  }
-  task.rg_ZhengShu1 = static_cast<int32_t>(rg_JieShouRenYuanLieBiao.size());
   SetButtonsEnabled(false);
-  sending_.fetch_add(1);
-  if (loads_.Submit(rg_XiaoXiXianChengChi, task, kSending) == 0) {
-    sending_.fetch_sub(1);
-    rg_FaSongWanCheng({}, rg_JieShouRenYuanLieBiao.size());
-  }
+  const bool started =
+      sending_.Start(rg_XiaoXiXianChengChi, task,
+                     [this, snaid = rg_GongGaoBianHao, uids = rg_JieShouRenYuanLieBiao, names = sending_names_](
+                         brenvo::JobRun& run) { rg_FaSongJieShouRenYuanRenWu(run, snaid, uids, names); });
+  if (!started) rg_FaSongWanCheng({}, sending_names_);
 }
 
-void rg_ChuangKou_FaBuXiaoXi::rg_FaSongJieShouRenYuanRenWu(const Task& task) {
-  const std::string agentid = api::Literal(rg_DengLuXinXi.agentid.Get());
-  const std::string snaid = api::Literal(task.rg_WenBen1);
-  std::vector<std::string> uids = Lines(task.rg_WenBen2);
-  uids.resize(static_cast<size_t>(task.rg_ZhengShu1 < 0 ? 0 : task.rg_ZhengShu1));
+void rg_ChuangKou_FaBuXiaoXi::rg_FaSongJieShouRenYuanRenWu(brenvo::JobRun& run, const std::string& snaid_text,
+                                                           const std::vector<std::string>& uids,
+                                                           const std::vector<std::string>& names) {
+  const std::string agentid = rg_DengLuXinXi.agentid.Get();
   std::vector<bool> stored;
   for (const std::string& uid : uids) {
-    // A closed window stops the sending here, after the request in flight.
-    if (!loads_.IsCurrent(task.load_tag)) break;
+    if (run.Stopped()) return;
     if (uid.empty()) {
       stored.push_back(false);
       continue;
     }
-    const api::Result r =
-        api::Insert(kRecipientTable, "agentid,snaid,uid", "\"" + agentid + "\",\"" + snaid + "\",\"" + uid + "\"");
+    const api::Result r = api::Insert(kRecipientTable, "agentid,snaid,uid", api::ValueList({agentid, snaid_text, uid}));
     stored.push_back(r.Ok());
   }
-  loads_.Fill(task, [&] { rg_FaSongWanCheng(stored, uids.size()); });
-  sending_.fetch_sub(1);
+  run.End([&](bool) { rg_FaSongWanCheng(stored, names); });
 }
 
-void rg_ChuangKou_FaBuXiaoXi::rg_FaSongWanCheng(const std::vector<bool>& stored, size_t total) {
+void rg_ChuangKou_FaBuXiaoXi::rg_FaSongWanCheng(const std::vector<bool>& stored,
+                                                const std::vector<std::string>& names) {
   SetButtonsEnabled(true);
   int32_t count = 0;
   std::vector<std::string> failed;
-  for (size_t i = 0; i < total; ++i) {
+  for (size_t i = 0; i < names.size(); ++i) {
     if (i < stored.size() && stored[i]) {
       ++count;
     } else {
-      failed.push_back(i < sending_names_.size() ? sending_names_[i] : std::string());
+      failed.push_back(names[i]);
     }
   }
   rg_XinXiKuang(rg_FaBuJieGuoWenBen(count, failed), plat::ui::kMbOk, brenvo::kTipCaption);
