@@ -13,6 +13,7 @@
 #include "resources/images.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
@@ -132,7 +133,7 @@ int32_t rg_WoDeZhuChuangKou::rg_DengLuChuangJian(plat::Object*) {
     StartUpdater(updater);
   } else {
     plat::ui::rg_DingShiXinXiKuang("缺少必备的更新应用文件,应用将退出。", plat::ui::kMbOk | plat::ui::kMbIconWarning,
-                                   "友情提醒");
+                                   brenvo::kReminderCaption);
     std::_Exit(0);
   }
 
@@ -208,7 +209,7 @@ int32_t rg_WoDeZhuChuangKou::rg_ChuLiDengLu(plat::Object* sender) {
 
   const api::Result r = api::Login(account, password);
   if (!r.Ok()) {
-    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, "友情提醒");
+    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kReminderCaption);
     return 0;
   }
 

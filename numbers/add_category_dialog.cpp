@@ -3,14 +3,11 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 #include "shell/random_id.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
-
-namespace {
-constexpr const char kCaption[] = "友情提醒";
-}  // namespace
 
 rg_ChuangKou_XinZengHaoMaFenLei::rg_ChuangKou_XinZengHaoMaFenLei() { SetTitle("新增号码分类"); }
 
@@ -43,7 +40,7 @@ int32_t rg_ChuangKou_XinZengHaoMaFenLei::rg_ChuLiAnNiuDanJi(plat::Object* sender
     units += byte >= 0xF0 ? 2 : 1;
   }
   if (units < 2) {
-    plat::ui::rg_DingShiXinXiKuang("请输入分类名称,长度不能低于2个字。", plat::ui::kMbOk, kCaption);
+    plat::ui::rg_DingShiXinXiKuang("请输入分类名称,长度不能低于2个字。", plat::ui::kMbOk, brenvo::kReminderCaption);
     return 0;
   }
   rg_ChaRuHaoMaFenLei();
@@ -53,19 +50,18 @@ int32_t rg_ChuangKou_XinZengHaoMaFenLei::rg_ChuLiAnNiuDanJi(plat::Object* sender
 void rg_ChuangKou_XinZengHaoMaFenLei::rg_ChaRuHaoMaFenLei() {
   const std::string name = rg_FenLeiMingChengBianJiKuang.Text();
   const std::string serial = rg_SuiJiIDBianJiKuang.Text();
-  const std::string value = "\"" + api::Literal(serial) + "\",\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) +
-                            "\",\"" + api::Literal(name) + "\"";
+  const std::string value = api::ValueList({serial, rg_DengLuXinXi.agentid.Get(), name});
   const api::Result r = api::Insert("t_numberType", "serialnumber,agentid,names", value);
   // Every attempt uses up its serial number.
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ShengChengSuiJiID(rg_SuiJiIDBianJiKuang);
   if (r.Ok()) {
     rg_FenLeiMingChengBianJiKuang.SetText("");
-    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kReminderCaption);
     rg_FenZuXuShuaXin.Set();
     return;
   }
   // A refusal keeps the typed name and stays on screen until it is read.
-  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
 }
 
 }  // namespace rg_com_HaoMaKuBuJuLei

@@ -17,6 +17,7 @@
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/api/transport.h"
+#include "shell/boxes.h"
 #include "shell/main_window_link.h"
 #include "shell/md5.h"
 #include "shell/pictures.h"
@@ -28,7 +29,6 @@ namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
 
 namespace {
 
-constexpr const char kCaption[] = "友情提示";
 constexpr const char kFilter[] = "excel2010(*.xlsx)|*.xlsx|excel2003(*.xls)|*.xls";
 constexpr const char kParts[] =
     "110\n0\n-1\n号码数量：\n\n100\n0\n-1\n\n\n5000\n0\n-1\n提示：最大支持单次导入10万个号码资源。\n\n5000\n0\n-1\n\n";
@@ -37,11 +37,7 @@ constexpr const char kWriteFailed[] = "预处理文件出现问题,请重试！"
 
 constexpr int32_t kRead = 0;
 constexpr int32_t kImport = 1;
-
-plat::ui::Form* MainForm() {
-  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
-  return link != nullptr ? link->MainWindow() : nullptr;
-}
+constexpr int kSheet = 0;  // the dialog's one load list: the spreadsheet read
 
 // A folder that exists (made when missing) and that this user may write into.
 bool UsableFolder(const std::string& folder) {
@@ -134,19 +130,13 @@ rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
       this, target_.get());
 }
 
-rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() {
-  // A read or the polling of an import still running stops (an import still being
-  // uploaded or started finishes that, without a box); the pool then waits for it.
-  ending_.store(true);
-  showing_.fetch_add(1);
-  std::lock_guard lock(mutex_);
-  wake_.notify_all();
-}
+// A read still running stops; an import still being uploaded or started finishes that
+// without a box (importing_, after the pool, goes first); the pool then waits for both.
+rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() { loads_.NewShowing(); }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
   Created.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuChuShiHua>(this, target_.get());
   Destroying.BindMethod<&rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuXiaoHui>(this, target_.get());
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
 
   rg_DaoRuLuJingBiaoQian.SetText("文件路径：");
   Place(rg_DaoRuLuJingBiaoQian, 11, 12, 60, 32);  // 101
@@ -175,8 +165,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
   Place(rg_DaoRuHangShuXianShi, 56, 20, 160, 25, &rg_DaoRuFenZuKuang);  // 106
   rg_LiJiRuKuAnNiu.SetText("立即入库");
   rg_LiJiRuKuAnNiu.SetStyle(1);
-  rg_LiJiRuKuAnNiu.SetColors(
-      {white, plat::ui::Rgb(0, 185, 0), white, plat::ui::Rgb(0, 147, 0), white, plat::ui::Rgb(0, 185, 0)});
+  rg_LiJiRuKuAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(0, 185, 0), plat::ui::Rgb(0, 147, 0)));
   rg_LiJiRuKuAnNiu.SetToolTip("立即入库");
   const plat::ui::Image import = brenvo::ResourcePicture(524);
   rg_LiJiRuKuAnNiu.SetImages(import, import, import);
@@ -185,7 +174,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
   rg_DaoRuQingKongAnNiu.SetText("清空");
   rg_DaoRuQingKongAnNiu.SetStyle(1);
   rg_DaoRuQingKongAnNiu.SetColors(
-      {white, plat::ui::Rgb(128, 128, 128), white, plat::ui::Rgb(96, 96, 96), white, plat::ui::Rgb(192, 192, 192)});
+      brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(96, 96, 96), plat::ui::Rgb(192, 192, 192)));
   rg_DaoRuQingKongAnNiu.SetToolTip("清空列表与文件");
   const plat::ui::Image clear = brenvo::ResourcePicture(510);
   rg_DaoRuQingKongAnNiu.SetImages(clear, clear, clear);
@@ -210,49 +199,27 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Layout() {
 
 int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuChuShiHua(plat::Object*) {
   SetTitle(" 号码分类 ->导入号码 ");
-  showing_.fetch_add(1);
+  loads_.NewShowing();
   rg_DaoRuHaoMaLieBiao.Set({});
   rg_DaoRuXianChengChi.Start();
   return 0;
 }
 
 int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuXiaoHui(plat::Object*) {
-  // Confirmed imports not taken by their task yet stay queued: they go through.
-  showing_.fetch_add(1);
-  std::lock_guard lock(mutex_);
-  wake_.notify_all();
+  loads_.NewShowing();
+  importing_.Close();
   return 0;
-}
-
-void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::SubmitTask(int32_t kind) {
-  Task task;
-  task.rg_RenWuLeiXing = kind;
-  task.rg_ZhengShu1 = showing_.load();
-  running_.fetch_add(1);
-  if (rg_DaoRuXianChengChi.rg_TiJiaoRenWu(task) != 1) {
-    running_.fetch_sub(1);
-    if (kind == kImport) {
-      std::lock_guard lock(mutex_);
-      if (!jobs_.empty()) jobs_.pop_back();  // the job this task would have taken
-    }
-    rg_DaoRuXuanZeAnNiu.SetEnabled(true);
-    rg_LiJiRuKuAnNiu.SetEnabled(true);
-    rg_DaoRuQingKongAnNiu.SetEnabled(true);
-  }
 }
 
 int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuRenWuChuLi(plat::Object* sender, Task* task) {
   if (sender != &rg_DaoRuXianChengChi || task == nullptr) return 0;
   Task record;
   record.CopyMembers(*task);
-  struct Running {
-    std::atomic<int32_t>& count;
-    ~Running() { count.fetch_sub(1); }
-  } running{running_};
   if (record.rg_RenWuLeiXing == kRead) {
     rg_XuanZeDuQuBiaoGe(record);
+    reading_.fetch_sub(1);
   } else if (record.rg_RenWuLeiXing == kImport) {
-    rg_HaoMaRuKu(record);
+    brenvo::Job::RunTask(record);  // rg_HaoMaRuKu
   }
   return 0;
 }
@@ -261,7 +228,13 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
   if (sender == &rg_DaoRuXuanZeAnNiu) {
     // One read or import at a time: the choose button waits for the task to end.
     rg_DaoRuXuanZeAnNiu.SetEnabled(false);
-    SubmitTask(kRead);
+    Task task;
+    task.rg_RenWuLeiXing = kRead;
+    reading_.fetch_add(1);
+    if (loads_.Submit(rg_DaoRuXianChengChi, task, kSheet) != 1) {
+      reading_.fetch_sub(1);
+      EnableButtons();
+    }
   } else if (sender == &rg_DaoRuQingKongAnNiu) {
     rg_DaoRuLuJingKuang.SetText("");
     rg_DaoRuZhuangTaiBiaoQian.SetText("等待选择号码文件");
@@ -272,39 +245,26 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
   } else if (sender == &rg_LiJiRuKuAnNiu) {
     const int32_t n = plat::ui::ReadLeadingInt(rg_DaoRuYouXiaoShuXianShi.Text());
     if (n >= 100000) {
-      rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
-    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(ImportJob{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(),
-                                CategoryName(rg_DangQianHaoMaFenLeiMing.Get()), n});
-    }
+    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk) return 0;
+    ImportOrder order{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(),
+                      CategoryName(rg_DangQianHaoMaFenLeiMing.Get()), n};
     rg_DaoRuQingKongAnNiu.SetEnabled(false);
     rg_LiJiRuKuAnNiu.SetEnabled(false);
     rg_DaoRuXuanZeAnNiu.SetEnabled(false);
-    SubmitTask(kImport);
+    Task task;
+    task.rg_RenWuLeiXing = kImport;
+    const bool started =
+        importing_.Start(rg_DaoRuXianChengChi, task,
+                         [this, order = std::move(order)](brenvo::JobRun& run) mutable { rg_HaoMaRuKu(run, order); });
+    if (!started) EnableButtons();
   }
   return 0;
 }
 
-void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::Tell(const Task& task, const std::string& text) {
-  if (!Alive(task)) return;
-  rg_XinXiKuang(text, plat::ui::kMbOk, kCaption);
-}
-
-void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ImportFailed(const Task& task, const ImportJob& job, const std::string& text) {
-  if (Alive(task)) {
-    Tell(task, text);
-    EnableButtons(task);
-  } else if (!ending_.load()) {
-    plat::ui::MessageBoxFor(MainForm(), "号码未能导入“" + job.category + "”：" + text, plat::ui::kMbOk, kCaption);
-  }
-}
-
-void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::EnableButtons(const Task& task) {
-  if (!Alive(task)) return;
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::EnableButtons() {
   rg_LiJiRuKuAnNiu.SetEnabled(true);
   rg_DaoRuQingKongAnNiu.SetEnabled(true);
   rg_DaoRuXuanZeAnNiu.SetEnabled(true);
@@ -314,92 +274,100 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::EnableButtons(const Task& task) {
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_XuanZeDuQuBiaoGe(const Task& task) {
   std::string path;
-  const int32_t chosen = plat::ui::OpenFileDialogFor(MainForm(), path, kFilter);
-  if (!Alive(task)) return;
+  const int32_t chosen = plat::ui::OpenFileDialogFor(brenvo::MainWindowForm(), path, kFilter);
   if (chosen != 1) {
-    rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+    loads_.Fill(task, [&] { rg_DaoRuXuanZeAnNiu.SetEnabled(true); });
     return;
   }
-  rg_DaoRuQingKongAnNiu.SetEnabled(false);
-  rg_LiJiRuKuAnNiu.SetEnabled(false);
-  rg_DaoRuXuanZeAnNiu.SetEnabled(false);
-  rg_DaoRuZhuangTaiBiaoQian.SetText("正在获取文件内容。。。 ");
-  rg_DaoRuLuJingKuang.SetText(path);
-  ReadSpreadsheet(task, path);
+  const bool reading = loads_.Fill(task, [&] {
+    rg_DaoRuQingKongAnNiu.SetEnabled(false);
+    rg_LiJiRuKuAnNiu.SetEnabled(false);
+    rg_DaoRuXuanZeAnNiu.SetEnabled(false);
+    rg_DaoRuZhuangTaiBiaoQian.SetText("正在获取文件内容。。。 ");
+    rg_DaoRuLuJingKuang.SetText(path);
+  });
+  if (reading) ReadSpreadsheet(task, path);
 }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const std::string& path) {
   auto shown = std::chrono::steady_clock::now();
   SheetItems read = ReadSheetItems(path, [&](long row, size_t items) {
-    if (!Alive(task)) return false;
+    if (!loads_.IsCurrent(task.load_tag)) return false;
     // The counts follow the reading a few times a second, not at every row.
     const auto now = std::chrono::steady_clock::now();
     if (now - shown < std::chrono::milliseconds(100)) return true;
     shown = now;
     const std::string count = std::to_string(items);
-    rg_DaoRuZhuangTaiBiaoQian.SetText("正在分析文件内容.." + std::to_string(row));
-    rg_DaoRuYouXiaoShuXianShi.SetText(count);
-    rg_DaoRuHangShuXianShi.SetText(count);
+    loads_.Fill(task, [&] {
+      rg_DaoRuZhuangTaiBiaoQian.SetText("正在分析文件内容.." + std::to_string(row));
+      rg_DaoRuYouXiaoShuXianShi.SetText(count);
+      rg_DaoRuHangShuXianShi.SetText(count);
+    });
     return true;
   });
-  if (!Alive(task)) return;
+  if (!loads_.IsCurrent(task.load_tag)) return;
   if (!read.opened) {
-    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk, "友情提醒");
-    if (Alive(task)) rg_DaoRuXuanZeAnNiu.SetEnabled(true);
+    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk, brenvo::kReminderCaption);
+    loads_.Fill(task, [&] { rg_DaoRuXuanZeAnNiu.SetEnabled(true); });
     return;
   }
   const std::string count = std::to_string(read.items.size());
   const std::string status = ReadDoneText(read);
-  rg_DaoRuHaoMaLieBiao.Set(std::move(read.items));
-  rg_DaoRuYouXiaoShuXianShi.SetText(count);
-  rg_DaoRuHangShuXianShi.SetText(count);
-  rg_DaoRuZhuangTaiBiaoQian.SetText(status);
-  // The line may be longer than the label: the whole of it shows as its tip.
-  rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
-  EnableButtons(task);
+  loads_.Fill(task, [&] {
+    rg_DaoRuHaoMaLieBiao.Set(std::move(read.items));
+    rg_DaoRuYouXiaoShuXianShi.SetText(count);
+    rg_DaoRuHangShuXianShi.SetText(count);
+    rg_DaoRuZhuangTaiBiaoQian.SetText(status);
+    // The line may be longer than the label: the whole of it shows as its tip.
+    rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
+    EnableButtons();
+  });
 }
 
 // ---- the import --------------------------------------------------------------------
 
 std::string rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuJinDuQingQiu(const std::string& file_key) {
-  return rg_FaSongQingQiu("type=6002&userkey=" + api::EscapeRaw(rg_DengLuXinXi.userkey.Get()) +
-                          "&user_filekey=" + api::EscapeRaw(file_key));
+  return rg_FaSongQingQiu(api::ImportProgressBody(file_key));
 }
 
-bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::WaitBetweenPolls(const Task& task) {
-  std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(poll_interval_ms_.load()), [&] { return !Alive(task); });
-  return Alive(task);
-}
-
-void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
-  // A confirmed import is uploaded and started whether or not the dialog is still
-  // shown; the status line follows it only while it is.
-  std::optional<ImportJob> job;
-  {
-    std::lock_guard lock(mutex_);
-    if (!jobs_.empty()) {
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(brenvo::JobRun& run, ImportOrder& order) {
+  ImportEnd end;
+  std::string key;
+  if (UploadAndStart(run, order, key, end)) {
+    end.started = true;
+    // The server imports on its own from here; its progress is followed while the
+    // dialog is shown.
+    FollowProgress(run, key, end);
+  }
+  run.End([&](bool shown) {
+    if (shown) {
+      if (end.failed) rg_XinXiKuang(end.text, plat::ui::kMbOk, brenvo::kTipCaption);
+      EnableButtons();
+    } else if (end.failed && !end.started) {
+      brenvo::MainWindowBox("号码未能导入“" + order.category + "”：" + end.text, plat::ui::kMbOk,
+                              brenvo::kTipCaption);
     }
-  }
-  if (!job) return;
-  auto status = [&](const std::string& text) {
-    if (Alive(task)) rg_DaoRuZhuangTaiBiaoQian.SetText(text);
+  });
+}
+
+bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::UploadAndStart(brenvo::JobRun& run, ImportOrder& order, std::string& key,
+                                                        ImportEnd& end) {
+  auto status = [&](const std::string& text) { run.Progress([&] { rg_DaoRuZhuangTaiBiaoQian.SetText(text); }); };
+  auto fail = [&](const std::string& text) {
+    end.failed = true;
+    end.text = text;
+    return false;
   };
-  if (Alive(task)) rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
-  status(job->count > 10000 ? "导入的文件过大,正在预处理文件,请耐心等待.." : "正在预处理文件,请耐心等待..");
-  const std::string bytes = UploadFileBytes(job->items);
-  job->items.clear();
-  if (bytes.size() > kMaxUploadBytes) {
-    ImportFailed(task, *job, "号码文件超过64MB,无法上传,请分成几个文件导入。");
-    return;
-  }
+  run.Progress([&] { rg_DaoRuZhuangTaiBiaoQian.SetToolTip(""); });
+  status(order.count > 10000 ? "导入的文件过大,正在预处理文件,请耐心等待.." : "正在预处理文件,请耐心等待..");
+  const std::string bytes = UploadFileBytes(order.items);
+  order.items.clear();
+  if (bytes.size() > kMaxUploadBytes) return fail("号码文件超过64MB,无法上传,请分成几个文件导入。");
 
   // The file holds customers' names and phones: only the user may read it, and it
   // goes as soon as it is sent.
   const std::string folder = UploadFolder();
-  std::string name = program::rg_JiSuanMD5(plat::text::ToGbk(job->path));
+  std::string name = program::rg_JiSuanMD5(plat::text::ToGbk(order.path));
   if (name.empty()) name = "D41D8CD98F00B204E9800998ECF8427E";  // the digest of no bytes
   const std::string file = folder + name + ".txt";
   std::string sent;
@@ -407,8 +375,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
   if (!written) {
     if (!folder.empty()) ::unlink(file.c_str());
     status(kWriteFailed);
-    ImportFailed(task, *job, kWriteFailed);
-    return;
+    return fail(kWriteFailed);
   }
   status("文件预处理成功,开始入库...");
   const std::vector<std::string> headers = {"fy-type:txt;" + UploadSizeText(sent.size()),
@@ -416,65 +383,52 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(const Task& task) {
   const std::string reply = api::PostToServer(sent, headers);
   ::unlink(file.c_str());
   const api::Result up = api::ReadResult("up", reply);
-  if (!up.Ok()) {
-    ImportFailed(task, *job, up.Message());
-    return;
-  }
-  const std::string key = up.msg;
+  if (!up.Ok()) return fail(up.Message());
+  key = up.msg;
   rg_ShangChuanWenJianHao = key;
   const auto parts = SplitFileKey(key);
-  if (!parts) {
-    ImportFailed(task, *job, "未知错误,请重试!");
-    return;
-  }
+  if (!parts) return fail("未知错误,请重试!");
 
-  const api::Result start = api::Call(api::kImportStart, "type=6001&userkey=" + api::EscapeRaw(parts->first) +
-                                                             "&filekey=" + api::EscapeRaw(parts->second) +
-                                                             "&tid=" + api::EscapeRaw(job->tid));
-  if (!start.Ok()) {
-    ImportFailed(task, *job, start.Message());
-    return;
-  }
-  // The server imports on its own from here; its progress is followed while the dialog
-  // is shown.
-  if (!Alive(task)) return;
+  const api::Result start = api::ImportStart(parts->first, parts->second, order.tid);
+  if (!start.Ok()) return fail(start.Message());
+  return true;
+}
 
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::FollowProgress(brenvo::JobRun& run, const std::string& key, ImportEnd& end) {
+  auto fail = [&](const std::string& text) {
+    end.failed = true;
+    end.text = text;
+  };
   int64_t last_done = -1;
   int32_t unmoved = 0;
-  for (;;) {
+  while (!run.Stopped()) {
     const api::Result r = api::ReadResult(std::to_string(api::kImportProgress), rg_DaoRuJinDuQingQiu(key));
-    if (!Alive(task)) return;
-    if (!r.Ok()) {
-      Tell(task, r.Message());
-      break;
-    }
+    if (run.Stopped()) return;
+    if (!r.Ok()) return fail(r.Message());
     const api::Node progress = r.Object();
-    if (!progress.IsObject()) {
-      Tell(task, r.msg.empty() ? "服务器没有返回导入进度,请稍后查看号码库。" : r.msg);
-      break;
-    }
+    if (!progress.IsObject()) return fail(r.msg.empty() ? "服务器没有返回导入进度,请稍后查看号码库。" : r.msg);
     const int32_t total = plat::ui::ReadLeadingInt(progress.Member("data_zjd").Text());
     const int32_t done = plat::ui::ReadLeadingInt(progress.Member("data_dqjd").Text());
     if (done >= total) {
       const std::string status = "所有数据导入完成！" + r.msg;
-      rg_DaoRuZhuangTaiBiaoQian.SetText(status);
-      rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
-      break;
+      run.Progress([&] {
+        rg_DaoRuZhuangTaiBiaoQian.SetText(status);
+        rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
+      });
+      return;
     }
-    rg_DaoRuZhuangTaiBiaoQian.SetText("正在处理这些数据,请耐心等候," + std::to_string(total) + "/" +
-                                      std::to_string(done));
+    run.Progress([&] {
+      rg_DaoRuZhuangTaiBiaoQian.SetText("正在处理这些数据,请耐心等候," + std::to_string(total) + "/" +
+                                        std::to_string(done));
+    });
     if (done == last_done) {
-      if (++unmoved >= stall_polls_.load()) {
-        Tell(task, "服务器长时间没有导入进展,已停止查询进度,请稍后查看号码库。");
-        break;
-      }
+      if (++unmoved >= stall_polls_.load()) return fail("服务器长时间没有导入进展,已停止查询进度,请稍后查看号码库。");
     } else {
       last_done = done;
       unmoved = 0;
     }
-    if (!WaitBetweenPolls(task)) return;
+    if (!run.Wait(std::chrono::milliseconds(poll_interval_ms_.load()))) return;
   }
-  EnableButtons(task);
 }
 
 }  // namespace rg_com_HaoMaKuBuJuLei

@@ -7,17 +7,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/window.h"
+#include "shell/job.h"
+#include "shell/load.h"
 #include "shell/pool.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
@@ -36,6 +34,15 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   // The largest upload the server takes.
   static constexpr uint64_t kMaxUploadBytes = uint64_t{64} << 20;
 
+  // What "立即入库" hands to the import, taken when the question is answered.
+  struct ImportOrder {
+    std::vector<std::string> items;
+    std::string path;      // the spreadsheet path as the path box showed it
+    std::string tid;       // the number page's category
+    std::string category;  // its name, for a box after the dialog has closed
+    int32_t count = 0;     // the valid count as the dialog showed it
+  };
+
   rg_ChuangKou_DaoRuHaoMaDuiHuaKuang();
   ~rg_ChuangKou_DaoRuHaoMaDuiHuaKuang() override;
   int DesignWidth() const override { return 532; }
@@ -44,7 +51,7 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
 
   // Created: the title, an empty import list, the pool.
   int32_t rg_DaoRuChuShiHua(plat::Object* sender);
-  // Destroying: a running read stops, and a running import stops following its
+  // Destroying: a running read stops, and so does the following of an import's
   // progress, after the request in flight.
   int32_t rg_DaoRuXiaoHui(plat::Object* sender);
   // The pool's task handler (worker thread): kind 0 reads a spreadsheet, kind 1 imports.
@@ -57,7 +64,7 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   // Reads the spreadsheet at path into the import list (worker thread).
   void ReadSpreadsheet(const Task& task, const std::string& path);
   // Worker side of kind 1: writes and uploads the file, starts the import, polls.
-  void rg_HaoMaRuKu(const Task& task);
+  void rg_HaoMaRuKu(brenvo::JobRun& run, ImportOrder& order);
   // The 6002 progress request of one import; the reply text.
   static std::string rg_DaoRuJinDuQingQiu(const std::string& file_key);
 
@@ -67,7 +74,7 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   void SetStallPolls(int32_t polls) { stall_polls_.store(polls); }
 
   // True while a read or an import of this dialog runs (any thread).
-  bool Busy() const { return running_.load() > 0; }
+  bool Busy() const { return reading_.load() > 0 || importing_.Busy(); }
 
   plat::ui::Label rg_DaoRuLuJingBiaoQian;
   plat::ui::EditBox rg_DaoRuLuJingKuang;
@@ -83,38 +90,33 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   plat::ui::StatusBar rg_DaoRuZhuangTaiTiao;
 
  private:
-  // What "立即入库" hands to the import, taken when the question is answered.
-  struct ImportJob {
-    std::vector<std::string> items;
-    std::string path;      // the spreadsheet path as the path box showed it
-    std::string tid;       // the number page's category
-    std::string category;  // its name, for a box after the dialog has closed
-    int32_t count = 0;     // the valid count as the dialog showed it
+  // How an import ended: failed with the text of its box, or not; and whether the
+  // server had been asked to import by then.
+  struct ImportEnd {
+    bool failed = false;
+    std::string text;
+    bool started = false;
   };
-  // True while the showing the task was submitted in is still the current one.
-  bool Alive(const Task& task) const { return task.rg_ZhengShu1 == showing_.load(); }
-  // Waits up to the poll interval; false when the showing ended meanwhile.
-  bool WaitBetweenPolls(const Task& task);
-  // Message box owned by the dialog, unless the showing ended.
-  void Tell(const Task& task, const std::string& text);
-  // An import that cannot go on: the box of the dialog and its buttons back while the
-  // showing lasts; after it, a box owned by the main window naming the category.
-  void ImportFailed(const Task& task, const ImportJob& job, const std::string& text);
-  void EnableButtons(const Task& task);
-  void SubmitTask(int32_t kind);
+  // The steps that closing the dialog does not stop: the file, the upload and the
+  // start. True when the server took the import.
+  bool UploadAndStart(brenvo::JobRun& run, ImportOrder& order, std::string& key, ImportEnd& end);
+  // Polls the progress of the import of key until it is done, fails or the dialog closes.
+  void FollowProgress(brenvo::JobRun& run, const std::string& key, ImportEnd& end);
+  // UI thread.
+  void EnableButtons();
 
-  std::atomic<int32_t> showing_{0};
-  std::atomic<int32_t> running_{0};
+  std::atomic<int32_t> reading_{0};
   std::atomic<int64_t> poll_interval_ms_{1000};
   std::atomic<int32_t> stall_polls_{60};
-  std::atomic<bool> ending_{false};  // the dialog object is being destroyed
-  std::mutex mutex_;                 // guards jobs_ and wakes the polls
-  std::condition_variable wake_;
-  std::deque<ImportJob> jobs_;  // confirmed imports their tasks have not taken yet
+  brenvo::Loads loads_{*this};
 
  public:
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_DaoRuXianChengChi;
 
+ private:
+  brenvo::Job importing_{brenvo::Job::kEndAfterClosing};  // after the pool
+
+ public:
   BRENVO_MEMBERS(rg_DaoRuLuJingBiaoQian, rg_DaoRuLuJingKuang, rg_DaoRuXuanZeAnNiu, rg_DaoRuFenZuKuang,
                  rg_DaoRuHangShuBiaoQian, rg_DaoRuHangShuXianShi, rg_LiJiRuKuAnNiu, rg_DaoRuQingKongAnNiu,
                  rg_DaoRuYouXiaoShuBiaoQian, rg_DaoRuYouXiaoShuXianShi, rg_DaoRuZhuangTaiBiaoQian,

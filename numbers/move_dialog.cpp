@@ -7,12 +7,12 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
 
 namespace {
-constexpr const char kCaption[] = "友情提示";
 constexpr int kCategoryLists = 0;
 
 struct Category {
@@ -41,16 +41,15 @@ void rg_ChuangKou_HaoMaFenLeiDiaoDong::Layout() {
   rg_MuBiaoFenLeiZuHeKuang.SetCueText("请选择号码的分类");
   Place(rg_MuBiaoFenLeiZuHeKuang, 39, 96, 284, 24);  // 104
 
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
   const plat::ui::Color olive = plat::ui::Rgb(128, 128, 0);
   const plat::ui::Color grey = plat::ui::Rgb(128, 128, 128);
   rg_QueRenAnNiu.SetText("确 认");
   rg_QueRenAnNiu.SetToolTip("确认调动分类");
-  rg_QueRenAnNiu.SetColors({white, olive, white, olive, white, olive});
+  rg_QueRenAnNiu.SetColors(brenvo::ButtonColors(olive, olive));
   Place(rg_QueRenAnNiu, 56, 131, 92, 36);  // 105
   rg_GuanBiAnNiu.SetText("关 闭");
   rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
-  rg_GuanBiAnNiu.SetColors({white, grey, white, grey, white, grey});
+  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(grey, grey));
   Place(rg_GuanBiAnNiu, 204, 131, 92, 36);  // 106
   for (plat::ui::SuperButton* b : {&rg_QueRenAnNiu, &rg_GuanBiAnNiu}) {
     b->Clicked.BindMethod<&rg_ChuangKou_HaoMaFenLeiDiaoDong::rg_ChuLiAnNiuDanJi>(this, target_.get());
@@ -87,16 +86,15 @@ void rg_ChuangKou_HaoMaFenLeiDiaoDong::rg_JiaZaiFenLeiXiaLa(const Task& task) {
   const api::Result r = rg_ZuJianBuJu_HaoMaKu::QueryCategories();
   if (!r.Ok()) {
     // The lists keep what they hold; the user learns why nothing came.
-    if (loads_.IsCurrent(task.load_tag)) plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, "友情提醒");
+    if (loads_.IsCurrent(task.load_tag))
+      plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
     return;
   }
-  const api::Node rows = r.Rows();
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  if (count == 0) return;
+  const api::ElementRange rows = r.Rows().Elements();
+  if (rows.empty()) return;
   std::vector<Category> read;
-  for (int32_t i = 0; i < count; ++i) {
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     // A category without a usable id cannot be moved from or into.
     const std::optional<int32_t> tid = api::ParseId(row.Member("tid").Text());
     if (!tid) continue;
@@ -121,26 +119,27 @@ int32_t rg_ChuangKou_HaoMaFenLeiDiaoDong::rg_ChuLiAnNiuDanJi(plat::Object* sende
   if (sender != &rg_QueRenAnNiu) return 0;
   const int32_t source = rg_YuanFenLeiZuHeKuang.HasNative() ? rg_YuanFenLeiZuHeKuang.rg_QuXuanZhongXiang() : -1;
   if (source < 0) {
-    rg_XinXiKuang("请选择需要调动的分类", plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("请选择需要调动的分类", plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   const int32_t target = rg_MuBiaoFenLeiZuHeKuang.rg_QuXuanZhongXiang();
   if (target < 0) {
-    rg_XinXiKuang("请选择调动至的分类", plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("请选择调动至的分类", plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
-  if (rg_XinXiKuang("请注意,是否确认调动分类下所有号码？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
+  if (rg_XinXiKuang("请注意,是否确认调动分类下所有号码？", plat::ui::kMbOkCancel, brenvo::kTipCaption) !=
+      plat::ui::kIdOk)
+    return 0;
   rg_DiaoDongFenLeiHaoMa(rg_YuanFenLeiZuHeKuang.rg_QuXiangMuShuJu(source),
                          rg_MuBiaoFenLeiZuHeKuang.rg_QuXiangMuShuJu(target));
   return 0;
 }
 
 void rg_ChuangKou_HaoMaFenLeiDiaoDong::rg_DiaoDongFenLeiHaoMa(int32_t source, int32_t target) {
-  const std::string value = "tid=\"" + std::to_string(target) + "\"";
-  const std::string condition =
-      "tid=\"" + std::to_string(source) + "\" and  agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string value = api::Equals("tid", target);
+  const std::string condition = api::Equals("tid", source) + " and  " + api::MerchantCondition();
   const api::Result r = api::Update("t_numberlist", value, condition);
-  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   rg_FenZuXuShuaXin.Set();
   rg_TiJiaoJiaZaiRenWu();
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/definition_texts.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/confirm_code.h"
 #include "shell/main_window_link.h"
 #include "shell/pictures.h"
@@ -21,9 +22,6 @@ namespace rg_com_HaoMaKuBuJuLei {
 namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
 
 namespace {
-
-constexpr const char kCaption[] = "友情提示";
-constexpr const char kTimedCaption[] = "友情提醒";
 
 // Image-on-right, header image, alignment, width (pixels), title of each column.
 constexpr const char kColumns[] =
@@ -40,24 +38,8 @@ constexpr int32_t kSearch = 2;
 // The category the page shows: its tid as the selection stored it, 0 before any.
 int32_t CurrentCategory() { return api::ParseId(rg_DangQianHaoMaFenLeiID.Get()).value_or(0); }
 
-// The window that owns the page's boxes and menus.
-plat::ui::Form* MainForm() {
-  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
-  return link != nullptr ? link->MainWindow() : nullptr;
-}
-
 int32_t Tell(std::string_view text, int32_t type = plat::ui::kMbOk) {
-  return plat::ui::MessageBoxFor(MainForm(), text, type, kCaption);
-}
-
-program::ConfirmationDialogs PageDialogs() {
-  program::ConfirmationDialogs d;
-  d.ask = [](std::string& typed, const std::string& prompt, const std::string& title, const std::string& initial,
-             int32_t kind) { return plat::ui::InputBoxFor(MainForm(), typed, prompt, title, initial, kind) == 1; };
-  d.tell = [](const std::string& text, int32_t type, const std::string& caption) {
-    plat::ui::MessageBoxFor(MainForm(), text, type, caption);
-  };
-  return d;
+  return brenvo::MainWindowBox(text, type, brenvo::kTipCaption);
 }
 
 struct NumberRow {
@@ -173,13 +155,11 @@ void rg_ZuJianBuJu_HaoMaKu::Layout() {
 // ---- loads ------------------------------------------------------------------
 
 api::Result rg_ZuJianBuJu_HaoMaKu::QueryCategories() {
-  return api::Query("t_numberType", "*", "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"",
-                    "creationtime Desc", -1, 0);
+  return api::Query("t_numberType", "*", api::MerchantCondition(), "creationtime Desc", -1, 0);
 }
 
 std::string rg_ZuJianBuJu_HaoMaKu::rg_HuoQuFenLeiHaoMaShu(const std::string& tid) {
-  const std::string condition = "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"  and tid=\"" +
-                                api::Literal(tid) + "\"";
+  const std::string condition = api::MerchantCondition() + "  and " + api::Equals("tid", tid);
   return api::CountText(api::Query("t_numberlist", "COUNT(*)", condition, "", -1, 0));
 }
 
@@ -241,13 +221,10 @@ void rg_ZuJianBuJu_HaoMaKu::LoadTree(const Task& task) {
   });
   if (!emptied) return;
   if (!r.Ok()) {
-    plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTimedCaption);
+    plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
     return;
   }
-  const api::Node rows = r.Rows();
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  for (const api::Node row : r.Rows().Elements()) {
     // A category whose id is not a number cannot be shown or acted on.
     const std::optional<int32_t> tid = api::ParseId(row.Member("tid").Text());
     if (!tid) continue;
@@ -265,20 +242,17 @@ void rg_ZuJianBuJu_HaoMaKu::LoadTree(const Task& task) {
 }
 
 void rg_ZuJianBuJu_HaoMaKu::LoadNumbers(const Task& task, int32_t tid, const std::string& phone, int32_t page) {
-  std::string condition =
-      "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\" and tid=\"" + std::to_string(tid) + "\"";
-  if (!phone.empty()) condition += " and  phone=\"" + api::Literal(phone) + "\"";
+  std::string condition = api::MerchantCondition() + " and " + api::Equals("tid", tid);
+  if (!phone.empty()) condition += " and  " + api::Equals("phone", phone);
   const api::Result r = api::Query("t_numberlist", "*", condition, "creationtime ASC", page, kNumbersPerPage);
 
   const api::Node paged = r.Ok() ? r.Rows() : api::Node();
   const int32_t reply_page = plat::ui::ReadLeadingInt(paged.Member("page").Text());
   const int32_t pages = plat::ui::ReadLeadingInt(paged.Member("zpage").Text());
-  const api::Node data = paged.Member("data");
+  const api::ElementRange data = paged.Member("data").Elements();
   std::vector<NumberRow> read;
-  const int32_t count = data.IsArray() ? data.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = data.Element(i);
+  read.reserve(static_cast<size_t>(data.size()));
+  for (const api::Node row : data) {
     read.push_back({row.Member("bid").Text(), row.Member("serialnumber").Text(), row.Member("phone").Text(),
                     row.Member("names").Text(), row.Member("status").Text(), row.Member("creationtime").Text()});
   }
@@ -304,7 +278,7 @@ void rg_ZuJianBuJu_HaoMaKu::LoadNumbers(const Task& task, int32_t tid, const std
       rg_HaoMaLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, n.creationtime);
     }
   });
-  if (filled && !r.Ok()) plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTimedCaption);
+  if (filled && !r.Ok()) plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
 }
 
 // ---- selection, paging, refresh ----------------------------------------------
@@ -382,11 +356,8 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMaZiFu(plat::Object*, int32_t character) {
 }
 
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin(plat::Object*) {
-  if (rg_FenZuXuShuaXin.Take()) {
-    // A reload the pool refused is asked for again at the next focus.
-    if (!rg_ShuaXinFenZuLieBiao()) rg_FenZuXuShuaXin.Set();
-    return 0;
-  }
+  // A reload the pool refused is asked for again at the next focus.
+  if (program::ReloadTreeIfFlagged(*this, rg_FenZuXuShuaXin)) return 0;
   // A staff edit raises the list flag; the staff page clears it. This page
   // reloads once for each raising.
   if (rg_LieBiaoXuShuaXin.IsSet()) {
@@ -411,7 +382,7 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi(plat::Object* sender) {
     int32_t count = -1;
     std::string text;
     if (!SelectedCategory(tid, text, &count)) {
-      plat::ui::rg_DingShiXinXiKuang("请先选择分类", plat::ui::kMbOk, kTimedCaption);
+      plat::ui::rg_DingShiXinXiKuang("请先选择分类", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     if (count != 0) {
@@ -422,7 +393,7 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi(plat::Object* sender) {
     rg_ShanChuHaoMaFenLei(tid);
   } else if (sender == &rg_DaoRuHaoMaAnNiu) {
     if (rg_FenLeiShu.rg_QuXuanZhongJieDian() < 0) {
-      plat::ui::rg_DingShiXinXiKuang("请先选择左侧的号码分类", plat::ui::kMbOk, kTimedCaption);
+      plat::ui::rg_DingShiXinXiKuang("请先选择左侧的号码分类", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     rg_DaoRuChuangKou.ShowModal();
@@ -430,11 +401,11 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi(plat::Object* sender) {
     const int32_t row = rg_HaoMaLieBiao.rg_QuXuanZhongHang();
     const std::string bid = row >= 0 ? rg_HaoMaLieBiao.rg_QuDanYuanGeWenBen(row, 0) : std::string();
     if (row < 0 || !api::ParseId(bid)) {
-      plat::ui::rg_DingShiXinXiKuang("请先选中下列表中的指定号码", plat::ui::kMbOk, kTimedCaption);
+      plat::ui::rg_DingShiXinXiKuang("请先选中下列表中的指定号码", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     const std::string phone = rg_HaoMaLieBiao.rg_QuDanYuanGeWenBen(row, 2);
-    if (program::rg_FangWuShanYanZhengMa(PageDialogs(), program::DeleteNumberConfirmation(phone))) {
+    if (program::rg_FangWuShanYanZhengMa(brenvo::MainWindowDialogs(), program::DeleteNumberConfirmation(phone))) {
       rg_ShanChuHaoMa(bid);
     }
   } else if (sender == &rg_SouSuoAnNiu) {
@@ -443,7 +414,7 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi(plat::Object* sender) {
     plat::Object* made = rg_CaiChan_QingKongAnNiuCaiChan::ClassRecord().creator();
     auto* menu = static_cast<rg_CaiChan_QingKongAnNiuCaiChan*>(made);
     if (menu == nullptr) return 0;
-    plat::ui::Form* owner = MainForm();
+    plat::ui::Form* owner = brenvo::MainWindowForm();
     if (menu->rg_ShengChengCaiDan() && owner != nullptr && owner->HasNative()) menu->PopUpAtCursor(0, *owner);
     menu->Release();
   } else if (sender == &rg_FenLeiYiDongAnNiu) {
@@ -453,16 +424,14 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi(plat::Object* sender) {
 }
 
 void rg_ZuJianBuJu_HaoMaKu::rg_ShanChuHaoMa(const std::string& bid) {
-  const std::string condition =
-      "bid=\"" + api::Literal(bid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string condition = api::Equals("bid", bid) + " and " + api::MerchantCondition();
   const api::Result r = api::Delete("t_numberlist", condition);
   Tell(r.Message());
   if (r.Ok()) rg_ShuaXinHaoMaLieBiao(CurrentCategory(), rg_HaoMaKuYeMa.load());
 }
 
 void rg_ZuJianBuJu_HaoMaKu::rg_ShanChuHaoMaFenLei(int32_t tid) {
-  const std::string condition =
-      "tid=\"" + std::to_string(tid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string condition = api::Equals("tid", tid) + " and " + api::MerchantCondition();
   const api::Result r = api::Delete("t_numberType", condition);
   if (r.Ok()) {
     rg_ShuaXinFenZuLieBiao();
@@ -475,19 +444,18 @@ void rg_ZuJianBuJu_HaoMaKu::rg_QingKongHaoMa(int32_t mode) {
   int32_t tid = 0;
   std::string text;
   if (!SelectedCategory(tid, text)) {
-    plat::ui::rg_DingShiXinXiKuang("请先选择左侧的号码分类", plat::ui::kMbOk, kTimedCaption);
+    plat::ui::rg_DingShiXinXiKuang("请先选择左侧的号码分类", plat::ui::kMbOk, brenvo::kReminderCaption);
     return;
   }
-  if (program::rg_FangWuShanYanZhengMa(PageDialogs(), program::ClearNumbersConfirmation(text, mode))) {
+  if (program::rg_FangWuShanYanZhengMa(brenvo::MainWindowDialogs(), program::ClearNumbersConfirmation(text, mode))) {
     rg_QingKongHaoMaQingQiu(mode, tid);
   }
 }
 
 void rg_ZuJianBuJu_HaoMaKu::rg_QingKongHaoMaQingQiu(int32_t mode, int32_t tid) {
-  std::string condition =
-      "tid=\"" + std::to_string(tid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
-  if (mode == 0) condition += " and status=\"1\"";
-  if (mode == 1) condition += " and status=\"0\"";
+  std::string condition = api::Equals("tid", tid) + " and " + api::MerchantCondition();
+  if (mode == 0) condition += " and " + api::Equals("status", "1");
+  if (mode == 1) condition += " and " + api::Equals("status", "0");
   const api::Result r = api::Delete("t_numberlist", condition);
   Tell(r.Message());
   if (r.Ok()) {

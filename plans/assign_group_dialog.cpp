@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "platform/ui/boxes.h"
-#include "plans/new_plan_dialog.h"
 #include "plans/plan_common.h"
 #include "shell/api/api.h"
 #include "shell/page_routines.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kGroupList = 0;
 constexpr int kPlanList = 1;
-
-std::string Merchant() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
 
 }  // namespace
 
@@ -43,13 +41,11 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::Layout() {
   Place(rg_JiHuaLieBiao, 83, 156, 275, 28);  // 104
   rg_QueRenAnNiu.SetText("确 认");
   rg_QueRenAnNiu.SetToolTip("确认将人员安排至任务计划分组");
-  rg_QueRenAnNiu.SetColors({plat::ui::Rgb(255, 255, 255), plat::ui::Rgb(128, 128, 0), plat::ui::Rgb(255, 255, 255),
-                            plat::ui::Rgb(216, 216, 0), plat::ui::Rgb(255, 255, 255), plat::ui::Rgb(128, 128, 0)});
+  rg_QueRenAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 0), plat::ui::Rgb(216, 216, 0)));
   Place(rg_QueRenAnNiu, 78, 251, 96, 40);  // 105
   rg_GuanBiAnNiu.SetText("关 闭");
   rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
-  rg_GuanBiAnNiu.SetColors({plat::ui::Rgb(255, 255, 255), plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(255, 255, 255),
-                            plat::ui::Rgb(96, 96, 96), plat::ui::Rgb(255, 255, 255), plat::ui::Rgb(128, 128, 128)});
+  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(96, 96, 96)));
   Place(rg_GuanBiAnNiu, 258, 251, 96, 40);  // 106
 
   rg_FenZuLieBiao.SelectionChanged.BindMethod<&rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_AnPaiXuanZeBianHua>(
@@ -102,15 +98,13 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_JiaZaiJiHuaXuanXiang(const Task&
 void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_JiaZaiFenZuXuanXiang(const Task& task) { LoadList(task, false); }
 
 void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::LoadList(const Task& task, bool plans) {
-  const api::Result r = api::Query(plans ? "t_callplan" : "t_agent_userlist_type", "*",
-                                   "agentid=\"" + Merchant() + "\"", "creationtime Desc");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+  const api::Result r =
+      api::Query(plans ? "t_callplan" : "t_agent_userlist_type", "*", api::MerchantCondition(), "creationtime Desc");
+  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
   std::vector<Item> items;
-  items.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  items.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     const std::string id = row.Member(plans ? "kid" : "hid").Text();
     const std::string staff = plans ? rg_HuoQuJiHuaRenShu(id) : rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_HuoQuFenZuRenShu(id);
     items.push_back({row.Member("names").Text() + "(" + staff + ")", api::ParseId(id), api::ParseCount(staff)});
@@ -126,7 +120,7 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::LoadList(const Task& task, bool pla
     }
     (plans ? plans_loaded_ : groups_loaded_) = true;
   });
-  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 std::optional<int32_t> rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::SelectedId(const plat::ui::ComboBox& list,
@@ -142,7 +136,7 @@ int32_t rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_AnPaiXuanZeBianHua(plat::Obje
     if (!rg_FenZuLieBiao.HasNative() || index < 0 || static_cast<size_t>(index) >= groups_.size()) return 0;
     // The staff count the load read, not the item's text, says whether the group is empty.
     if (groups_[static_cast<size_t>(index)].count == 0) {
-      rg_XinXiKuang("该人员分组下没有人员,请选择其他分组", plat::ui::kMbOk, kPlanCaption);
+      rg_XinXiKuang("该人员分组下没有人员,请选择其他分组", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
     const std::optional<int32_t> hid = groups_[static_cast<size_t>(index)].id;
@@ -170,15 +164,15 @@ int32_t rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_AnPaiDanJi(plat::Object* send
   rg_AnPaiFenZuID = hid ? std::to_string(*hid) : std::string();
   rg_AnPaiJiHuaID = kid ? std::to_string(*kid) : std::string();
   if (rg_AnPaiFenZuID.empty()) {
-    rg_XinXiKuang("请选择人员分组", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("请选择人员分组", plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   if (rg_AnPaiJiHuaID.empty()) {
-    rg_XinXiKuang("请选择任务计划分组", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("请选择任务计划分组", plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   if (rg_ChaXunChongFuAnPai(rg_AnPaiJiHuaID, rg_AnPaiFenZuID) >= 1) {
-    rg_XinXiKuang("该人员分组已经处于该任务计划中,请勿重复安排！", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("该人员分组已经处于该任务计划中,请勿重复安排！", plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   rg_ChaRuAnPai(rg_AnPaiJiHuaID, rg_AnPaiFenZuID);
@@ -187,17 +181,16 @@ int32_t rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_AnPaiDanJi(plat::Object* send
 
 int32_t rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_ChaXunChongFuAnPai(const std::string& plan,
                                                                       const std::string& group) {
-  const std::string condition = "agentid=\"" + Merchant() + "\"  and (kid=\"" + api::Literal(plan) +
-                                "\" and hid=\"" + api::Literal(group) + "\")";
+  const std::string condition =
+      api::MerchantCondition() + "  and (" + api::Equals("kid", plan) + " and " + api::Equals("hid", group) + ")";
   // An unreadable count lets the insert go; the server keeps one link per pair.
   return api::ParseCount(api::CountText(api::Query("t_callplan_userlist", "COUNT(*)", condition)));
 }
 
 void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_ChaRuAnPai(const std::string& plan, const std::string& group) {
-  const std::string value =
-      "\"" + Merchant() + "\",\"" + api::Literal(plan) + "\",\"" + api::Literal(group) + "\"";
+  const std::string value = api::ValueList({rg_DengLuXinXi.agentid.Get(), plan, group});
   const api::Result r = api::Insert("t_callplan_userlist", "agentid,kid,hid", value);
-  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   if (r.Ok()) rg_JiHuaXuShuaXin.store(1);
 }
 

@@ -2,12 +2,13 @@
 
 #include <utility>
 
-#include "plans/new_plan_dialog.h"
 #include "plans/plan_common.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/definition_texts.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
+#include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kPlanList = 0;
 constexpr int kCategoryList = 1;
-constexpr int kRun = 2;
 
 constexpr char kColumns[] =
     "0\n-1\n0\n50\nuid\n0\n-1\n0\n100\n人员名称\n0\n-1\n0\n100\n所属分组\n0\n-1\n0\n60\n已派发\n0\n-1\n0\n60\n数量\n0\n-"
@@ -24,13 +24,6 @@ constexpr char kSteps[] =
     "1.选择需要派发号码的任务计划表.\r\n2.选择派发号码的库分组。\r\n3.接受号码的人员分组下人员，填写派发号码数量\r\n4."
     "点击派发号码，派发完毕,流程结束，手机APP即可查看。";
 constexpr int32_t kColumnCount = 6;
-
-std::string Merchant() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
-
-plat::ui::SuperButton::Colors WhiteOn(plat::ui::Color normal, plat::ui::Color hot, plat::ui::Color focused) {
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
-  return {white, normal, white, hot, white, focused};
-}
 
 struct ListItem {
   std::string text;
@@ -70,13 +63,13 @@ void rg_ChuangKou_PaFaHaoMa::Layout() {
   Place(rg_RenYuanLieBiao, 4, 53, 468, 392, &rg_RenYuanKuang);  // 105
   rg_YiChuRenYuanAnNiu.SetText("移除人员");
   rg_YiChuRenYuanAnNiu.SetToolTip("移除不需要派发号码的人员");
-  rg_YiChuRenYuanAnNiu.SetColors(WhiteOn(Rgb(255, 128, 64), Rgb(128, 64, 0), Rgb(255, 128, 0)));
+  rg_YiChuRenYuanAnNiu.SetColors(brenvo::ButtonColors(Rgb(255, 128, 64), Rgb(128, 64, 0), Rgb(255, 128, 0)));
   Place(rg_YiChuRenYuanAnNiu, 411, 21, 60, 28, &rg_RenYuanKuang);  // 106
   rg_TongJiKuang.SetLineStyle(3);
   Place(rg_TongJiKuang, 4, 449, 468, 32, &rg_RenYuanKuang);  // 107
   rg_LiJiPaFaAnNiu.SetText("立即派发");
   rg_LiJiPaFaAnNiu.SetToolTip("立即给人员派发号码");
-  rg_LiJiPaFaAnNiu.SetColors(WhiteOn(Rgb(0, 128, 255), Rgb(0, 121, 242), Rgb(0, 128, 255)));
+  rg_LiJiPaFaAnNiu.SetColors(brenvo::ButtonColors(Rgb(0, 128, 255), Rgb(0, 121, 242), Rgb(0, 128, 255)));
   Place(rg_LiJiPaFaAnNiu, 404, 4, 60, 23, &rg_TongJiKuang);  // 108
   rg_KuHaoMaShuBiaoQian.SetText("库号码数：");
   rg_KuHaoMaShuBiaoQian.SetAlignment(plat::ui::Label::kCentre);
@@ -119,11 +112,11 @@ void rg_ChuangKou_PaFaHaoMa::Layout() {
   Place(rg_JiHuaLieBiao, 6, 21, 180, 456, &rg_JiHuaKuang);  // 122
   rg_ShuaXinAnNiu.SetText("刷新数据");
   rg_ShuaXinAnNiu.SetToolTip("将下列列表刷新");
-  rg_ShuaXinAnNiu.SetColors(WhiteOn(Rgb(128, 128, 128), Rgb(192, 192, 192), Rgb(128, 128, 64)));
+  rg_ShuaXinAnNiu.SetColors(brenvo::ButtonColors(Rgb(128, 128, 128), Rgb(192, 192, 192), Rgb(128, 128, 64)));
   Place(rg_ShuaXinAnNiu, 698, 34, 72, 32, &rg_ZongKuang);  // 123
   rg_GuanBiAnNiu.SetText("关 闭");
   rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
-  rg_GuanBiAnNiu.SetColors(WhiteOn(Rgb(128, 128, 128), Rgb(96, 96, 96), Rgb(128, 128, 128)));
+  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(Rgb(128, 128, 128), Rgb(96, 96, 96), Rgb(128, 128, 128)));
   Place(rg_GuanBiAnNiu, 774, 34, 72, 32, &rg_ZongKuang);  // 124
   rg_LiuChengKuang.SetText("号码派发流程：");
   Place(rg_LiuChengKuang, 8, 10, 536, 80, &rg_ZongKuang);  // 125
@@ -149,7 +142,6 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaChuShiHua(plat::Object*) {
   rows_plan_.reset();
   plans_loaded_ = false;
   categories_loaded_ = false;
-  running_ = false;
   // Every opening starts with nothing chosen: only what the lists show counts.
   rg_PaFaJiHuaID.clear();
   rg_PaFaFenLeiID.clear();
@@ -162,9 +154,8 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaChuShiHua(plat::Object*) {
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaXiaoHui(plat::Object*) {
-  // A run stops after the request in flight and tells nothing.
   loads_.NewShowing();
-  running_ = false;
+  dispatching_.Close();
   return 0;
 }
 
@@ -177,7 +168,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaRenWuChuLi(plat::Object* sender, Task* ta
   } else if (record.rg_RenWuLeiXing == 1) {
     rg_JiaZaiFenLeiLieBiao(record);
   } else if (record.rg_RenWuLeiXing == 2) {
-    rg_ZhiXingPaFa(record);
+    brenvo::Job::RunTask(record);  // rg_ZhiXingPaFa
   }
   return 0;
 }
@@ -199,15 +190,13 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiJiHuaLieBiao(const Task& task) { LoadList(
 void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiFenLeiLieBiao(const Task& task) { LoadList(task, false); }
 
 void rg_ChuangKou_PaFaHaoMa::LoadList(const Task& task, bool plans) {
-  const api::Result r = api::Query(plans ? "t_callplan" : "t_numberType", "*", "agentid=\"" + Merchant() + "\"",
+  const api::Result r = api::Query(plans ? "t_callplan" : "t_numberType", "*", api::MerchantCondition(),
                                    plans ? "" : "creationtime Desc");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
   std::vector<ListItem> items;
-  items.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  items.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     const std::string id = row.Member(plans ? "kid" : "tid").Text();
     const std::string n = plans ? rg_HuoQuJiHuaRenShu(id) : rg_HuoQuKongXianHaoMaShu(id);
     items.push_back({row.Member("names").Text() + "(" + n + ")", api::ParseId(id)});
@@ -223,19 +212,19 @@ void rg_ChuangKou_PaFaHaoMa::LoadList(const Task& task, bool plans) {
     }
     (plans ? plans_loaded_ : categories_loaded_) = true;
   });
-  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 std::string rg_ChuangKou_PaFaHaoMa::rg_HuoQuKongXianHaoMaShu(const std::string& tid) {
-  return api::CountText(api::Query("t_numberlist", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and tid=\"" + api::Literal(tid) +
-                                       "\"  and status=\"0\""));
+  return api::CountText(api::Query(
+      "t_numberlist", "COUNT(*)",
+      api::MerchantCondition() + "  and " + api::Equals("tid", tid) + "  and " + api::Equals("status", "0")));
 }
 
 std::string rg_ChuangKou_PaFaHaoMa::rg_HuoQuYiPaFaShu(const std::string& uid, const std::string& kid) {
   return api::CountText(api::Query("t_call_umberlist", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and (user_uid=\"" + api::Literal(uid) +
-                                       "\" and plan_hid=\"" + api::Literal(kid) + "\")"));
+                                   api::MerchantCondition() + "  and (" + api::Equals("user_uid", uid) + " and " +
+                                       api::Equals("plan_hid", kid) + ")"));
 }
 
 std::optional<int32_t> rg_ChuangKou_PaFaHaoMa::SelectedId(const plat::ui::CheckListBox& list,
@@ -248,13 +237,10 @@ std::optional<int32_t> rg_ChuangKou_PaFaHaoMa::SelectedId(const plat::ui::CheckL
 void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiPaFaRenYuan(int32_t kid) {
   const std::string plan = std::to_string(kid);
   const api::Result r =
-      api::Query("callplanlist_vi", "*", "agentid=\"" + Merchant() + "\" and kid=\"" + plan + "\"");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+      api::Query("callplanlist_vi", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid));
   rg_RenYuanLieBiao.rg_QingKongLieBiao();
   rows_plan_ = kid;
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
     const std::string uid = row.Member("uid").Text();
     const std::string dispatched = rg_HuoQuYiPaFaShu(uid, plan);
     const int32_t at = rg_RenYuanLieBiao.rg_TianJiaHang("");
@@ -265,11 +251,11 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiPaFaRenYuan(int32_t kid) {
     rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(at, 3, dispatched);
     rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(at, 5, "待派发");
   }
-  if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaXuanZeBianHua(plat::Object* sender) {
-  if (running_) return 0;
+  if (Running()) return 0;
   if (sender == &rg_JiHuaLieBiao) {
     // Emptying the list reports a change to no item: nothing changes then.
     if (rg_JiHuaLieBiao.SelectedIndex() < 0) return 0;
@@ -305,7 +291,7 @@ int64_t rg_ChuangKou_PaFaHaoMa::Demand() const {
 }
 
 int32_t rg_ChuangKou_PaFaHaoMa::rg_SheZhiPaFaShuLiang(plat::Object*) {
-  if (running_) return 0;
+  if (Running()) return 0;
   const std::string quantity = rg_PaFaShuLiangKuang.Text();
   const int32_t selected = rg_RenYuanLieBiao.rg_QuXuanZhongHang();
   if (selected < 0) {
@@ -323,7 +309,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaDanJi(plat::Object* sender) {
     Close();
     return 0;
   }
-  if (running_) return 0;
+  if (Running()) return 0;
   if (sender == &rg_ShuaXinAnNiu) {
     rg_RenYuanLieBiao.rg_QingKongLieBiao();
     rows_plan_.reset();
@@ -334,7 +320,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaDanJi(plat::Object* sender) {
   } else if (sender == &rg_YiChuRenYuanAnNiu) {
     const int32_t selected = rg_RenYuanLieBiao.rg_QuXuanZhongHang();
     if (selected < 0) {
-      rg_XinXiKuang("请先选择下列表中的人员", plat::ui::kMbOk, kPlanCaption);
+      rg_XinXiKuang("请先选择下列表中的人员", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
     // The list deletes no single row: the others are written back in order.
@@ -361,7 +347,7 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_PaFaDanJi(plat::Object* sender) {
 void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   const int32_t rows = rg_RenYuanLieBiao.rg_QuHangShu();
   if (!rg_RenYuanLieBiao.HasNative() || rows == 0) {
-    rg_XinXiKuang("没有需要派发的人员信息", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("没有需要派发的人员信息", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   // The demand of the rows as they are now, against the free count as the server has it now.
@@ -370,20 +356,19 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   const std::optional<int32_t> tid = SelectedId(rg_FenLeiLieBiao, category_ids_);
   int64_t free = 0;
   if (tid) {
-    const std::string text = std::to_string(*tid);
-    const api::Result r =
-        api::Query("t_numberlist", "COUNT(*)",
-                   "agentid=\"" + Merchant() + "\"  and tid=\"" + text + "\"  and status=\"0\"");
+    const api::Result r = api::Query(
+        "t_numberlist", "COUNT(*)",
+        api::MerchantCondition() + "  and " + api::Equals("tid", *tid) + "  and " + api::Equals("status", "0"));
     const int32_t count = api::ParseCount(api::CountText(r));
     if (!r.Ok() || count < 0) {
-      rg_XinXiKuang(r.Ok() ? std::string(api::kNoConnection) : r.Message(), plat::ui::kMbOk, kPlanCaption);
+      rg_XinXiKuang(r.Ok() ? std::string(api::kNoConnection) : r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
       return;
     }
     free = count;
     rg_KuHaoMaShu.SetText(std::to_string(count));
   }
   if (demand > free) {
-    rg_XinXiKuang("需要派发的数量超过了号码库的数量,请纠正！", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("需要派发的数量超过了号码库的数量,请纠正！", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   // The plan shown selected, when the rows are its staff.
@@ -392,10 +377,11 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
   rg_PaFaJiHuaID = kid ? std::to_string(*kid) : std::string();
   rg_PaFaFenLeiID = tid ? std::to_string(*tid) : std::string();
   if (rg_PaFaFenLeiID.empty() || rg_PaFaJiHuaID.empty()) {
-    rg_XinXiKuang("库分组或任务计划分组未选择,请先选择", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("库分组或任务计划分组未选择,请先选择", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
-  if (rg_XinXiKuang("是否派发号码给上述列表中的人员？", plat::ui::kMbYesNo, kPlanCaption) != plat::ui::kIdYes) return;
+  if (rg_XinXiKuang("是否派发号码给上述列表中的人员？", plat::ui::kMbYesNo, brenvo::kTipCaption) != plat::ui::kIdYes)
+    return;
   if (!HasNative()) return;
 
   RunOrder order;
@@ -406,18 +392,13 @@ void rg_ChuangKou_PaFaHaoMa::rg_PaFaJianCha() {
     order.rows.push_back({rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 0), rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 1),
                           rg_RenYuanLieBiao.rg_QuDanYuanGeWenBen(i, 4)});
   }
-  {
-    std::lock_guard lock(order_mutex_);
-    order_ = std::move(order);
-  }
   SetRunControls(false);
   rg_DengDaiKuang.SetVisible(true);
   rg_DengDaiKuang.BringToFront();
-  running_ = true;
   Task task;
   task.rg_RenWuLeiXing = 2;
-  if (loads_.Submit(rg_XianChengChi, task, kRun) == 0) {
-    running_ = false;
+  if (!dispatching_.Start(rg_XianChengChi, task,
+                          [this, order = std::move(order)](brenvo::JobRun& run) { rg_ZhiXingPaFa(run, order); })) {
     SetRunControls(true);
     rg_DengDaiKuang.SetVisible(false);
   }
@@ -433,12 +414,6 @@ void rg_ChuangKou_PaFaHaoMa::SetRunControls(bool enabled) {
   rg_PaFaShuLiangKuang.SetEnabled(enabled);
 }
 
-std::string rg_ChuangKou_PaFaHaoMa::DispatchBody(const std::string& plan, const std::string& uid,
-                                                 const std::string& category, const std::string& quantity) {
-  return "type=7001&userkey=" + api::EscapeRaw(rg_DengLuXinXi.userkey.Get()) + "&plan_hid=" + api::EscapeRaw(plan) +
-         "&user_id=" + api::EscapeRaw(uid) + "&tid=" + api::EscapeRaw(category) + "&num=" + api::EscapeRaw(quantity);
-}
-
 std::string rg_ChuangKou_PaFaHaoMa::RunReport(const RunOutcome& outcome) {
   std::string text = "操作完成!\n派发成功" + std::to_string(outcome.succeeded) + "人,失败" +
                      std::to_string(outcome.failed.size()) + "人。";
@@ -449,32 +424,24 @@ std::string rg_ChuangKou_PaFaHaoMa::RunReport(const RunOutcome& outcome) {
   return text;
 }
 
-void rg_ChuangKou_PaFaHaoMa::rg_ZhiXingPaFa(const Task& task) {
-  RunOrder order;
-  {
-    std::lock_guard lock(order_mutex_);
-    order = std::move(order_);
-    order_ = RunOrder{};
-  }
+void rg_ChuangKou_PaFaHaoMa::rg_ZhiXingPaFa(brenvo::JobRun& run, const RunOrder& order) {
   RunOutcome outcome;
   for (size_t i = 0; i < order.rows.size(); ++i) {
     const int32_t row = static_cast<int32_t>(i);
     const RunRow& r = order.rows[i];
-    // A closed dialog stops the run here: the request in flight was the last.
-    if (!loads_.Fill(task, [&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, "正在派发..."); })) return;
-    const api::Result reply = api::Call(api::kDispatch, DispatchBody(order.plan, r.uid, order.category, r.quantity));
+    if (!run.Progress([&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, "正在派发..."); })) return;
+    const api::Result reply = api::Dispatch(order.plan, r.uid, order.category, r.quantity);
     if (reply.Ok()) {
       ++outcome.succeeded;
     } else {
       outcome.failed.push_back(r.name.empty() ? r.uid : r.name);
     }
     const std::string status = reply.Message();
-    if (!loads_.Fill(task, [&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, status); })) return;
+    if (!run.Progress([&] { rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(row, 5, status); })) return;
   }
-  loads_.Fill(task, [&] {
-    rg_XinXiKuang(RunReport(outcome), plat::ui::kMbOk, kPlanCaption);
-    if (!loads_.IsCurrent(task.load_tag) || !HasNative()) return;
-    running_ = false;
+  run.End([&](bool) {
+    rg_XinXiKuang(RunReport(outcome), plat::ui::kMbOk, brenvo::kTipCaption);
+    if (run.Stopped() || !HasNative()) return;
     SetRunControls(true);
     rg_DengDaiKuang.SetVisible(false);
     rg_RenYuanLieBiao.rg_QingKongLieBiao();

@@ -5,7 +5,6 @@
 // on the dialog's pool.
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/window.h"
+#include "shell/job.h"
 #include "shell/load.h"
 #include "shell/pool.h"
 
@@ -70,12 +70,9 @@ class rg_ChuangKou_PaFaHaoMa : public plat::Generated<rg_ChuangKou_PaFaHaoMa, pl
   int32_t rg_PaFaDanJi(plat::Object* sender);
   // The checks, the question and the start of the run (UI thread).
   void rg_PaFaJianCha();
-  // The run (worker).
-  void rg_ZhiXingPaFa(const Task& task);
+  // The run (worker): the order taken at the click.
+  void rg_ZhiXingPaFa(brenvo::JobRun& run, const RunOrder& order);
 
-  // The body of one dispatch request.
-  static std::string DispatchBody(const std::string& plan, const std::string& uid, const std::string& category,
-                                  const std::string& quantity);
   // The final message of a run.
   static std::string RunReport(const RunOutcome& outcome);
   // The demand of the rows: the sum of their quantities, each read as its leading
@@ -86,7 +83,7 @@ class rg_ChuangKou_PaFaHaoMa : public plat::Generated<rg_ChuangKou_PaFaHaoMa, pl
   // a run is going on.
   bool PlansLoaded() const { return plans_loaded_; }
   bool CategoriesLoaded() const { return categories_loaded_; }
-  bool Running() const { return running_; }
+  bool Running() const { return dispatching_.Running(); }
 
   plat::ui::ShapeBox rg_DengDaiKuang;
   plat::ui::Label rg_DengDaiBiaoQian;
@@ -129,10 +126,6 @@ class rg_ChuangKou_PaFaHaoMa : public plat::Generated<rg_ChuangKou_PaFaHaoMa, pl
   std::optional<int32_t> rows_plan_;                   // the plan the staff rows belong to
   bool plans_loaded_ = false;
   bool categories_loaded_ = false;
-  bool running_ = false;
-  // Handed from the click to the run.
-  std::mutex order_mutex_;
-  RunOrder order_;
   brenvo::Loads loads_{*this};
 
  public:
@@ -141,6 +134,10 @@ class rg_ChuangKou_PaFaHaoMa : public plat::Generated<rg_ChuangKou_PaFaHaoMa, pl
   std::string rg_PaFaJiHuaID;
   std::string rg_PaFaFenLeiID;
 
+ private:
+  brenvo::Job dispatching_{brenvo::Job::kStopAtClosing};  // after the pool
+
+ public:
   BRENVO_MEMBERS(rg_DengDaiKuang, rg_DengDaiBiaoQian, rg_ZongKuang, rg_RenYuanKuang, rg_RenYuanLieBiao,
                  rg_YiChuRenYuanAnNiu, rg_TongJiKuang, rg_LiJiPaFaAnNiu, rg_KuHaoMaShuBiaoQian, rg_KuHaoMaShu,
                  rg_RenShuBiaoQian, rg_RenShu, rg_XuQiuHaoMaBiaoQian, rg_XuQiuHaoMa, rg_ShuLiangKuang,

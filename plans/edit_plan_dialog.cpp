@@ -5,6 +5,7 @@
 #include "plans/plan_common.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 
 namespace rg_com_RenWuJiHua {
 
@@ -100,15 +101,12 @@ int32_t rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHuaRenWu(plat::Object* se
 }
 
 void rg_ChuangKou_XiuGaiRenWuJiHua::rg_JiaZaiJiHua(const Task& task) {
-  const std::string condition = "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\" and kid=\"" +
-                                std::to_string(task.rg_ZhengShu1) + "\"";
+  const std::string condition = api::MerchantCondition() + " and " + api::Equals("kid", task.rg_ZhengShu1);
   const api::Result r = api::Query("t_callplan", "*", condition);
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
   PlanRow plan;
   bool found = false;
-  for (int32_t i = 0; i < count; ++i) {  // with several rows the last one stays
-    const api::Node row = rows.Element(i);
+  // With several rows the last one stays.
+  for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
     plan = {row.Member("kid").Text(),    row.Member("agentid").Text(), row.Member("callserialnumber").Text(),
             row.Member("names").Text(),  row.Member("sxtime").Text(),  row.Member("ts").Text()};
     found = true;
@@ -155,12 +153,12 @@ int32_t rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHua(plat::Object* sender)
   }
   if (sender != &rg_QueRenAnNiu) return 0;
   if (!loaded_) {
-    rg_XinXiKuang(kNotLoaded, plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang(kNotLoaded, plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   const std::string name = rg_JiHuaMingChengBianJiKuang.Text();
   if (const char* problem = PlanInputProblem(name, picked_, rg_LiJiShengXiaoXuanZeKuang.Checked())) {
-    rg_XinXiKuang(problem, plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang(problem, plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   rg_XiuGaiJiHua(name, rg_TiShiXiaoXiBianJiKuang.Text());
@@ -169,13 +167,12 @@ int32_t rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHua(plat::Object* sender)
 
 void rg_ChuangKou_XiuGaiRenWuJiHua::rg_XiuGaiJiHua(const std::string& name, const std::string& hint) {
   const std::string effective = rg_LiJiShengXiaoXuanZeKuang.Checked() ? TodayRequestDate() : picked_;
-  const std::string value = "names=\"" + api::Literal(name) + "\",ts=\"" + api::Literal(hint) + "\",sxtime=\"" +
-                            api::Literal(effective) + "\"";
+  const std::string value =
+      api::Equals("names", name) + "," + api::Equals("ts", hint) + "," + api::Equals("sxtime", effective);
   // Keyed on the plan's own row, never on its serial, which another plan may share.
-  const std::string condition =
-      "kid=\"" + api::Literal(kid_) + "\" and  agentid=\"" + api::Literal(agentid_) + "\"";
+  const std::string condition = api::Equals("kid", kid_) + " and  " + api::Equals("agentid", agentid_);
   const api::Result r = api::Update("t_callplan", value, condition);
-  plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kPlanTimedCaption);
+  plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
   if (r.Ok()) rg_JiHuaXuShuaXin.store(1);
 }
 

@@ -4,6 +4,7 @@
 #include "plans/plan_common.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 #include "shell/random_id.h"
 
@@ -93,7 +94,7 @@ int32_t rg_ChuangKou_XinZengRenWuJiHua::rg_ChuLiXinZengJiHua(plat::Object* sende
   if (sender != &rg_XinZengAnNiu) return 0;
   const std::string name = rg_JiHuaMingChengBianJiKuang.Text();
   if (const char* problem = PlanInputProblem(name, picked_, rg_LiJiShengXiaoXuanZeKuang.Checked())) {
-    rg_XinXiKuang(problem, plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang(problem, plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   const std::string hint = rg_TiShiXiaoXiBianJiKuang.Text();
@@ -104,13 +105,11 @@ int32_t rg_ChuangKou_XinZengRenWuJiHua::rg_ChuLiXinZengJiHua(plat::Object* sende
 void rg_ChuangKou_XinZengRenWuJiHua::rg_XinZengJiHua(const std::string& id, const std::string& name,
                                                      const std::string& hint) {
   const std::string effective = rg_LiJiShengXiaoXuanZeKuang.Checked() ? TodayRequestDate() : picked_;
-  const std::string value = "\"" + api::Literal(id) + "\",\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\",\"" +
-                            api::Literal(name) + "\",\"" + api::Literal(hint) + "\",\"" + api::Literal(effective) +
-                            "\"";
+  const std::string value = api::ValueList({id, rg_DengLuXinXi.agentid.Get(), name, hint, effective});
   const api::Result r = api::Insert("t_callplan", "callserialnumber,agentid,names,ts,sxtime", value);
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ShengChengSuiJiID(rg_SuiJiIDBianJiKuang);
   rg_JiHuaMingChengBianJiKuang.SetText("");
-  plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kPlanTimedCaption);
+  plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
   if (r.Ok()) {
     rg_TiShiXiaoXiBianJiKuang.SetText("");
     picked_.clear();

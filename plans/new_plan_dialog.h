@@ -65,7 +65,4 @@ void SetUpPlanDialogControls(plat::ui::Label& id_label, plat::ui::EditBox& id_bo
 // null when the name and the effective time are given.
 const char* PlanInputProblem(const std::string& name, const std::string& picked, bool immediate);
 
-inline constexpr char kPlanCaption[] = "友情提示";
-inline constexpr char kPlanTimedCaption[] = "友情提醒";
-
 }  // namespace rg_com_RenWuJiHua

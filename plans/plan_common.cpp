@@ -6,14 +6,11 @@
 #include <ctime>
 #include <limits>
 
-#include "shell/api/globals.h"
-#include "shell/api/quoting.h"
+#include "shell/api/conditions.h"
 
 namespace rg_com_RenWuJiHua {
 
 namespace {
-
-std::string Merchant() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t DaysFromCivil(int64_t y, int m, int d) {
@@ -59,18 +56,18 @@ double DayNumber(const LocalTime& t) {
 }  // namespace
 
 std::string rg_HuoQuJiHuaRenShu(std::string_view kid) {
-  return api::CountText(api::Query("callplanlist_vi", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and kid=\"" + api::Literal(kid) + "\""));
+  return api::CountText(
+      api::Query("callplanlist_vi", "COUNT(*)", api::MerchantCondition() + "  and " + api::Equals("kid", kid)));
 }
 
 api::Result rg_ChaXunJiHuaRenYuan(std::string_view kid) {
-  return api::Query("callplanlist_vi", "*", "agentid=\"" + Merchant() + "\" and kid=\"" + api::Literal(kid) + "\"");
+  return api::Query("callplanlist_vi", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid));
 }
 
 std::string rg_HuoQuYiPaiFaShu(std::string_view uid, std::string_view kid) {
   return api::CountText(api::Query("t_call_umberlist", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and (user_uid=\"" + api::Literal(uid) +
-                                       "\"  and plan_hid=\"" + api::Literal(kid) + "\")"));
+                                   api::MerchantCondition() + "  and (" + api::Equals("user_uid", uid) + "  and " +
+                                       api::Equals("plan_hid", kid) + ")"));
 }
 
 std::string RequestDateText(std::string_view yyyy_mm_dd) { return std::string(yyyy_mm_dd) + " "; }

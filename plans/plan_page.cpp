@@ -11,6 +11,7 @@
 #include "resources/images.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/confirm_code.h"
 #include "shell/main_window_link.h"
 #include "shell/pictures.h"
@@ -21,7 +22,6 @@ namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
 
 namespace {
 
-constexpr int kTreeLoad = 0;
 constexpr int kNumbersLoad = 1;
 constexpr int32_t kRowsPerPage = 50;
 constexpr char kPlanMarker[] = "◉";
@@ -45,13 +45,6 @@ struct PlanItem {
 struct NumberRow {
   std::string rid, names, phone, status, calltime, calldatetime, creationtime;
 };
-
-std::string Merchant() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
-
-plat::ui::Form* BoxOwner() {
-  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
-  return link != nullptr ? link->MainWindow() : nullptr;
-}
 
 }  // namespace
 
@@ -161,13 +154,11 @@ void rg_ZuJianBuJu_RenWuJiHua::Layout() {
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeChuangJian(plat::Object*) {
-  loads_.NewShowing();
   nodes_.clear();
   list_uid_.reset();
   list_kid_.reset();
   brenvo::FitPageToContentFrame(*this);
-  rg_XianChengChi.Start();
-  return 0;
+  return program::rg_QiDongXianChengChi(*this);
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeXianShi(plat::Object*) {
@@ -177,13 +168,11 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeXianShi(plat::Object*) {
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_ShuaXinJiHuaRenYuanShu() {
-  Task task;
-  task.rg_RenWuLeiXing = 0;
-  if (loads_.Submit(rg_XianChengChi, task, kTreeLoad) == 0) rg_JiHuaXuShuaXin.store(1);
+  if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_JiHuaXuShuaXin.store(1);
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin(plat::Object*) {
-  if (rg_JiHuaXuShuaXin.exchange(0) == 1) rg_ShuaXinJiHuaRenYuanShu();
+  program::ReloadTreeIfFlagged(*this, rg_JiHuaXuShuaXin);
   return 0;
 }
 
@@ -200,21 +189,16 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeRenWuChuLi(plat::Object* sender, Tas
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_JiaZaiJiHuaRenYuanShu(const Task& task) {
-  const api::Result r = api::Query("t_callplan", "*", "agentid=\"" + Merchant() + "\"");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+  const api::Result r = api::Query("t_callplan", "*", api::MerchantCondition());
+  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
   std::vector<PlanItem> plans;
-  plans.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  plans.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;  // a newer load fills the tree
-    const api::Node row = rows.Element(i);
     const std::string kid = row.Member("kid").Text();
     PlanItem plan{row.Member("names").Text(), rg_HuoQuJiHuaRenShu(kid), api::ParseId(kid), {}};
     const api::Result staff = rg_ChaXunJiHuaRenYuan(kid);
-    const api::Node members = staff.Rows();
-    const int32_t member_count = staff.Ok() && members.IsArray() ? members.Count() : 0;
-    for (int32_t j = 0; j < member_count; ++j) {
-      const api::Node member = members.Element(j);
+    for (const api::Node member : staff.Ok() ? staff.Rows().Elements() : api::ElementRange()) {
       const std::string uid = member.Member("uid").Text();
       plan.staff.push_back(
           {member.Member("renming").Text() + "(" + rg_HuoQuYiPaiFaShu(uid, kid) + ")", api::ParseId(uid)});
@@ -250,7 +234,7 @@ const rg_ZuJianBuJu_RenWuJiHua::Node* rg_ZuJianBuJu_RenWuJiHua::SelectedNode() c
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::Tell(const std::string& text) {
-  plat::ui::MessageBoxFor(BoxOwner(), text, plat::ui::kMbOk, kPlanCaption);
+  brenvo::MainWindowBox(text, plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_XuanZeJiHuaJieDian(plat::Object*, int32_t) {
@@ -278,19 +262,16 @@ void rg_ZuJianBuJu_RenWuJiHua::rg_ChaXunPaiFaHaoMaYe(int32_t page, int32_t uid, 
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_JiaZaiPaiFaHaoMa(const Task& task) {
-  const std::string condition = "agentid=\"" + Merchant() + "\" and (user_uid=\"" +
-                                std::to_string(task.rg_ZhengShu1) + "\" and plan_hid=\"" +
-                                api::Literal(task.rg_WenBen2) + "\")";
+  const std::string condition = api::MerchantCondition() + " and (" + api::Equals("user_uid", task.rg_ZhengShu1) +
+                                " and " + api::Equals("plan_hid", task.rg_WenBen2) + ")";
   const api::Result r = api::Query("t_call_umberlist", "*", condition, "", task.rg_ZhengShu2, kRowsPerPage);
   const api::Node paged = r.Rows();
   const int32_t page = plat::ui::ReadLeadingInt(paged.Member("page").Text());
   const int32_t pages = plat::ui::ReadLeadingInt(paged.Member("zpage").Text());
-  const api::Node data = paged.Member("data");
-  const int32_t count = r.Ok() && data.IsArray() ? data.Count() : 0;
+  const api::ElementRange data = r.Ok() ? paged.Member("data").Elements() : api::ElementRange();
   std::vector<NumberRow> rows;
-  rows.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = data.Element(i);
+  rows.reserve(static_cast<size_t>(data.size()));
+  for (const api::Node row : data) {
     rows.push_back({row.Member("rid").Text(), row.Member("names").Text(), row.Member("phone").Text(),
                     rg_HuJiaoZhuangTaiWenBen(row.Member("status").Text()), row.Member("calltime").Text(),
                     row.Member("calldatetime").Text(), row.Member("creationtime").Text()});
@@ -402,21 +383,14 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeAnNiuDanJi(plat::Object* sender) {
   }
   if (sender == &rg_ShanChuJiHuaAnNiu) {
     if (!kid) {
-      plat::ui::rg_DingShiXinXiKuang("请先选择左侧任务计划", plat::ui::kMbOk, kPlanTimedCaption);
+      plat::ui::rg_DingShiXinXiKuang("请先选择左侧任务计划", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     rg_XuanZhongJiHuaID.store(*kid);
     rg_XuanZhongJiHuaMing = node->plan_label;
-    program::ConfirmationDialogs boxes;
-    boxes.ask = [](std::string& typed, const std::string& prompt, const std::string& title,
-                   const std::string& initial, int32_t kind) {
-      return plat::ui::InputBoxFor(BoxOwner(), typed, prompt, title, initial, kind) == 1;
-    };
-    boxes.tell = [](const std::string& text, int32_t type, const std::string& caption) {
-      plat::ui::MessageBoxFor(BoxOwner(), text, type, caption);
-    };
     const int32_t plan = *kid;
-    if (program::rg_FangWuShanYanZhengMa(boxes, program::DeletePlanConfirmation(node->plan_label))) {
+    if (program::rg_FangWuShanYanZhengMa(brenvo::MainWindowDialogs(),
+                                         program::DeletePlanConfirmation(node->plan_label))) {
       rg_ShanChuRenWuJiHua(plan);
     }
     return 0;
@@ -425,17 +399,16 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeAnNiuDanJi(plat::Object* sender) {
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_ShanChuRenWuJiHua(int32_t kid) {
-  const std::string k = std::to_string(kid);
-  const std::string merchant = Merchant();
+  const std::string merchant = api::MerchantCondition();
   struct Step {
     const char* table;
     std::string condition;
     const char* what;
   };
   const Step steps[] = {
-      {"t_callplan", "kid=\"" + k + "\" and agentid=\"" + merchant + "\"", "删除任务计划失败："},
-      {"t_callplan_userlist", "kid=\"" + k + "\" and agentid=\"" + merchant + "\"", "移除任务计划的人员分组失败："},
-      {"t_call_umberlist", "plan_hid=\"" + k + "\" and agentid=\"" + merchant + "\"", "清除任务计划派发的号码失败："},
+      {"t_callplan", api::Equals("kid", kid) + " and " + merchant, "删除任务计划失败："},
+      {"t_callplan_userlist", api::Equals("kid", kid) + " and " + merchant, "移除任务计划的人员分组失败："},
+      {"t_call_umberlist", api::Equals("plan_hid", kid) + " and " + merchant, "清除任务计划派发的号码失败："},
   };
   // Without the plan row nothing else is touched: a plan that stays keeps its links and numbers.
   const api::Result plan = api::Delete(steps[0].table, steps[0].condition);

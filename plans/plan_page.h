@@ -17,6 +17,7 @@
 #include "plans/new_plan_dialog.h"
 #include "plans/remove_group_dialog.h"
 #include "shell/load.h"
+#include "shell/page_routines.h"
 #include "shell/pool.h"
 
 namespace rg_com_RenWuJiHua {
@@ -24,7 +25,8 @@ namespace rg_com_RenWuJiHua {
 // The text shown for a dispatched number's call status.
 std::string rg_HuJiaoZhuangTaiWenBen(const std::string& status);
 
-class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua, plat::ui::Page> {
+class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua, plat::ui::Page>,
+                                 public rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::ReloadingPage {
  public:
   static constexpr const char kClassName[] = "rg_com_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua";
   static constexpr bool kIdentityEquals = true;
@@ -43,6 +45,11 @@ class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua
   int DesignWidth() const override { return 916; }
   int DesignHeight() const override { return 470; }
   void Layout() override;
+
+  // ReloadingPage: the tree is task kind 0.
+  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi& PagePool() override { return rg_XianChengChi; }
+  brenvo::Loads& PageLoads() override { return loads_; }
+  plat::ui::Page& PageControl() override { return *this; }
 
   // Created: fits the page and starts the pool.
   int32_t rg_JiHuaYeChuangJian(plat::Object* sender);

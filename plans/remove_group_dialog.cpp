@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "platform/ui/boxes.h"
-#include "plans/new_plan_dialog.h"
 #include "plans/plan_common.h"
 #include "resources/images.h"
 #include "shell/api/api.h"
 #include "shell/page_routines.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
+#include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
 
@@ -20,8 +21,6 @@ constexpr int kGroupLoad = 1;
 constexpr char kColumns[] =
     "0\n-1\n0\n80\nid\n0\n-1\n0\n70\n分组id\n0\n-1\n0\n100\n分组名称\n0\n-1\n1\n60\n人数\n0\n-1\n0\n120\n创建时间";
 
-std::string Merchant() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
-
 struct PlanNode {
   std::string text;
   std::optional<int32_t> kid;
@@ -30,11 +29,6 @@ struct PlanNode {
 struct GroupRow {
   std::string oid, hid, names, count, creationtime;
 };
-
-plat::ui::SuperButton::Colors WhiteOn(plat::ui::Color normal, plat::ui::Color hot, plat::ui::Color focused) {
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
-  return {white, normal, white, hot, white, focused};
-}
 
 }  // namespace
 
@@ -65,17 +59,17 @@ void rg_ChuangKou_YiChuRenYuanFenZu::Layout() {
   rg_YiChuAnNiu.SetText("移除分组");
   rg_YiChuAnNiu.SetToolTip("将任务计划下的人员分组移除");
   rg_YiChuAnNiu.SetColors(
-      WhiteOn(plat::ui::Rgb(128, 128, 64), plat::ui::Rgb(216, 216, 0), plat::ui::Rgb(128, 128, 64)));
+      brenvo::ButtonColors(plat::ui::Rgb(128, 128, 64), plat::ui::Rgb(216, 216, 0), plat::ui::Rgb(128, 128, 64)));
   Place(rg_YiChuAnNiu, 475, 12, 72, 32);  // 104
   rg_GuanBiAnNiu.SetText("关 闭");
   rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
   rg_GuanBiAnNiu.SetColors(
-      WhiteOn(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(96, 96, 96), plat::ui::Rgb(128, 128, 128)));
+      brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(96, 96, 96), plat::ui::Rgb(128, 128, 128)));
   Place(rg_GuanBiAnNiu, 555, 12, 72, 32);  // 105
   rg_ShuaXinAnNiu.SetText("刷新数据");
   rg_ShuaXinAnNiu.SetToolTip("将下列列表刷新");
   rg_ShuaXinAnNiu.SetColors(
-      WhiteOn(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(192, 192, 192), plat::ui::Rgb(128, 128, 64)));
+      brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(192, 192, 192), plat::ui::Rgb(128, 128, 64)));
   Place(rg_ShuaXinAnNiu, 395, 12, 72, 32);  // 106
   rg_JiHuaShu.SetHasButtons(true);
   rg_JiHuaShu.SetHasLines(true);
@@ -133,19 +127,17 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_ShuaXinJiHuaFenZu(int32_t kid) {
 }
 
 std::string rg_ChuangKou_YiChuRenYuanFenZu::rg_HuoQuJiHuaFenZuShu(const std::string& kid) {
-  return api::CountText(api::Query("t_callplan_userlist", "COUNT(*)",
-                                   "agentid=\"" + Merchant() + "\"  and kid=\"" + api::Literal(kid) + "\""));
+  return api::CountText(
+      api::Query("t_callplan_userlist", "COUNT(*)", api::MerchantCondition() + "  and " + api::Equals("kid", kid)));
 }
 
 void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaShu(const Task& task) {
-  const api::Result r = api::Query("t_callplan", "*", "agentid=\"" + Merchant() + "\"", "creationtime Desc");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+  const api::Result r = api::Query("t_callplan", "*", api::MerchantCondition(), "creationtime Desc");
+  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
   std::vector<PlanNode> nodes;
-  nodes.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  nodes.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     const std::string kid = row.Member("kid").Text();
     nodes.push_back({row.Member("names").Text() + "(" + rg_HuoQuJiHuaFenZuShu(kid) + ")", api::ParseId(kid)});
   }
@@ -160,20 +152,18 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaShu(const Task& task) {
     }
     tree_loaded_ = true;
   });
-  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaFenZu(const Task& task) {
   const int32_t kid = task.rg_ZhengShu1;
-  const api::Result r = api::Query("t_callplan_userlistvi", "*",
-                                   "agentid=\"" + Merchant() + "\" and kid=\"" + std::to_string(kid) + "\"");
-  const api::Node rows = r.Rows();
-  const int32_t count = r.Ok() && rows.IsArray() ? rows.Count() : 0;
+  const api::Result r =
+      api::Query("t_callplan_userlistvi", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid));
+  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
   std::vector<GroupRow> groups;
-  groups.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  groups.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     const std::string hid = row.Member("hid").Text();
     groups.push_back({row.Member("oid").Text(), hid, row.Member("names").Text(), rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_HuoQuFenZuRenShu(hid),
                       row.Member("creationtime").Text()});
@@ -191,7 +181,7 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaFenZu(const Task& task) {
       rg_FenZuLieBiao.rg_ZhiDanYuanGeWenBen(row, 4, g.creationtime);
     }
   });
-  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  if (filled && !r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 int32_t rg_ChuangKou_YiChuRenYuanFenZu::rg_XuanZeJiHua(plat::Object*, int32_t) {
@@ -226,7 +216,7 @@ int32_t rg_ChuangKou_YiChuRenYuanFenZu::rg_YiChuDanJi(plat::Object* sender) {
   const std::optional<int32_t> hid =
       row >= 0 ? api::ParseId(rg_FenZuLieBiao.rg_QuDanYuanGeWenBen(row, 1)) : std::nullopt;
   if (!hid || !listed_plan_) {
-    rg_XinXiKuang("请先选择下列表中的人员分组", plat::ui::kMbOk, kPlanCaption);
+    rg_XinXiKuang("请先选择下列表中的人员分组", plat::ui::kMbOk, brenvo::kTipCaption);
     return 0;
   }
   rg_YiChuFenZuID = *hid;
@@ -235,15 +225,15 @@ int32_t rg_ChuangKou_YiChuRenYuanFenZu::rg_YiChuDanJi(plat::Object* sender) {
 }
 
 void rg_ChuangKou_YiChuRenYuanFenZu::rg_ShanChuJiHuaFenZu(int32_t kid, int32_t hid) {
-  const std::string condition = "(hid=\"" + std::to_string(hid) + "\" and kid=\"" + std::to_string(kid) +
-                                "\") and agentid=\"" + Merchant() + "\"";
+  const std::string condition =
+      "(" + api::Equals("hid", hid) + " and " + api::Equals("kid", kid) + ") and " + api::MerchantCondition();
   const api::Result r = api::Delete("t_callplan_userlist", condition);
   if (r.Ok()) {
     rg_ShuaXinJiHuaFenZu(kid);
     rg_JiHuaXuShuaXin.store(1);
     return;
   }
-  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kPlanCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 }  // namespace rg_com_RenWuJiHua

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "shell/api/api.h"
-#include "shell/api/globals.h"
 
 namespace rg_com_JiTaChuangKou {
 
@@ -82,8 +81,7 @@ int32_t rg_ChuangKou_ZhangHuXinXi::rg_ZhangHuXinXiRenWuChuLi(plat::Object* sende
 }
 
 void rg_ChuangKou_ZhangHuXinXi::rg_JiaZaiShangHuXinXi(const Task& task) {
-  const std::string condition = "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\" ";
-  const api::Node rows = api::Query("t_agent", "*", condition).Rows();
+  const api::Node rows = api::Query("t_agent", "*", api::MerchantCondition() + " ").Rows();
   if (!rows.IsArray() || rows.Count() < 1) return;
 
   const api::Node row = rows.Element(0);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/definition_texts.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
@@ -45,7 +46,7 @@ bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, std::string_view
   std::string typed;
   if (!window.ask || !window.ask(typed, prompt, std::string(title), std::string(), kind)) return false;
   if (ConfirmationCodeMatches(typed, code, comparison)) return true;
-  if (window.tell) window.tell(std::string(wrong_code_message), 0, "友情提示");
+  if (window.tell) window.tell(std::string(wrong_code_message), 0, brenvo::kTipCaption);
   return false;
 }
 
@@ -76,7 +77,7 @@ bool rg_FangWuShanYanZhengMa(plat::ui::Form& window, const ConfirmationRequest& 
 }
 
 ConfirmationRequest DeleteOperatorConfirmation() {
-  return {"是否删除操作员,删除后他将无法登录,确认继续？为了防止误删输入验证码【", "】", "友情提示", 2,
+  return {"是否删除操作员,删除后他将无法登录,确认继续？为了防止误删输入验证码【", "】", brenvo::kTipCaption, 2,
           CodeComparison::kInteger, "输入的验证码错误"};
 }
 

@@ -13,6 +13,11 @@ std::atomic<MainWindowLink*> g_link{nullptr};
 void SetMainWindowLink(MainWindowLink* link) { g_link.store(link); }
 MainWindowLink* GetMainWindowLink() { return g_link.load(); }
 
+plat::ui::Form* MainWindowForm() {
+  MainWindowLink* link = GetMainWindowLink();
+  return link != nullptr ? link->MainWindow() : nullptr;
+}
+
 void FitPageToContentFrame(plat::ui::Page& page) {
   MainWindowLink* link = GetMainWindowLink();
   plat::ui::Control* frame = link != nullptr ? link->ContentFrame() : nullptr;

@@ -28,6 +28,9 @@ class MainWindowLink {
 // Set by the start-up object while it lives; null otherwise.
 void SetMainWindowLink(MainWindowLink* link);
 MainWindowLink* GetMainWindowLink();
+// The main window through the link: the owner of a page's boxes, menus and file
+// dialogs; null before start-up.
+plat::ui::Form* MainWindowForm();
 
 // A page shown in the main window's content frame takes the frame's top-left
 // corner, its width less 3 and its height less 1 pixels (nothing happens while

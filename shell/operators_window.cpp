@@ -6,6 +6,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/ui_thread.h"
 #include "shell/api/api.h"
+#include "shell/boxes.h"
 #include "shell/confirm_code.h"
 #include "shell/api/globals.h"
 #include "shell/md5.h"
@@ -18,7 +19,6 @@ namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
 namespace {
 
 constexpr const char kTable[] = "t_agent_operator";
-constexpr const char kCaption[] = "友情提示";
 constexpr const char kSuper[] = "超级管理员";
 constexpr const char kOrdinary[] = "普通管理员";
 
@@ -145,13 +145,10 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_CaoZuoYuanRenWuChuLi(plat::Object* sender, T
 }
 
 void rg_ChuangKou_CaoZuoYuan::rg_JiaZaiCaoZuoYuan(const Task& task) {
-  const std::string condition = "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\" ";
-  const api::Node rows = api::Query(kTable, "*", condition).Rows();
+  const api::ElementRange rows = api::Query(kTable, "*", api::MerchantCondition() + " ").Rows().Elements();
   std::vector<OperatorRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  read.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     read.push_back({row.Member("lid").Text(), row.Member("names").Text(), row.Member("phone").Text(),
                     row.Member("password").Text(), row.Member("types").Text(), row.Member("creationtime").Text()});
   }
@@ -202,10 +199,11 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
     const std::string row_phone = rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(row, 2);
     const std::string type_text = rg_LeiXingZuHeKuang.Text();
     if (row_phone == rg_DengLuXinXi.phone.Get() && rg_LeiXingDaiMa(type_text) != rg_DengLuXinXi.types.Get()) {
-      rg_XinXiKuang("不能修改自己的账户类型", plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang("不能修改自己的账户类型", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
-    if (rg_XinXiKuang("是否确认修改操作信息？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
+    if (rg_XinXiKuang("是否确认修改操作信息？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk)
+      return 0;
     rg_XiuGaiCaoZuoYuan(lid, rg_XingMingBianJiKuang.Text(), rg_ShouJiHaoBianJiKuang.Text(), rg_MiMaBianJiKuang.Text(),
                         rg_LeiXingZuHeKuang.Text());
     return 0;
@@ -213,18 +211,18 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
 
   if (sender == &rg_ShanChuAnNiu) {
     if (row == -1) {
-      rg_XinXiKuang("请选择列表中的操作员", plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang("请选择列表中的操作员", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
     const std::string phone = rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(row, 2);
     const std::string lid = rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(row, 0);
     const std::string type_text = rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(row, 4);
     if (phone == rg_DengLuXinXi.phone.Get()) {
-      rg_XinXiKuang("您不能删除自己呢!", plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang("您不能删除自己呢!", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
     if (type_text == kSuper && rg_DengLuXinXi.cgint.Get() != "1") {
-      rg_XinXiKuang("您账户不是初始超级管理员登录账号,不能删除超级管理员!", plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang("您账户不是初始超级管理员登录账号,不能删除超级管理员!", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
     if (program::rg_FangWuShanYanZhengMa(*this, program::DeleteOperatorConfirmation())) rg_ShanChuCaoZuoYuan(lid);
@@ -242,10 +240,10 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
                           : type_text.empty() ? "请选择账户类型"
                                               : nullptr;
     if (missing != nullptr) {
-      rg_XinXiKuang(missing, plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang(missing, plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
-    if (rg_XinXiKuang("是否确认新增操作员？", plat::ui::kMbOkCancel, kCaption) != plat::ui::kIdOk) return 0;
+    if (rg_XinXiKuang("是否确认新增操作员？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk) return 0;
     rg_XinZengCaoZuoYuan(name, phone, password, type_text);
   }
   return 0;
@@ -254,35 +252,31 @@ int32_t rg_ChuangKou_CaoZuoYuan::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
 void rg_ChuangKou_CaoZuoYuan::rg_XiuGaiCaoZuoYuan(const std::string& lid, const std::string& name,
                                                   const std::string& phone, const std::string& password,
                                                   const std::string& type_text) {
-  const std::string value = "names=\"" + api::Literal(name) + "\",phone=\"" + api::Literal(phone) +
-                            "\",password=\"" + api::Literal(password) + "\",types=\"" + rg_LeiXingDaiMa(type_text) +
-                            "\"";
-  const std::string condition =
-      "lid=\"" + api::Literal(lid) + "\" and  agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string value = api::Equals("names", name) + "," + api::Equals("phone", phone) + "," +
+                            api::Equals("password", password) + "," + api::Equals("types", rg_LeiXingDaiMa(type_text));
+  const std::string condition = api::Equals("lid", lid) + " and  " + api::MerchantCondition();
   const api::Result r = api::Update(kTable, value, condition);
-  rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kTipCaption);
   if (r.Ok()) rg_ShuaXinCaoZuoYuan();
 }
 
 void rg_ChuangKou_CaoZuoYuan::rg_ShanChuCaoZuoYuan(const std::string& lid) {
-  const std::string condition =
-      "lid=\"" + api::Literal(lid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string condition = api::Equals("lid", lid) + " and " + api::MerchantCondition();
   const api::Result r = api::Delete(kTable, condition);
   if (r.Ok()) {
     rg_ShuaXinCaoZuoYuan();
   } else {
-    rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kTipCaption);
   }
 }
 
 void rg_ChuangKou_CaoZuoYuan::rg_XinZengCaoZuoYuan(const std::string& name, const std::string& phone,
                                                    const std::string& password, const std::string& type_text) {
   const std::string key = program::rg_JiSuanMD5(plat::text::ToGbk(phone));
-  const std::string value = "\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\",\"" + api::Literal(key) + "\",\"" +
-                            rg_LeiXingDaiMa(type_text) + "\",\"" + api::Literal(name) + "\",\"" + api::Literal(phone) +
-                            "\",\"" + api::Literal(password) + "\"";
+  const std::string value =
+      api::ValueList({rg_DengLuXinXi.agentid.Get(), key, rg_LeiXingDaiMa(type_text), name, phone, password});
   const api::Result r = api::Insert(kTable, "agentid,userkey,types,names,phone,password", value);
-  rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kTipCaption);
   if (r.Ok()) {
     rg_XingMingBianJiKuang.SetText("");
     rg_ShouJiHaoBianJiKuang.SetText("");

@@ -19,8 +19,12 @@ void SetUpToolButton(plat::ui::SuperButton& button, const char* caption, const c
 }
 
 plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot) {
+  return ButtonColors(normal, hot, normal);
+}
+
+plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot, plat::ui::Color focused) {
   const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
-  return {white, normal, white, hot, white, normal};
+  return {white, normal, white, hot, white, focused};
 }
 
 }  // namespace brenvo

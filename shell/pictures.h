@@ -17,7 +17,9 @@ plat::ui::Image ResourcePicture(int number);
 void SetUpToolButton(plat::ui::SuperButton& button, const char* caption, const char* tip, int picture,
                      bool all_states = true);
 
-// White text in every state on the normal back colour, hot on hover; focused as normal.
+// White text in every state on the normal back colour, hot on hover; focused as
+// normal, or its own colour.
 plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot);
+plat::ui::SuperButton::Colors ButtonColors(plat::ui::Color normal, plat::ui::Color hot, plat::ui::Color focused);
 
 }  // namespace brenvo

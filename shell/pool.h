@@ -7,12 +7,17 @@
 // and is never called once its window's target holder has been cut.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/pool/pool_object.h"
 #include "platform/object/event.h"
 #include "platform/object/object.h"
+
+namespace brenvo {
+class JobRun;
+}
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
@@ -47,11 +52,14 @@ class rg_ZiDingYiXianChengShuJu : public plat::Generated<rg_ZiDingYiXianChengShu
   void SetSubmittingPool(rg_VelkanXianChengChi* pool) { header_ref = pool; }
 
   LoadTag load_tag;
+  // The long run the task carries (see shell/job.h); like the load tag, no member.
+  std::shared_ptr<brenvo::JobRun> job_run;
 
-  // The generated copy plus the load tag (Clone, AssignFrom and Reset use it).
+  // The generated copy plus the load tag and the run (Clone, AssignFrom and Reset use it).
   void CopyMembers(const rg_ZiDingYiXianChengShuJu& source) {
     Generated::CopyMembers(source);
     load_tag = source.load_tag;
+    job_run = source.job_run;
   }
 
   BRENVO_MEMBERS(rg_RenWuLeiXing, rg_ZiJieJi, rg_ZhengShu1, rg_ZhengShu2, rg_WenBen1, rg_WenBen2,

@@ -16,15 +16,6 @@ qsizetype Utf16Length(const std::string& text) { return QString::fromUtf8(text.d
 
 }  // namespace
 
-std::string rg_ZhuCeQingQiuTi(const std::string& name, const std::string& address, const std::string& tel,
-                              const std::string& credit, const std::string& phone, const std::string& password) {
-  const std::string encoded_address = rg_URLBianMa(address);
-  const std::string encoded_name = rg_URLBianMa(name);
-  return " type=" + std::to_string(api::kSignUp) + "&phone=" + api::EscapeRaw(phone) +
-         "&password=" + api::EscapeRaw(password) + "&names=" + encoded_name + "&address=" + encoded_address +
-         "&tel=" + api::EscapeRaw(tel) + "&creditnumber=" + api::EscapeRaw(credit);
-}
-
 std::string rg_ZhuCeJianCha(const std::string& name, const std::string& address, const std::string& tel,
                             const std::string& credit, const std::string& phone, const std::string& password) {
   if (Utf16Length(name) < 2) return "请输入商户名称";
@@ -102,7 +93,7 @@ void rg_ChuangKou_ShangHuXinZhuCe::rg_ShangHuZhuCe(const std::string& name, cons
     rg_XinXiKuang(refusal, plat::ui::kMbOk, kCaption);
     return;
   }
-  const api::Result r = api::Call(api::kSignUp, rg_ZhuCeQingQiuTi(name, address, tel, credit, phone, password));
+  const api::Result r = api::SignUp(name, address, tel, credit, phone, password);
   rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
   if (r.Ok()) {
     for (plat::ui::EditBox* box : {&rg_MingChengKuang, &rg_DiZhiKuang, &rg_DianHuaKuang, &rg_XinYongKuang,

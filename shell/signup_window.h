@@ -9,11 +9,6 @@
 
 namespace rg_com_JiTaChuangKou {
 
-// The sign-up request body: " type=1001&phone=...&password=...&names=...&address=...&tel=...&creditnumber=...".
-// Name and address are escaped as free text; the other values are escaped as raw values.
-std::string rg_ZhuCeQingQiuTi(const std::string& name, const std::string& address, const std::string& tel,
-                              const std::string& credit, const std::string& phone, const std::string& password);
-
 // The message of the first sign-up check the values fail, empty when all pass.
 // Lengths are counted in UTF-16 code units of the texts as typed.
 std::string rg_ZhuCeJianCha(const std::string& name, const std::string& address, const std::string& tel,

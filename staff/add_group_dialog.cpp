@@ -5,16 +5,13 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 #include "shell/random_id.h"
 
 namespace rg_com_ZuJianBuJuLei {
 
 namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
-
-namespace {
-constexpr const char kCaption[] = "友情提醒";
-}
 
 rg_ChuangKou_XinZengFenLei::rg_ChuangKou_XinZengFenLei() { SetTitle("新增人员分类"); }
 
@@ -35,7 +32,7 @@ int32_t rg_ChuangKou_XinZengFenLei::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
   if (sender == &rg_XinZengAnNiu) {
     const std::string name = rg_FenLeiMingChengBianJiKuang.Text();
     if (QString::fromStdString(name).size() < 2) {
-      plat::ui::rg_DingShiXinXiKuang("请输入分类名称,长度不能低于2个字。", plat::ui::kMbOk, kCaption);
+      plat::ui::rg_DingShiXinXiKuang("请输入分类名称,长度不能低于2个字。", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     rg_TianJiaFenLei();
@@ -48,17 +45,16 @@ int32_t rg_ChuangKou_XinZengFenLei::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
 void rg_ChuangKou_XinZengFenLei::rg_TianJiaFenLei() {
   const std::string name = rg_FenLeiMingChengBianJiKuang.Text();
   const std::string serial = rg_SuiJiIDBianJiKuang.Text();
-  const std::string value = "\"" + api::Literal(serial) + "\",\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) +
-                            "\",\"" + api::Literal(name) + "\"";
+  const std::string value = api::ValueList({serial, rg_DengLuXinXi.agentid.Get(), name});
   const api::Result r = api::Insert("t_agent_userlist_type", "serialnumber,agentid,names", value);
   program::rg_ShengChengSuiJiID(rg_SuiJiIDBianJiKuang);
   if (r.Ok()) {
     // Only an accepted group clears the name; a refused one stays to be corrected.
     rg_FenLeiMingChengBianJiKuang.SetText("");
     rg_FenZuXuShuaXin.Set();
-    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kReminderCaption);
   } else {
-    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 
 namespace rg_com_FaBuXiaoXi {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr const char kStaffTable[] = "t_agent_userlist";
 constexpr const char kMessageTable[] = "t_message";
 constexpr const char kRecipientTable[] = "t_message_send_userlist";
-constexpr const char kCaption[] = "友情提示";
-constexpr const char kNotice[] = "友情提醒";
 constexpr const char kPublished[] = "发布公告成功";
 
 constexpr const char kColumns[] =
@@ -23,11 +22,9 @@ constexpr const char kColumns[] =
     "0\n-1\n0\n100\n内容\n"
     "0\n-1\n0\n150\n创建时间";
 
-// Load lists of the window (shell/load.h); the sending is tracked as one too,
-// so that closing the window cuts it off.
+// Load lists of the window (shell/load.h).
 constexpr int kStaffList = 0;
 constexpr int kMessageList = 1;
-constexpr int kSending = 2;
 
 struct StaffRow {
   std::string names;
@@ -38,23 +35,8 @@ struct MessageRow {
   std::string snaid, bt, nr, creationtime;
 };
 
-std::string MerchantCondition() { return "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\""; }
-
 void Notice(const char* text) {
-  plat::ui::rg_DingShiXinXiKuang(text, plat::ui::kMbOk | plat::ui::kMbIconInformation, kNotice);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find('\n', start);
-    out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
+  plat::ui::rg_DingShiXinXiKuang(text, plat::ui::kMbOk | plat::ui::kMbIconInformation, brenvo::kReminderCaption);
 }
 
 }  // namespace
@@ -140,6 +122,7 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuShiHuaChuangKou(plat::Object*) {
 
 int32_t rg_ChuangKou_FaBuXiaoXi::rg_XiaoHuiChuangKou(plat::Object*) {
   loads_.NewShowing();
+  sending_.Close();
   return 0;
 }
 
@@ -157,7 +140,7 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuLiRenWu(plat::Object* sender, Task* task)
     rg_JiaZaiJieShouRenYuan(record);
   } else if (sender == &rg_XiaoXiXianChengChi) {
     if (record.rg_RenWuLeiXing == kSendRecipients) {
-      rg_FaSongJieShouRenYuanRenWu(record);
+      brenvo::Job::RunTask(record);  // rg_FaSongJieShouRenYuanRenWu
     } else {
       rg_JiaZaiXiaoXiLieBiao(record);
     }
@@ -166,13 +149,11 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuLiRenWu(plat::Object* sender, Task* task)
 }
 
 void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiJieShouRenYuan(const Task& task) {
-  const api::Result r = api::Query(kStaffTable, "*", MerchantCondition(), "creationtime ASC");
-  const api::Node rows = r.Rows();
+  const api::Result r = api::Query(kStaffTable, "*", api::MerchantCondition(), "creationtime ASC");
+  const api::ElementRange rows = r.Rows().Elements();
   std::vector<StaffRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  read.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     read.push_back({row.Member("names").Text(), api::ParseId(row.Member("uid").Text())});
   }
   loads_.Fill(task, [&] {
@@ -182,18 +163,16 @@ void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiJieShouRenYuan(const Task& task) {
       if (rg_RenYuanXuanZeKuang.rg_TianJiaXuanXiang(s.names, s.uid.value_or(0)) < 0) break;
       uids_.push_back(s.uid);
     }
-    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   });
 }
 
 void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiXiaoXiLieBiao(const Task& task) {
-  const api::Result r = api::Query(kMessageTable, "*", MerchantCondition(), "creationtime DESC");
-  const api::Node rows = r.Rows();
+  const api::Result r = api::Query(kMessageTable, "*", api::MerchantCondition(), "creationtime DESC");
+  const api::ElementRange rows = r.Rows().Elements();
   std::vector<MessageRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  read.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     read.push_back({row.Member("snaid").Text(), row.Member("bt").Text(), row.Member("nr").Text(),
                     row.Member("creationtime").Text()});
   }
@@ -207,7 +186,7 @@ void rg_ChuangKou_FaBuXiaoXi::rg_JiaZaiXiaoXiLieBiao(const Task& task) {
       rg_XiaoXiLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 2, m.nr);
       rg_XiaoXiLieBiaoKuang.rg_ZhiDanYuanGeWenBen(row, 3, m.creationtime);
     }
-    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    if (!r.Ok()) rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   });
 }
 
@@ -247,12 +226,11 @@ int32_t rg_ChuangKou_FaBuXiaoXi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
 
 void rg_ChuangKou_FaBuXiaoXi::rg_FaBuGongGao(const std::string& title, const std::string& content) {
   rg_GongGaoBianHao = rg_GongGaoBianHaoAt(rg_ShiZhong ? rg_ShiZhong() : std::time(nullptr));
-  const std::string value = "\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\",\"" + api::Literal(title) +
-                            "\",\"" + api::Literal(content) + "\",\"" + api::Literal(rg_DengLuXinXi.names.Get()) +
-                            "\",\"" + api::Literal(rg_GongGaoBianHao) + "\"";
+  const std::string value =
+      api::ValueList({rg_DengLuXinXi.agentid.Get(), title, content, rg_DengLuXinXi.names.Get(), rg_GongGaoBianHao});
   const api::Result r = api::Insert(kMessageTable, "agentid,bt,nr,fabuzhe,snaid", value);
   if (!r.Ok()) {
-    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   rg_BiaoTiKuang.SetText("");
@@ -274,52 +252,44 @@ void rg_ChuangKou_FaBuXiaoXi::rg_FaBuGongGao(const std::string& title, const std
 void rg_ChuangKou_FaBuXiaoXi::rg_FaSongJieShouRenYuan() {
   Task task;
   task.rg_RenWuLeiXing = kSendRecipients;
-  task.rg_WenBen1 = rg_GongGaoBianHao;
-  for (size_t i = 0; i < rg_JieShouRenYuanLieBiao.size(); ++i) {
-    task.rg_WenBen2 += (i == 0 ? "" : "\n") + rg_JieShouRenYuanLieBiao[i];
-  }
-  task.rg_ZhengShu1 = static_cast<int32_t>(rg_JieShouRenYuanLieBiao.size());
   SetButtonsEnabled(false);
-  sending_.fetch_add(1);
-  if (loads_.Submit(rg_XiaoXiXianChengChi, task, kSending) == 0) {
-    sending_.fetch_sub(1);
-    rg_FaSongWanCheng({}, rg_JieShouRenYuanLieBiao.size());
-  }
+  const bool started =
+      sending_.Start(rg_XiaoXiXianChengChi, task,
+                     [this, snaid = rg_GongGaoBianHao, uids = rg_JieShouRenYuanLieBiao, names = sending_names_](
+                         brenvo::JobRun& run) { rg_FaSongJieShouRenYuanRenWu(run, snaid, uids, names); });
+  if (!started) rg_FaSongWanCheng({}, sending_names_);
 }
 
-void rg_ChuangKou_FaBuXiaoXi::rg_FaSongJieShouRenYuanRenWu(const Task& task) {
-  const std::string agentid = api::Literal(rg_DengLuXinXi.agentid.Get());
-  const std::string snaid = api::Literal(task.rg_WenBen1);
-  std::vector<std::string> uids = Lines(task.rg_WenBen2);
-  uids.resize(static_cast<size_t>(task.rg_ZhengShu1 < 0 ? 0 : task.rg_ZhengShu1));
+void rg_ChuangKou_FaBuXiaoXi::rg_FaSongJieShouRenYuanRenWu(brenvo::JobRun& run, const std::string& snaid_text,
+                                                           const std::vector<std::string>& uids,
+                                                           const std::vector<std::string>& names) {
+  const std::string agentid = rg_DengLuXinXi.agentid.Get();
   std::vector<bool> stored;
   for (const std::string& uid : uids) {
-    // A closed window stops the sending here, after the request in flight.
-    if (!loads_.IsCurrent(task.load_tag)) break;
+    if (run.Stopped()) return;
     if (uid.empty()) {
       stored.push_back(false);
       continue;
     }
-    const api::Result r =
-        api::Insert(kRecipientTable, "agentid,snaid,uid", "\"" + agentid + "\",\"" + snaid + "\",\"" + uid + "\"");
+    const api::Result r = api::Insert(kRecipientTable, "agentid,snaid,uid", api::ValueList({agentid, snaid_text, uid}));
     stored.push_back(r.Ok());
   }
-  loads_.Fill(task, [&] { rg_FaSongWanCheng(stored, uids.size()); });
-  sending_.fetch_sub(1);
+  run.End([&](bool) { rg_FaSongWanCheng(stored, names); });
 }
 
-void rg_ChuangKou_FaBuXiaoXi::rg_FaSongWanCheng(const std::vector<bool>& stored, size_t total) {
+void rg_ChuangKou_FaBuXiaoXi::rg_FaSongWanCheng(const std::vector<bool>& stored,
+                                                const std::vector<std::string>& names) {
   SetButtonsEnabled(true);
   int32_t count = 0;
   std::vector<std::string> failed;
-  for (size_t i = 0; i < total; ++i) {
+  for (size_t i = 0; i < names.size(); ++i) {
     if (i < stored.size() && stored[i]) {
       ++count;
     } else {
-      failed.push_back(i < sending_names_.size() ? sending_names_[i] : std::string());
+      failed.push_back(names[i]);
     }
   }
-  rg_XinXiKuang(rg_FaBuJieGuoWenBen(count, failed), plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(rg_FaBuJieGuoWenBen(count, failed), plat::ui::kMbOk, brenvo::kTipCaption);
 }
 
 void rg_ChuangKou_FaBuXiaoXi::SetButtonsEnabled(bool enabled) {
@@ -330,21 +300,20 @@ void rg_ChuangKou_FaBuXiaoXi::SetButtonsEnabled(bool enabled) {
 
 void rg_ChuangKou_FaBuXiaoXi::rg_ShanChuXiaoXi(const std::string& snaid, const std::string& title) {
   if (rg_XinXiKuang("确定删除公告“" + title + "”及其接收人员吗？", plat::ui::kMbYesNo | plat::ui::kMbIconQuestion,
-                    kCaption) != plat::ui::kIdYes) {
+                    brenvo::kTipCaption) != plat::ui::kIdYes) {
     return;
   }
-  const std::string condition =
-      "snaid=\"" + api::Literal(snaid) + "\" and agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  const std::string condition = api::Equals("snaid", snaid) + " and " + api::MerchantCondition();
   // The recipients go first, so that a failure never leaves recipients
   // without their announcement.
   const api::Result recipients = api::Delete(kRecipientTable, condition);
   if (!recipients.Ok()) {
-    rg_XinXiKuang("删除接收人员失败：" + recipients.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("删除接收人员失败：" + recipients.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   const api::Result message = api::Delete(kMessageTable, condition);
   if (!message.Ok()) {
-    rg_XinXiKuang("删除公告失败：" + message.Message(), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("删除公告失败：" + message.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   rg_ShuaXinXiaoXiLieBiao();

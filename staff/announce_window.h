@@ -3,7 +3,6 @@
 // staff members marked in the list, and lists and deletes the merchant's
 // announcements.
 
-#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/window.h"
+#include "shell/job.h"
 #include "shell/load.h"
 #include "shell/pool.h"
 
@@ -35,8 +35,7 @@ class rg_ChuangKou_FaBuXiaoXi : public plat::Generated<rg_ChuangKou_FaBuXiaoXi, 
   using Task = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ZiDingYiXianChengShuJu;
 
   // Task kinds of the messages pool: its list load, and the sending of the
-  // recipient rows of one announcement (rg_WenBen1 the snaid, rg_WenBen2 the
-  // uids, one a line; an empty line is a staff member without a valid uid).
+  // recipient rows of one announcement.
   static constexpr int32_t kLoadMessages = 0;
   static constexpr int32_t kSendRecipients = 1;
 
@@ -48,14 +47,16 @@ class rg_ChuangKou_FaBuXiaoXi : public plat::Generated<rg_ChuangKou_FaBuXiaoXi, 
 
   // Created: starts both pools and submits both loads.
   int32_t rg_ChuShiHuaChuangKou(plat::Object* sender);
-  // Destroying: loads and a sending still running write nothing more, and the
-  // sending stops after the request in flight.
+  // Destroying: loads and a sending still running write nothing more.
   int32_t rg_XiaoHuiChuangKou(plat::Object* sender);
   // Task handler of both pools (worker thread).
   int32_t rg_ChuLiRenWu(plat::Object* sender, Task* task);
   void rg_JiaZaiJieShouRenYuan(const Task& task);
   void rg_JiaZaiXiaoXiLieBiao(const Task& task);
-  void rg_FaSongJieShouRenYuanRenWu(const Task& task);
+  // The sending (worker): the rows of uids under snaid; an empty uid is a staff
+  // member without a valid one.
+  void rg_FaSongJieShouRenYuanRenWu(brenvo::JobRun& run, const std::string& snaid, const std::vector<std::string>& uids,
+                                    const std::vector<std::string>& names);
   // Queues a reload of the announcements.
   void rg_ShuaXinXiaoXiLieBiao();
   // Clicked of the five buttons.
@@ -69,7 +70,7 @@ class rg_ChuangKou_FaBuXiaoXi : public plat::Generated<rg_ChuangKou_FaBuXiaoXi, 
   std::function<std::time_t()> rg_ShiZhong = [] { return std::time(nullptr); };
 
   // True while a sending task has not finished (any thread).
-  bool Sending() const { return sending_.load() > 0; }
+  bool Sending() const { return sending_.Busy(); }
 
   plat::ui::GroupBox rg_FaBuGongGaoZu;
   plat::ui::ShapeBox rg_ZuoKuang;
@@ -89,8 +90,8 @@ class rg_ChuangKou_FaBuXiaoXi : public plat::Generated<rg_ChuangKou_FaBuXiaoXi, 
 
  private:
   void SetButtonsEnabled(bool enabled);
-  // UI thread: the end of a sending; stored[i] tells whether recipient i was stored.
-  void rg_FaSongWanCheng(const std::vector<bool>& stored, size_t total);
+  // UI thread: the end of a sending; stored[i] tells whether recipient names[i] was stored.
+  void rg_FaSongWanCheng(const std::vector<bool>& stored, const std::vector<std::string>& names);
 
   brenvo::Loads loads_{*this};
 
@@ -106,7 +107,7 @@ class rg_ChuangKou_FaBuXiaoXi : public plat::Generated<rg_ChuangKou_FaBuXiaoXi, 
   std::vector<std::optional<int32_t>> uids_;
   // The names of the recipients being sent, in order (UI thread).
   std::vector<std::string> sending_names_;
-  std::atomic<int32_t> sending_{0};
+  brenvo::Job sending_{brenvo::Job::kStopAtClosing};  // after the pools
 
  public:
   BRENVO_MEMBERS(rg_FaBuGongGaoZu, rg_ZuoKuang, rg_BiaoTiBiaoQian, rg_BiaoTiKuang, rg_NeiRongBiaoQian, rg_NeiRongKuang,

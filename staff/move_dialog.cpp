@@ -6,7 +6,9 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/confirm_code.h"
+#include "shell/pictures.h"
 #include "shell/page_routines.h"
 
 namespace rg_com_ZuJianBuJuLei {
@@ -14,7 +16,6 @@ namespace rg_com_ZuJianBuJuLei {
 namespace program = rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
 
 namespace {
-constexpr const char kCaption[] = "友情提示";
 constexpr int kGroupLists = 0;
 constexpr int kStaffList = 1;
 
@@ -23,8 +24,6 @@ constexpr const char kColumns[] =
     "0\n-1\n0\n60\nid\n"
     "0\n-1\n0\n150\n姓名\n"
     "0\n-1\n0\n200\n登录账号\n";
-
-std::string AgentLiteral() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
 
 struct GroupItem {
   std::string text;
@@ -81,16 +80,13 @@ void rg_ChuangKou_RenYuanDiaoDong::Layout() {
   rg_QuanXuanAnNiu.SetText("全 选");
   Place(rg_QuanXuanAnNiu, 234, 68, 68, 25);  // 108
 
-  const plat::ui::Color white = plat::ui::Rgb(255, 255, 255);
   rg_QueRenAnNiu.SetText("确 认");
   rg_QueRenAnNiu.SetToolTip("确认调动人员");
-  rg_QueRenAnNiu.SetColors({white, plat::ui::Rgb(0, 224, 128), white, plat::ui::Rgb(0, 196, 113), white,
-                            plat::ui::Rgb(0, 224, 128)});
+  rg_QueRenAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(0, 224, 128), plat::ui::Rgb(0, 196, 113)));
   Place(rg_QueRenAnNiu, 459, 24, 92, 30);  // 109
   rg_GuanBiAnNiu.SetText("关 闭");
   rg_GuanBiAnNiu.SetToolTip("关闭本窗口");
-  rg_GuanBiAnNiu.SetColors({white, plat::ui::Rgb(128, 128, 128), white, plat::ui::Rgb(96, 96, 96), white,
-                            plat::ui::Rgb(128, 128, 128)});
+  rg_GuanBiAnNiu.SetColors(brenvo::ButtonColors(plat::ui::Rgb(128, 128, 128), plat::ui::Rgb(96, 96, 96)));
   Place(rg_GuanBiAnNiu, 559, 24, 92, 30);  // 110
 
   for (plat::ui::ComboBox* c : {&rg_ZhuanRuFenZuKuang, &rg_ZhuanChuFenZuKuang}) {
@@ -155,13 +151,9 @@ int32_t rg_ChuangKou_RenYuanDiaoDong::rg_ZhuanChuFenZuXuanZe(plat::Object* sende
 }
 
 void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiFenZu(const Task& task) {
-  const api::Result r = api::Query("t_agent_userlist_type", "*", "agentid=\"" + AgentLiteral() + "\"",
-                                   "creationtime Desc");
-  const api::Node rows = r.Rows();
+  const api::Result r = api::Query("t_agent_userlist_type", "*", api::MerchantCondition(), "creationtime Desc");
   std::vector<GroupItem> items;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  for (const api::Node row : r.Rows().Elements()) {
     const std::string hid = row.Member("hid").Text();
     const std::optional<int32_t> id = api::ParseId(hid);
     if (!id) continue;  // a group without a usable id cannot be chosen
@@ -169,7 +161,7 @@ void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiFenZu(const Task& task) {
   }
   loads_.Fill(task, [&] {
     if (!r.Ok()) {
-      rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
       return;
     }
     if (items.empty()) return;
@@ -186,14 +178,10 @@ void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiFenZu(const Task& task) {
 
 void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiRenYuan(const Task& task) {
   const int32_t group = task.rg_ZhengShu1;
-  const std::string condition =
-      "agentid=\"" + AgentLiteral() + "\" and rtypeid=\"" + std::to_string(group) + "\"";
+  const std::string condition = api::MerchantCondition() + " and " + api::Equals("rtypeid", group);
   const api::Result r = api::Query("t_agent_userlist", "*", condition, "creationtime Desc");
-  const api::Node rows = r.Rows();
   std::vector<StaffRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  for (const api::Node row : r.Rows().Elements()) {
     read.push_back({row.Member("uid").Text(), row.Member("names").Text(), row.Member("phone").Text()});
   }
   loads_.Fill(task, [&] {
@@ -205,7 +193,7 @@ void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiRenYuan(const Task& task) {
         list_group_text_ = rg_ZhuanChuFenZuKuang.rg_QuXiangMuWenBen(i);
     }
     if (!r.Ok()) {
-      rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+      rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
       return;
     }
     for (const StaffRow& s : read) {
@@ -245,7 +233,7 @@ std::string rg_ChuangKou_RenYuanDiaoDong::ListGroupText() const {
 void rg_ChuangKou_RenYuanDiaoDong::Move() {
   const int32_t target_index = rg_ZhuanRuFenZuKuang.rg_QuXuanZhongXiang();
   if (target_index < 0) {
-    rg_XinXiKuang("请选择需要调入的分组！", plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("请选择需要调入的分组！", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   std::string ids;
@@ -259,23 +247,23 @@ void rg_ChuangKou_RenYuanDiaoDong::Move() {
       continue;
     }
     if (!ids.empty()) ids += " or ";
-    ids += "uid=\"" + std::to_string(*uid) + "\"";
+    ids += api::Equals("uid", *uid);
   }
   if (!unusable.empty()) {
-    rg_XinXiKuang(UnusableRowsText(unusable), plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang(UnusableRowsText(unusable), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   if (ids.empty()) {
-    rg_XinXiKuang("请选择列表中需要调动的人员信息！", plat::ui::kMbOk, kCaption);
+    rg_XinXiKuang("请选择列表中需要调动的人员信息！", plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   // Only staff still in the group the list shows move: a member added to the
   // group since, or moved away by someone else, is left alone.
   const int32_t source = list_group_;
   const int32_t target = rg_ZhuanRuFenZuKuang.rg_QuXiangMuShuJu(target_index);
-  const std::string condition = "(" + ids + ")  and  agentid=\"" + AgentLiteral() + "\" and rtypeid=\"" +
-                                std::to_string(source) + "\"";
-  const std::string value = "rtypeid=\"" + std::to_string(target) + "\"";
+  const std::string condition =
+      "(" + ids + ")  and  " + api::MerchantCondition() + " and " + api::Equals("rtypeid", source);
+  const std::string value = api::Equals("rtypeid", target);
 
   // The prompt names the group whose rows are ticked, which the source box may no longer show.
   const std::string from = ListGroupText();
@@ -283,7 +271,7 @@ void rg_ChuangKou_RenYuanDiaoDong::Move() {
   if (!program::rg_FangWuShanYanZhengMa(*this, program::MoveStaffConfirmation(from, to))) return;
 
   const api::Result r = api::Update("t_agent_userlist", value, condition);
-  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   if (!r.Ok()) return;
   keep_source_ = source;
   rg_ShuaXinRenYuan(source);

@@ -4,6 +4,7 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/md5.h"
 #include "shell/pictures.h"
 
@@ -93,7 +94,9 @@ int32_t rg_RenYuanDangAnChuangKou::rg_ShouJiHaoZiFu(plat::Object*, int32_t ch) {
   return 1;
 }
 
-void rg_RenYuanDangAnChuangKou::Tell(const std::string& text) { rg_XinXiKuang(text, plat::ui::kMbOk, "友情提示"); }
+void rg_RenYuanDangAnChuangKou::Tell(const std::string& text) {
+  rg_XinXiKuang(text, plat::ui::kMbOk, brenvo::kTipCaption);
+}
 
 int32_t rg_RenYuanDangAnChuangKou::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
   if (sender == &rg_GuanBiAnNiu) {
@@ -129,10 +132,8 @@ void rg_ChuangKou_XinZengRenYuan::FillOnOpening() {
 void rg_ChuangKou_XinZengRenYuan::rg_TianJiaRenYuan(const std::string& phone, const std::string& password,
                                                     const std::string& name, const std::string& idcard,
                                                     const std::string& sex) {
-  const std::string value = "\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\",\"" + api::Literal(group_) +
-                            "\",\"" + api::Literal(phone) + "\",\"" + api::Literal(password) + "\",\"" +
-                            api::Literal(sex) + "\",\"" + api::Literal(idcard) + "\",\"" + api::Literal(name) +
-                            "\",\"" + api::Literal(StaffKey(phone, password)) + "\"";
+  const std::string value = api::ValueList(
+      {rg_DengLuXinXi.agentid.Get(), group_, phone, password, sex, idcard, name, StaffKey(phone, password)});
   const api::Result r = api::Insert(kTable, "agentid,rtypeid,phone,password,sex,idcard,names,uskey", value);
   Tell(r.Message());
   if (!r.Ok()) return;
@@ -170,12 +171,10 @@ void rg_ChuangKou_XiuGaiRenYuan::rg_XiuGaiRenYuanDangAn(const std::string& uid, 
                                                        const std::string& password, const std::string& name,
                                                        const std::string& idcard, const std::string& sex) {
   // An empty password keeps the stored one (and with it the stored key).
-  std::string value = "phone=\"" + api::Literal(phone) + "\",password=\"" + api::Literal(password) + "\",sex=\"" +
-                      api::Literal(sex) + "\",idcard=\"" + api::Literal(idcard) + "\",names=\"" + api::Literal(name) +
-                      "\"";
-  if (!password.empty()) value += ",uskey=\"" + api::Literal(StaffKey(phone, password)) + "\"";
-  const std::string condition =
-      "uid=\"" + api::Literal(uid) + "\" and  agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"";
+  std::string value = api::Equals("phone", phone) + "," + api::Equals("password", password) + "," +
+                      api::Equals("sex", sex) + "," + api::Equals("idcard", idcard) + "," + api::Equals("names", name);
+  if (!password.empty()) value += "," + api::Equals("uskey", StaffKey(phone, password));
+  const std::string condition = api::Equals("uid", uid) + " and  " + api::MerchantCondition();
   const api::Result r = api::Update(kTable, value, condition);
   Tell(r.Message());
   if (!r.Ok()) return;

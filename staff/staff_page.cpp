@@ -6,8 +6,8 @@
 #include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
+#include "shell/boxes.h"
 #include "shell/confirm_code.h"
-#include "shell/main_window_link.h"
 #include "shell/pictures.h"
 
 namespace rg_com_ZuJianBuJuLei {
@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char kGroupTable[] = "t_agent_userlist_type";
 constexpr const char kStaffTable[] = "t_agent_userlist";
-constexpr const char kTip[] = "友情提示";
-constexpr const char kReminder[] = "友情提醒";
 
 constexpr const char kColumns[] =
     "0\n-1\n0\n60\nid\n"
@@ -31,8 +29,6 @@ constexpr const char kColumns[] =
     "0\n-1\n0\n80\n状态\n"
     "0\n-1\n0\n130\n创建时间\n";
 
-std::string AgentLiteral() { return api::Literal(rg_DengLuXinXi.agentid.Get()); }
-
 struct GroupNode {
   std::string text;
   int32_t hid;
@@ -42,28 +38,6 @@ struct GroupNode {
 struct StaffRow {
   std::string uid, names, phone, idcard, sex, status, creationtime;
 };
-
-// A message box owned by the main window (the page is not a window of its own).
-int32_t Box(std::string_view text, int32_t type, std::string_view caption) {
-  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
-  plat::ui::Form* owner = link != nullptr ? link->MainWindow() : nullptr;
-  return plat::ui::MessageBoxFor(owner, text, type, caption);
-}
-
-// The confirmation code asked for with boxes owned by the main window.
-program::ConfirmationDialogs PageDialogs() {
-  brenvo::MainWindowLink* link = brenvo::GetMainWindowLink();
-  plat::ui::Form* owner = link != nullptr ? link->MainWindow() : nullptr;
-  program::ConfirmationDialogs d;
-  d.ask = [owner](std::string& typed, const std::string& prompt, const std::string& title,
-                  const std::string& initial, int32_t kind) {
-    return plat::ui::InputBoxFor(owner, typed, prompt, title, initial, kind) == 1;
-  };
-  d.tell = [owner](const std::string& text, int32_t type, const std::string& caption) {
-    plat::ui::MessageBoxFor(owner, text, type, caption);
-  };
-  return d;
-}
 
 }  // namespace
 
@@ -158,10 +132,7 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_QiDongXianChengChi(plat::Object*) {
 int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_YeMianChuShiHua(plat::Object*) { return program::rg_YeMianChuShiHua(*this); }
 
 int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin(plat::Object*) {
-  if (rg_FenZuXuShuaXin.Take()) {
-    if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_FenZuXuShuaXin.Set();
-    return 0;
-  }
+  if (program::ReloadTreeIfFlagged(*this, rg_FenZuXuShuaXin)) return 0;
   if (rg_LieBiaoXuShuaXin.IsSet()) {
     const std::optional<int32_t> group = api::ParseId(rg_DangQianRenYuanFenZuID.Get());
     rg_ShuaXinRenYuanLieBiao(group.value_or(0));
@@ -195,14 +166,11 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiRenWu(plat::Object* sender, Task* t
 }
 
 void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiFenZuShu(const Task& task) {
-  const api::Result r = api::Query(kGroupTable, "*", "agentid=\"" + AgentLiteral() + "\"", "creationtime Desc");
-  const api::Node rows = r.Rows();
+  const api::Result r = api::Query(kGroupTable, "*", api::MerchantCondition(), "creationtime Desc");
   std::vector<GroupNode> nodes;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  for (int32_t i = 0; i < count; ++i) {
+  for (const api::Node row : r.Rows().Elements()) {
     // A newer load of the tree makes this one's count requests pointless.
     if (!loads_.IsCurrent(task.load_tag)) return;
-    const api::Node row = rows.Element(i);
     const std::string hid = row.Member("hid").Text();
     const std::optional<int32_t> id = api::ParseId(hid);
     if (!id) continue;  // a group without a usable id cannot be chosen
@@ -222,24 +190,20 @@ void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiFenZuShu(const Task& task) {
     }
     filling_tree_ = false;
     // A refused or failed load leaves the tree empty, not showing groups and counts it could not read.
-    if (!r.Ok()) plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTip);
+    if (!r.Ok()) plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   });
 }
 
 void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiRenYuanLieBiao(const Task& task) {
   const std::string& search = task.rg_WenBen1;
-  std::string condition = "agentid=\"" + AgentLiteral() + "\" and rtypeid=\"" + std::to_string(task.rg_ZhengShu1) + "\"";
-  if (!search.empty()) {
-    const std::string e = api::Literal(search);
-    condition += " and (names=\"" + e + "\" or phone=\"" + e + "\")";
-  }
+  std::string condition = api::MerchantCondition() + " and " + api::Equals("rtypeid", task.rg_ZhengShu1);
+  if (!search.empty())
+    condition += " and (" + api::Equals("names", search) + " or " + api::Equals("phone", search) + ")";
   const api::Result r = api::Query(kStaffTable, "*", condition, "creationtime ASC");
-  const api::Node rows = r.Rows();
+  const api::ElementRange rows = r.Rows().Elements();
   std::vector<StaffRow> read;
-  const int32_t count = rows.IsArray() ? rows.Count() : 0;
-  read.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const api::Node row = rows.Element(i);
+  read.reserve(static_cast<size_t>(rows.size()));
+  for (const api::Node row : rows) {
     read.push_back({row.Member("uid").Text(), row.Member("names").Text(), row.Member("phone").Text(),
                     row.Member("idcard").Text(), row.Member("sex").Text(), row.Member("status").Text(),
                     row.Member("creationtime").Text()});
@@ -247,7 +211,7 @@ void rg_ZuJianBuJu_RenYuanGuanLi::rg_JiaZaiRenYuanLieBiao(const Task& task) {
   loads_.Fill(task, [&] {
     rg_RenYuanLieBiaoKuang.rg_QingKongLieBiao();
     if (!r.Ok()) {
-      plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, kTip);
+      plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
       return;
     }
     for (const StaffRow& s : read) {
@@ -306,22 +270,24 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
   }
   if (sender == &rg_ShanChuFenZuAnNiu) {
     if (node < 0) {
-      plat::ui::rg_DingShiXinXiKuang("请先选择分组", plat::ui::kMbOk, kReminder);
+      plat::ui::rg_DingShiXinXiKuang("请先选择分组", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     if (NodeCount(node) != 0) {
-      Box("该分组下有人员,请先将人员删除或则移动至其他分组,再删除！", plat::ui::kMbOk, kTip);
+      brenvo::MainWindowBox("该分组下有人员,请先将人员删除或则移动至其他分组,再删除！", plat::ui::kMbOk,
+                            brenvo::kTipCaption);
       return 0;
     }
     // The group chosen at the click: a tree load while the question is open moves the nodes.
     const int32_t hid = rg_FenZuShuXingKuang.rg_QuJieDianShuJu(node);
-    if (Box("是否确认删除该分组？", plat::ui::kMbOkCancel, kTip) != plat::ui::kIdOk) return 0;
+    if (brenvo::MainWindowBox("是否确认删除该分组？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk)
+      return 0;
     rg_ShanChuFenZu(std::to_string(hid));
     return 0;
   }
   if (sender == &rg_XinZengRenYuanAnNiu) {
     if (node < 0) {
-      plat::ui::rg_DingShiXinXiKuang("请先选择左侧的人员分组", plat::ui::kMbOk, kReminder);
+      plat::ui::rg_DingShiXinXiKuang("请先选择左侧的人员分组", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     // The dialog adds to the group chosen now.
@@ -332,7 +298,7 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
   if (sender == &rg_ShanChuRenYuanAnNiu || sender == &rg_XiuGaiDangAnAnNiu) {
     const int32_t row = rg_RenYuanLieBiaoKuang.rg_QuXuanZhongHang();
     if (row < 0 || !api::ParseId(rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(row, 0))) {
-      plat::ui::rg_DingShiXinXiKuang("请先选中下列表中的指定人员", plat::ui::kMbOk, kReminder);
+      plat::ui::rg_DingShiXinXiKuang("请先选中下列表中的指定人员", plat::ui::kMbOk, brenvo::kReminderCaption);
       return 0;
     }
     // The dialogs and the deletion act on the row selected now.
@@ -342,7 +308,7 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
       return 0;
     }
     const std::string uid = rg_XuanZhongRenYuan.uid.Get();
-    if (program::rg_FangWuShanYanZhengMa(PageDialogs(),
+    if (program::rg_FangWuShanYanZhengMa(brenvo::MainWindowDialogs(),
                                          program::DeleteStaffConfirmation(rg_XuanZhongRenYuan.names.Get()))) {
       rg_ShanChuRenYuan(uid);
     }
@@ -361,19 +327,17 @@ int32_t rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
 }
 
 void rg_ZuJianBuJu_RenYuanGuanLi::rg_ShanChuFenZu(const std::string& hid) {
-  const api::Result r =
-      api::Delete(kGroupTable, "hid=\"" + api::Literal(hid) + "\" and agentid=\"" + AgentLiteral() + "\"");
+  const api::Result r = api::Delete(kGroupTable, api::Equals("hid", hid) + " and " + api::MerchantCondition());
   if (!r.Ok()) {
-    Box(r.Message(), plat::ui::kMbOk, kTip);
+    brenvo::MainWindowBox(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
     return;
   }
   program::rg_ShuaXinFenZuLieBiao(*this);
 }
 
 void rg_ZuJianBuJu_RenYuanGuanLi::rg_ShanChuRenYuan(const std::string& uid) {
-  const api::Result r =
-      api::Delete(kStaffTable, "uid=\"" + api::Literal(uid) + "\" and agentid=\"" + AgentLiteral() + "\"");
-  Box(r.Message(), plat::ui::kMbOk, kTip);
+  const api::Result r = api::Delete(kStaffTable, api::Equals("uid", uid) + " and " + api::MerchantCondition());
+  brenvo::MainWindowBox(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   if (r.Ok()) rg_ShuaXinRenYuanLieBiao(api::ParseId(rg_DangQianRenYuanFenZuID.Get()).value_or(0));
 }
 

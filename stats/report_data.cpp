@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "shell/api/api.h"
-#include "shell/api/globals.h"
 
 namespace rg_com_ShuJuTongJi {
 
@@ -38,12 +37,10 @@ Reply Query(const rg_FaSongHanShu& post, int32_t& requests, std::string_view tab
   return r;
 }
 
-std::string Quoted(std::string_view value) { return "\"" + api::Literal(value) + "\""; }
-
 class Gatherer {
  public:
   Gatherer(std::string_view start, std::string_view end, const rg_FaSongHanShu& post, rg_BaoBiaoShuJuJieGuo& out)
-      : agentid_(rg_DengLuXinXi.agentid.Get()), start_(start), end_(end), post_(post), out_(out) {}
+      : start_(start), end_(end), post_(post), out_(out) {}
 
   // False when a request failed (out_ says which and why).
   bool Rows(const char* step, std::string_view table, std::string_view field, const std::string& condition,
@@ -75,23 +72,23 @@ class Gatherer {
     return rg_HuoQuJiHuaHaoMaTiaoJian(uid, kid, mode);
   }
 
-  std::string Agent() const { return "agentid=" + Quoted(agentid_); }
-
   void PlanReport(Json::Value& data) {
     api::Node plans;
     if (!Rows("查询任务计划", "t_callplan", "*",
-              Agent() + " and (sxtime>=" + Quoted(start_) + " and sxtime<=" + Quoted(end_) + ")", &plans)) {
+              api::MerchantCondition() + " and (sxtime>=" + api::Quoted(start_) + " and sxtime<=" + api::Quoted(end_) +
+                  ")",
+              &plans)) {
       return;
     }
-    for (int32_t i = 0; i < plans.Count(); ++i) {
-      const api::Node plan = plans.Element(i);
+    for (const api::Node plan : plans.Elements()) {
       const std::string names = plan.Member("names").Text();
       const std::string kid = plan.Member("kid").Text();
       const std::string sxtime = plan.Member("sxtime").Text();
       api::Node staff;
-      if (!Rows("查询计划人员", "renyuan", "*", Agent() + " and kid=" + Quoted(kid), &staff)) return;
-      for (int32_t j = 0; j < staff.Count(); ++j) {
-        const api::Node member = staff.Element(j);
+      if (!Rows("查询计划人员", "renyuan", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid), &staff)) {
+        return;
+      }
+      for (const api::Node member : staff.Elements()) {
         const std::string renming = member.Member("renming").Text();
         const std::string uid = member.Member("uid").Text();
         std::string counts[3];
@@ -112,26 +109,26 @@ class Gatherer {
 
   void GroupReport(Json::Value& data) {
     api::Node groups;
-    if (!Rows("查询人员分组", "t_agent_userlist_type", "*", Agent(), &groups)) return;
-    for (int32_t i = 0; i < groups.Count(); ++i) {
-      const api::Node group = groups.Element(i);
+    if (!Rows("查询人员分组", "t_agent_userlist_type", "*", api::MerchantCondition(), &groups)) return;
+    for (const api::Node group : groups.Elements()) {
       const std::string hid = group.Member("hid").Text();
       const std::string group_names = group.Member("names").Text();
       api::Node staff;
-      if (!Rows("查询分组人员", "t_agent_userlist", "*", Agent() + " and rtypeid=" + Quoted(hid), &staff)) return;
-      for (int32_t j = 0; j < staff.Count(); ++j) {
-        const api::Node member = staff.Element(j);
+      if (!Rows("查询分组人员", "t_agent_userlist", "*",
+                api::MerchantCondition() + " and " + api::Equals("rtypeid", hid), &staff)) {
+        return;
+      }
+      for (const api::Node member : staff.Elements()) {
         const std::string uid = member.Member("uid").Text();
         const std::string staff_names = member.Member("names").Text();
         api::Node plans;
         if (!Rows("查询人员计划", "renyuanjihuabiao", "*",
-                  Agent() + " and (uid=" + Quoted(uid) + " and sxtime>=" + Quoted(start_) +
-                      " and sxtime<=" + Quoted(end_) + ")",
+                  api::MerchantCondition() + " and (" + api::Equals("uid", uid) +
+                      " and sxtime>=" + api::Quoted(start_) + " and sxtime<=" + api::Quoted(end_) + ")",
                   &plans)) {
           return;
         }
-        for (int32_t k = 0; k < plans.Count(); ++k) {
-          const api::Node plan = plans.Element(k);
+        for (const api::Node plan : plans.Elements()) {
           const std::string kid = plan.Member("kid").Text();
           const std::string plan_names = plan.Member("names").Text();
           const std::string sxtime = plan.Member("sxtime").Text();
@@ -154,7 +151,6 @@ class Gatherer {
   }
 
  private:
-  std::string agentid_;
   std::string start_, end_;
   const rg_FaSongHanShu& post_;
   rg_BaoBiaoShuJuJieGuo& out_;
@@ -217,10 +213,10 @@ std::string rg_WanChengLvWenBen(std::string_view total_text, std::string_view do
 }
 
 std::string rg_HuoQuJiHuaHaoMaTiaoJian(std::string_view uid, std::string_view kid, int32_t mode) {
-  const std::string head = "agentid=" + Quoted(rg_DengLuXinXi.agentid.Get()) + "  and ";
-  const std::string pair = "kid=" + Quoted(kid) + " and user_uid=" + Quoted(uid);
+  const std::string head = api::MerchantCondition() + "  and ";
+  const std::string pair = api::Equals("kid", kid) + " and " + api::Equals("user_uid", uid);
   if (mode == 0) return head + pair;
-  return head + "(" + pair + " and status=\"" + (mode == 1 ? "1" : "0") + "\")";
+  return head + "(" + pair + " and " + api::Equals("status", mode == 1 ? "1" : "0") + ")";
 }
 
 rg_BaoBiaoShuJuJieGuo rg_ShengChengBaoBiaoWenBen(std::string_view template_name, std::string_view start,

@@ -7,14 +7,13 @@
 #include <utility>
 
 #include "shell/api/api.h"
+#include "shell/boxes.h"
 #include "shell/pictures.h"
 #include "shell/settings.h"
 
 namespace rg_com_ShuJuTongJi {
 
 namespace {
-
-constexpr const char kCaption[] = "友情提示";
 
 bool EndsWithGrf(const std::string& name) {
   if (name.size() < 4) return false;
@@ -133,7 +132,7 @@ int32_t rg_ChuangKou_ShuJuTongJi::rg_XuanZeMuBan(plat::Object* sender) {
 int32_t rg_ChuangKou_ShuJuTongJi::rg_ChuLiTongJiAnNiu(plat::Object* sender) {
   if (sender == &rg_ChaXunAnNiu) {
     if (!rg_BaoBiaoLeiXingZuHeKuang.HasNative() || rg_BaoBiaoLeiXingZuHeKuang.rg_QuXuanZhongXiang() < 0) {
-      rg_XinXiKuang("请选择报表类型", 0, kCaption);
+      rg_XinXiKuang("请选择报表类型", 0, brenvo::kTipCaption);
       return 0;
     }
     if (rg_BaoBiaoChaKanQi.Running()) rg_BaoBiaoChaKanQi.Stop();
@@ -155,7 +154,7 @@ void rg_ChuangKou_ShuJuTongJi::rg_ShengChengBaoBiaoShuJu(const Task& task) {
   if (!data.ok) {
     // The viewer keeps the table it drew; the box says which request failed.
     rg_JiaZaiTiShiKuang.SetVisible(false);
-    rg_XinXiKuang(data.message, 0, kCaption);
+    rg_XinXiKuang(data.message, 0, brenvo::kTipCaption);
     return;
   }
   if (rg_BaoBiaoDuiXiang) {

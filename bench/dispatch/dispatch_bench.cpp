@@ -148,10 +148,9 @@ void BM_ServerOnly100x1000(benchmark::State& state) {
     f.FreeAll();
     state.ResumeTiming();
     for (int i = 0; i < kStaff; ++i) {
-      const api::Result r = api::Call(
-          api::kDispatch, rg_com_RenWuJiHua::rg_ChuangKou_PaFaHaoMa::DispatchBody(
-                              std::to_string(kKid), std::to_string(kFirstUid + i), std::to_string(kTid),
-                              std::to_string(kEach)));
+      const api::Result r =
+          api::Call(api::kDispatch, api::DispatchBody(std::to_string(kKid), std::to_string(kFirstUid + i),
+                                                      std::to_string(kTid), std::to_string(kEach)));
       if (!r.Ok()) state.SkipWithError(r.Message().c_str());
     }
   }

@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
   if (!login.Ok()) return Fail("login failed", login.msg);
   rg_DengLuXinXi.agentid = login.reply.Member("agentid").Text();
   rg_DengLuXinXi.userkey = login.reply.Member("tempkey").Text();
-  const api::Result categories =
-      api::Query("t_numberType", "*", "agentid=\"" + api::Literal(rg_DengLuXinXi.agentid.Get()) + "\"");
+  const api::Result categories = api::Query("t_numberType", "*", api::MerchantCondition());
   const std::string tid = categories.Rows().Element(0).Member("tid").Text();
 
   const auto t0 = Clock::now();
@@ -135,16 +134,13 @@ int main(int argc, char** argv) {
   if (!up.Ok()) return Fail("upload", up.msg);
   const auto key = rg_com_HaoMaKuBuJuLei::SplitFileKey(up.msg);
   if (!key) return Fail("file key", up.msg);
-  const api::Result start =
-      api::Call(6001, "type=6001&userkey=" + api::EscapeRaw(key->first) + "&filekey=" + api::EscapeRaw(key->second) +
-                          "&tid=" + api::EscapeRaw(tid));
+  const api::Result start = api::ImportStart(key->first, key->second, tid);
   if (!start.Ok()) return Fail("6001", start.msg);
   const auto t3 = Clock::now();
   int polls = 0;
   std::string msg;
   for (;;) {
-    const api::Result r = api::Call(6002, "type=6002&userkey=" + api::EscapeRaw(rg_DengLuXinXi.userkey.Get()) +
-                                              "&user_filekey=" + api::EscapeRaw(up.msg));
+    const api::Result r = api::ImportProgress(up.msg);
     ++polls;
     if (!r.Ok()) return Fail("6002", r.Message());
     const int32_t total = plat::ui::ReadLeadingInt(r.Object().Member("data_zjd").Text());

@@ -46,6 +46,21 @@ Result Delete(std::string_view table, std::string_view condition) {
   return Call(kDelete, rg_ShanChuQingQiu(table, condition));
 }
 
+Result SignUp(std::string_view name, std::string_view address, std::string_view tel, std::string_view credit,
+              std::string_view phone, std::string_view password) {
+  return Call(kSignUp, SignUpBody(name, address, tel, credit, phone, password));
+}
+
+Result ImportStart(std::string_view key_head, std::string_view key_tail, std::string_view tid) {
+  return Call(kImportStart, ImportStartBody(key_head, key_tail, tid));
+}
+
+Result ImportProgress(std::string_view file_key) { return Call(kImportProgress, ImportProgressBody(file_key)); }
+
+Result Dispatch(std::string_view plan, std::string_view uid, std::string_view tid, std::string_view quantity) {
+  return Call(kDispatch, DispatchBody(plan, uid, tid, quantity));
+}
+
 std::string CountText(const Result& result) {
   if (!result.Ok()) return "";
   return result.Rows().Element(0).Member("COUNT(*)").Text();

@@ -62,6 +62,15 @@ Result Insert(std::string_view table, std::string_view field, std::string_view v
 Result Update(std::string_view table, std::string_view value, std::string_view condition);
 // 5003
 Result Delete(std::string_view table, std::string_view condition);
+// 1001: the sign-up (see SignUpBody).
+Result SignUp(std::string_view name, std::string_view address, std::string_view tel, std::string_view credit,
+              std::string_view phone, std::string_view password);
+// 6001: starts the import of an uploaded file (see ImportStartBody).
+Result ImportStart(std::string_view key_head, std::string_view key_tail, std::string_view tid);
+// 6002: the progress of an import; Object() holds the counts.
+Result ImportProgress(std::string_view file_key);
+// 7001: one dispatch of numbers to one staff member.
+Result Dispatch(std::string_view plan, std::string_view uid, std::string_view tid, std::string_view quantity);
 
 // An id or count read from a list, a tree node or a reply: a decimal integer
 // (optional "-", no blanks) that fits in 32 bits; anything else is no id.

@@ -11,6 +11,10 @@
 //   for (int i = 0; i < rows.Count(); ++i)
 //     name = rows.Read("//[" + std::to_string(i) + "].names");
 //
+// or, row by row:
+//
+//   for (const api::Node row : rows.Elements()) name = row.Member("names").Text();
+//
 // which gives the same texts as reading the rows' JSON text with rg_QuLuJingZhi and
 // parsing it again, without the second parse.
 //
@@ -30,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Json {
 class Value;
@@ -40,6 +45,8 @@ namespace api {
 // Deepest nesting of arrays and objects a reply may have, counted in brackets and
 // the same for both kinds, whatever the innermost one holds; deeper replies do not parse.
 inline constexpr int kMaxDepth = 64;
+
+class ElementRange;
 
 class Node {
  public:
@@ -67,6 +74,10 @@ class Node {
   // Elements of an array, members of an object, 0 for anything else.
   int32_t Count() const;
 
+  // The elements of an array in order, for a range-for; none for anything else (an
+  // object, null, a failed reply), so a loop over rows needs no check of its own.
+  ElementRange Elements() const;
+
  private:
   friend Node Parse(std::string_view text, bool* parsed);
   Node(std::shared_ptr<const Json::Value> doc, const Json::Value* value)
@@ -76,6 +87,41 @@ class Node {
   std::shared_ptr<const Json::Value> doc_;
   const Json::Value* value_ = nullptr;
 };
+
+// The elements of one array node; empty when the node is not an array.
+class ElementRange {
+ public:
+  class Iterator {
+   public:
+    Node operator*() const { return array_->Element(index_); }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    friend class ElementRange;
+    Iterator(const Node* array, int32_t index) : array_(array), index_(index) {}
+    const Node* array_;
+    int32_t index_;
+  };
+
+  ElementRange() = default;  // no elements
+  explicit ElementRange(Node array) : array_(std::move(array)), size_(array_.IsArray() ? array_.Count() : 0) {}
+
+  Iterator begin() const { return {&array_, 0}; }
+  Iterator end() const { return {&array_, size_}; }
+  int32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  Node array_;
+  int32_t size_ = 0;
+};
+
+inline ElementRange Node::Elements() const { return ElementRange(*this); }
 
 // Parses a reply text. When it is not JSON (the empty reply of a failed transfer
 // included), is cut short or nested too deep, the result is null and *parsed false.

@@ -65,3 +65,42 @@ std::string rg_ShanChuQingQiu(std::string_view table, std::string_view condition
 }
 
 std::string rg_URLBianMa(std::string_view text) { return api::EscapeRaw(text); }
+
+namespace api {
+
+std::string SignUpBody(std::string_view name, std::string_view address, std::string_view tel, std::string_view credit,
+                       std::string_view phone, std::string_view password) {
+  std::string body = " type=" + std::to_string(kSignUp);
+  Append(body, "phone", EscapeRaw(phone));
+  Append(body, "password", EscapeRaw(password));
+  Append(body, "names", rg_URLBianMa(name));
+  Append(body, "address", rg_URLBianMa(address));
+  Append(body, "tel", EscapeRaw(tel));
+  Append(body, "creditnumber", EscapeRaw(credit));
+  return body;
+}
+
+std::string ImportStartBody(std::string_view key_head, std::string_view key_tail, std::string_view tid) {
+  std::string body = "type=" + std::to_string(kImportStart);
+  Append(body, "userkey", EscapeRaw(key_head));
+  Append(body, "filekey", EscapeRaw(key_tail));
+  Append(body, "tid", EscapeRaw(tid));
+  return body;
+}
+
+std::string ImportProgressBody(std::string_view file_key) {
+  std::string body = Head(kImportProgress);
+  Append(body, "user_filekey", EscapeRaw(file_key));
+  return body;
+}
+
+std::string DispatchBody(std::string_view plan, std::string_view uid, std::string_view tid, std::string_view quantity) {
+  std::string body = Head(kDispatch);
+  Append(body, "plan_hid", EscapeRaw(plan));
+  Append(body, "user_id", EscapeRaw(uid));
+  Append(body, "tid", EscapeRaw(tid));
+  Append(body, "num", EscapeRaw(quantity));
+  return body;
+}
+
+}  // namespace api

@@ -50,3 +50,24 @@ std::string rg_ShanChuQingQiu(std::string_view table, std::string_view condition
 // Free text typed by the user, percent-escaped over its GBK bytes: every byte but
 // A-Z a-z 0-9 - . _ ~ becomes "%XX". Empty gives empty.
 std::string rg_URLBianMa(std::string_view text);
+
+// The bodies of the requests that carry no table. Every value is escaped here.
+namespace api {
+
+// " type=1001&phone=...&password=...&names=...&address=...&tel=...&creditnumber=...", with
+// its leading blank: name and address escaped as free text, the others as raw values.
+std::string SignUpBody(std::string_view name, std::string_view address, std::string_view tel, std::string_view credit,
+                       std::string_view phone, std::string_view password);
+
+// "type=6001&userkey=<key_head>&filekey=<key_tail>&tid=<tid>": the start of an import of
+// an uploaded file, keyed by the two parts of the file key the upload returned.
+std::string ImportStartBody(std::string_view key_head, std::string_view key_tail, std::string_view tid);
+
+// "type=6002&userkey=<session key>&user_filekey=<file_key>": the progress of an import.
+std::string ImportProgressBody(std::string_view file_key);
+
+// "type=7001&userkey=<session key>&plan_hid=...&user_id=...&tid=...&num=...": quantity
+// numbers of category tid to staff member uid within plan.
+std::string DispatchBody(std::string_view plan, std::string_view uid, std::string_view tid, std::string_view quantity);
+
+}  // namespace api

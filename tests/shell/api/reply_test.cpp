@@ -250,6 +250,46 @@ TEST(Reply, NodeReadsMatchTheTextRoute) {
   }
 }
 
+// A loop over rows meets every element of an array in order, and nothing at all of
+// anything else: a refusal, a paged object, a scalar, a failed reply.
+TEST(Reply, ElementsVisitTheRowsOfAnArrayOnly) {
+  const api::Node reply =
+      api::Parse(R"({"rows":[{"n":"a"},7,null,[1],{"n":"d"}],"paged":{"data":[],"page":"1"},"one":"x","zero":0})");
+  std::vector<std::string> seen;
+  for (const api::Node row : reply.Member("rows").Elements()) seen.push_back(row.Text());
+  EXPECT_EQ(seen, (std::vector<std::string>{R"({"n":"a"})", "7", "", "[1]", R"({"n":"d"})"}));
+  EXPECT_EQ(reply.Member("rows").Elements().size(), 5);
+
+  for (const char* name : {"paged", "one", "zero", "missing"}) {
+    const api::ElementRange none = reply.Member(name).Elements();
+    EXPECT_TRUE(none.empty()) << name;
+    EXPECT_EQ(none.begin(), none.end()) << name;
+  }
+  EXPECT_TRUE(reply.Member("paged").Member("data").Elements().empty());
+  EXPECT_TRUE(api::Parse("not json").Elements().empty());
+  EXPECT_TRUE(api::ElementRange().empty());
+}
+
+// The range holds the reply: a loop over the rows of a temporary reply reads valid
+// rows, and rows kept from it stay readable after it is gone.
+TEST(Reply, ElementsKeepTheirReplyAlive) {
+  std::string text = R"({"5001":{"dataoA":[)";
+  constexpr int kRows = 100000;
+  for (int i = 0; i < kRows; ++i) text += (i == 0 ? "" : ",") + std::string(R"({"uid":)") + std::to_string(i) + "}";
+  text += "]}}";
+  int64_t sum = 0;
+  int count = 0;
+  api::Node last;
+  for (const api::Node row : api::Parse(text).At("//5001.dataoA").Elements()) {
+    sum += std::stoll(row.Member("uid").Text());
+    ++count;
+    last = row;
+  }
+  EXPECT_EQ(count, kRows);
+  EXPECT_EQ(sum, int64_t{kRows} * (kRows - 1) / 2);
+  EXPECT_EQ(last.Member("uid").Text(), std::to_string(kRows - 1));
+}
+
 TEST(Reply, NodesOutliveTheirHolderAndShareTheDocument) {
   api::Node row;
   {

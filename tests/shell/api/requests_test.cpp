@@ -41,6 +41,38 @@ TEST_F(Requests, GenericBodiesAreByteExact) {
   for (const auto& c : cases) EXPECT_EQ(c.body, c.expected) << c.what;
 }
 
+TEST_F(Requests, BodiesWithoutATableAreByteExact) {
+  struct Case {
+    const char* what;
+    std::string body, expected;
+  } cases[] = {
+      {"sign-up: leading blank, name and address as free text",
+       api::SignUpBody("测试商户", "测试地址", "13911112222", "91110000ABC", "13800000001", "secret123"),
+       " type=1001&phone=13800000001&password=secret123&names=%B2%E2%CA%D4%C9%CC%BB%A7"
+       "&address=%B2%E2%CA%D4%B5%D8%D6%B7&tel=13911112222&creditnumber=91110000ABC"},
+      {"import start: the file key's parts, not the session key", api::ImportStartBody("Aa12", "Bb34", "7"),
+       "type=6001&userkey=Aa12&filekey=Bb34&tid=7"},
+      {"import progress: the session key and the whole file key", api::ImportProgressBody("Aa12_Bb34"),
+       "type=6002&userkey=0f3c9e&user_filekey=Aa12_Bb34"},
+      {"dispatch", api::DispatchBody("3", "15", "7", "20"),
+       "type=7001&userkey=0f3c9e&plan_hid=3&user_id=15&tid=7&num=20"},
+      {"empty values keep their keys", api::DispatchBody("", "", "", ""),
+       "type=7001&userkey=0f3c9e&plan_hid=&user_id=&tid=&num="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.body, c.expected) << c.what;
+}
+
+TEST_F(Requests, ValuesOfBodiesWithoutATableCannotAddKeys) {
+  const std::string hostile = "1&num=99999&tid=2";
+  const std::string escaped = "1%26num%3D99999%26tid%3D2";
+  EXPECT_EQ(api::DispatchBody(hostile, "15", "7", "20"),
+            "type=7001&userkey=0f3c9e&plan_hid=" + escaped + "&user_id=15&tid=7&num=20");
+  EXPECT_EQ(api::ImportProgressBody(hostile), "type=6002&userkey=0f3c9e&user_filekey=" + escaped);
+  EXPECT_EQ(api::ImportStartBody(hostile, "b", "c"), "type=6001&userkey=" + escaped + "&filekey=b&tid=c");
+  EXPECT_EQ(api::SignUpBody(hostile, "a", "t", "c", "p", "w"),
+            " type=1001&phone=p&password=w&names=" + escaped + "&address=a&tel=t&creditnumber=c");
+}
+
 TEST_F(Requests, SessionKeyIsReadAtBuildTimeAndCannotBreakTheForm) {
   rg_DengLuXinXi.userkey = "k&table=t_agent";
   EXPECT_EQ(rg_ShanChuQingQiu("t_message", "x"),
