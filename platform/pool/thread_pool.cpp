@@ -1,6 +1,7 @@
 #include "platform/pool/thread_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <system_error>
@@ -16,6 +17,9 @@ struct Task {
   ThreadPool::TaskProc proc = nullptr;
   void* arg = nullptr;
 };
+
+// Accepted and not yet returned, over every pool of the process.
+std::atomic<int64_t> tasks_in_flight{0};
 }  // namespace
 
 struct ThreadPool::Run {
@@ -41,6 +45,7 @@ struct ThreadPool::Run {
         run->queue.pop_front();
       }
       task.proc(task.arg);
+      tasks_in_flight.fetch_sub(1);
     }
     {
       std::lock_guard lock(run->mutex);
@@ -93,6 +98,7 @@ bool ThreadPool::Submit(TaskProc proc, void* arg, DropProc /*drop*/) {
   {
     std::lock_guard run_lock(run_->mutex);
     run_->queue.push_back(Task{proc, arg});
+    tasks_in_flight.fetch_add(1);
   }
   run_->work.notify_one();
   return true;
@@ -133,6 +139,8 @@ void ThreadPool::Stop() {
     }
   }
 }
+
+int64_t ThreadPool::TasksInFlight() { return tasks_in_flight.load(); }
 
 bool ThreadPool::HasStarted() const {
   std::lock_guard lock(mutex_);

@@ -51,6 +51,10 @@ class ThreadPool {
   bool HasStarted() const;
   int ThreadCount() const { return threads_; }
 
+  // Tasks accepted by any pool of the process that have not returned yet,
+  // queued or running. Zero when every worker of the process is idle.
+  static int64_t TasksInFlight();
+
  private:
   struct Run;
   const int threads_;

@@ -22,9 +22,9 @@ class FocusOnScreen : public DisplayTest {
       ASSERT_TRUE(u.WaitFor([&] { return NodeStarting(main.rg_RenWuJiHuaYeMian.rg_JiHuaShu, "◉春季回访计划(") >= 0; }));
     });
     const std::string body =
-        "type=5004&userkey=" + rg_DengLuXinXi.userkey.Get() +
-        "&table=t_callplan&field=callserialnumber,agentid,names,ts,sxtime&value=\"1799999999\",\"" +
-        rg_DengLuXinXi.agentid.Get() + "\",\"秋季计划\",\"\",\"2030-01-01 \"";
+        "type=5004&userkey=" + Key() +
+        "&table=t_callplan&field=callserialnumber,agentid,names,ts,sxtime&value=\"1799999999\",\"" + Agent() +
+        "\",\"秋季计划\",\"\",\"2030-01-01 \"";
     EXPECT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
     rg_JiHuaXuShuaXin.store(1);
     return main;

@@ -88,6 +88,7 @@ TEST_F(NumbersOnScreen, DeleteNumberAsksForTheClickedRow) {
     const std::string prompt = u.WaitForBox("验证码");
     EXPECT_NE(prompt.find("【" + phone + "】"), std::string::npos) << prompt;
     ASSERT_TRUE(u.AnswerBox(false));
+    EXPECT_TRUE(u.WaitForIdleWorkers());
     EXPECT_EQ(ServerRows("t_numberlist", "phone=\"" + phone + "\"").Count(), 1);
   });
 }

@@ -18,11 +18,10 @@ class OperatorsOnScreen : public DisplayTest {
  protected:
   // Adds an ordinary administrator straight through the server.
   void AddOperator(const std::string& name, const std::string& phone) {
-    const std::string body = "type=5004&userkey=" + rg_DengLuXinXi.userkey.Get() +
+    const std::string body = "type=5004&userkey=" + Key() +
                              "&table=t_agent_operator&field=agentid,userkey,types,names,phone,password&value=\"" +
-                             rg_DengLuXinXi.agentid.Get() + "\",\"" +
-                             rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_JiSuanMD5(phone) + "\",\"1\",\"" + name +
-                             "\",\"" + phone + "\",\"pw" + phone + "\"";
+                             Agent() + "\",\"" + rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_JiSuanMD5(phone) +
+                             "\",\"1\",\"" + name + "\",\"" + phone + "\",\"pw" + phone + "\"";
     ASSERT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
   }
   // The operator's name as the server holds it; "<none>" when it has no such phone.
@@ -100,6 +99,7 @@ TEST_F(OperatorsOnScreen, ClickedRowIsChangedAndAnotherDeletedWithItsCode) {
     ASSERT_TRUE(u.AnswerBox());
     EXPECT_TRUE(u.WaitHere([&] { return ServerName("13900000002") == "<none>"; })) << "the operator was not deleted";
     EXPECT_TRUE(u.WaitFor([&] { return RowOf(u, w, "13900000002") < 0; }));
+    EXPECT_TRUE(u.WaitForIdleWorkers());
     EXPECT_EQ(ServerName("13900000001"), "李娜娜");
     u.PressEscape();
     ASSERT_TRUE(u.WaitForActive(main));

@@ -71,6 +71,7 @@ TEST_F(ListsOnScreen, SeveralNumbersSelectedDeleteTheFirst) {
     ASSERT_FALSE(u.WaitForBox("").empty());  // the server's answer
     ASSERT_TRUE(u.AnswerBox());
     EXPECT_TRUE(u.WaitHere([&] { return ServerRows("t_numberlist", "phone=\"" + first + "\"").Count() == 0; }));
+    EXPECT_TRUE(u.WaitForIdleWorkers());
     EXPECT_EQ(ServerRows("t_numberlist", "phone=\"" + other + "\"").Count(), 1);
   });
 }

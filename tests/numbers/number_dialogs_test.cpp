@@ -36,6 +36,7 @@ TEST_F(NumberDialogs, AddCategoryKeepsQuoteAndCommaAndTheRefreshHandlerShowsIt) 
     Click(d.rg_XinZengAnNiu);
     EXPECT_EQ(LastBox().text, "请输入分类名称,长度不能低于2个字。");
     EXPECT_EQ(LastBox().caption, "友情提醒");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
     EXPECT_EQ(d.rg_SuiJiIDBianJiKuang.Text(), serial);
 
@@ -81,6 +82,7 @@ TEST_F(NumberDialogs, DuplicateSerialIsRefusedAndTheNameStays) {
     EXPECT_EQ(d.rg_FenLeiMingChengBianJiKuang.Text(), "重复分类");
     EXPECT_NE(d.rg_SuiJiIDBianJiKuang.Text(), taken);
   });
+  WaitForIdleWorkers();
   EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
   EXPECT_EQ(ServerRows("t_numberType", "names=\"重复分类\"").Count(), 0);
 }
@@ -111,6 +113,7 @@ TEST_F(NumberDialogs, MoveNumbersBetweenCategoriesAndTheRefreshHandlerShowsTheCo
     AnswerNextMessageBox(plat::ui::kIdCancel);
     Click(d.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "请注意,是否确认调动分类下所有号码？");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
 
     AnswerNextMessageBox(plat::ui::kIdOk);
@@ -174,6 +177,7 @@ TEST_F(NumberDialogs, MoveIntoAnotherMerchantsCategoryIsRefusedByTheServer) {
     ASSERT_EQ(ShownModals().size(), 1u);
     EXPECT_FALSE(LastBox().text.empty());
   });
+  WaitForIdleWorkers();
   EXPECT_EQ(CountOn("tid=\"" + source + "\""), 120);
 }
 

@@ -119,14 +119,14 @@ TEST_F(NumberPage, PagingStepsJumpsAndNeverAsksForANegativePage) {
   // Next on the last page does nothing, even when raised from code.
   ClearBodies();
   plat::ui::rg_ChuFaDanJi(p.rg_XiaYiYeAnNiu);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
 
   Click(p.rg_ShouYeAnNiu);
   ASSERT_TRUE(WaitForPage(p, PageBody(tid, 0), "页码：1/3"));
   ClearBodies();
   plat::ui::rg_ChuFaDanJi(p.rg_ShangYiYeAnNiu);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
   Click(p.rg_WeiYeAnNiu);
   ASSERT_TRUE(WaitForPage(p, PageBody(tid, 2), "页码：3/3"));
@@ -223,6 +223,7 @@ TEST_F(NumberPage, DeleteNumberWantsTheRightCodeAndActsOnTheSelectedRow) {
   EXPECT_EQ(shown[0].caption, "单个号码删除");
   EXPECT_EQ(shown[0].text, "需要删除【" + phone + "】该号码,请在框中输入防止误删验证码【" + std::to_string(code) + "】");
   EXPECT_EQ(shown[1].text, "误删验证码输入错误");
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
   EXPECT_EQ(CountOn("bid=\"" + bid + "\""), 1);
 
@@ -253,6 +254,7 @@ TEST_F(NumberPage, DeleteCategoryIsRefusedWhileItHoldsNumbers) {
   AnswerNextMessageBox(plat::ui::kIdOk);
   Click(p.rg_ShanChuFenLeiAnNiu);
   EXPECT_EQ(LastBox().text, "该分组下有号码,请先将号码删除或则移动至其他分类,再删除！");
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
 
   // A category that received numbers since the tree loaded still reads (0):
@@ -364,6 +366,7 @@ TEST_F(NumberPage, RefreshHandlerReloadsTheListOncePerRaisingAndTheTreeFirst) {
     ProcessEvents();
   }
   ASSERT_TRUE(WaitForPage(p, PageBody(tid, 0), "页码：1/3"));
+  WaitForIdleWorkers();
   EXPECT_EQ(BodiesStartingWith("type=5001").size(), 1u);
   EXPECT_TRUE(rg_LieBiaoXuShuaXin.IsSet()) << "the staff page clears the list flag";
 
@@ -374,6 +377,7 @@ TEST_F(NumberPage, RefreshHandlerReloadsTheListOncePerRaisingAndTheTreeFirst) {
   p.SetFocus();
   ASSERT_TRUE(WaitUntil([&] { return BodiesStartingWith("type=5001").size() == 5; }));
   EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
+  WaitForIdleWorkers();
   EXPECT_EQ(Count(PageBody(tid, 0)), 0u);
   p.SetFocus();
   ASSERT_TRUE(WaitUntil([&] { return Count(PageBody(tid, 0)) == 1; }));

@@ -2,13 +2,11 @@
 // The number page inside the whole program, logged in as the demo merchant.
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "numbers/number_page.h"
-#include "shell/confirm_code.h"
 #include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
@@ -55,8 +53,6 @@ class NumbersTest : public RelayTest {
     return static_cast<size_t>(std::count(all.begin(), all.end(), body));
   }
 
-  std::string Key() const { return rg_DengLuXinXi.userkey.Get(); }
-  std::string Agent() const { return rg_DengLuXinXi.agentid.Get(); }
   std::string PageBody(const std::string& tid, int page, const std::string& phone_term = "") const {
     return "type=5001&userkey=" + Key() + "&table=t_numberlist&field=*&condition=agentid=\"" + Agent() +
            "\" and tid=\"" + tid + "\"" + phone_term + "&sort=creationtime ASC&page=" + std::to_string(page) +
@@ -81,15 +77,6 @@ class NumbersTest : public RelayTest {
                              "&table=t_numberlist&field=agentid,tid,phone,names&value=\"" + Agent() + "\",\"" +
                              tid + "\",\"" + phone + "\",\"n\"";
     EXPECT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
-  }
-
-  // Makes the next confirmation code predictable and returns it.
-  static int32_t NextCode() {
-    rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
-    std::srand(4711);
-    const int32_t code = std::rand() % 9000 + 1000;
-    std::srand(4711);
-    return code;
   }
 
   rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou* main_ = nullptr;

@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <string>
 
 #include "plans/edit_plan_dialog.h"
 #include "plans/new_plan_dialog.h"
+#include "shell/confirm_code.h"
 #include "tests/plans/plans_fixture.h"
 
 namespace brenvo::test {
@@ -15,16 +17,15 @@ class PlanDialogs : public PlansTest {
  protected:
   // The stored plan with this serial (the first one).
   api::Node PlanBySerial(const std::string& serial) {
-    return ServerRows("t_callplan", "agentid=\"" + Merchant() + "\" and callserialnumber=\"" + serial + "\"")
-        .Element(0);
+    return ServerRows("t_callplan", "agentid=\"" + Agent() + "\" and callserialnumber=\"" + serial + "\"").Element(0);
   }
   api::Node PlanByKid(const std::string& kid) {
-    return ServerRows("t_callplan", "agentid=\"" + Merchant() + "\" and kid=\"" + kid + "\"").Element(0);
+    return ServerRows("t_callplan", "agentid=\"" + Agent() + "\" and kid=\"" + kid + "\"").Element(0);
   }
   // Adds a plan of the demo merchant straight into the database.
   void PutPlan(const std::string& kid, const std::string& serial, const std::string& name, const std::string& sxtime) {
     Sql("INSERT INTO t_callplan (kid, callserialnumber, agentid, names, ts, sxtime, creationtime) VALUES (" + kid +
-        ", '" + serial + "', '" + Merchant() + "', '" + name + "', '旧提示', '" + sxtime + "', '')");
+        ", '" + serial + "', '" + Agent() + "', '" + name + "', '旧提示', '" + sxtime + "', '')");
   }
   static void Retype(plat::ui::EditBox& box, const std::string& text) {
     box.SetText("");
@@ -34,6 +35,11 @@ class PlanDialogs : public PlansTest {
 
 TEST_F(PlanDialogs, NewPlanChecksNameAndTimeAndStoresThePickedDayOrToday) {
   LogInAs(kDemoPhone, kDemoPassword);
+  // A serial is the clock's seconds plus 10 to 99 drawn at random: two drawn in
+  // the same second may be equal. With this seed the three drawn here grow
+  // (16, 70, 81), so the serial renewed after an add always differs.
+  rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
+  std::srand(42);
   rg_ChuangKou_XinZengRenWuJiHua w;
   InsideModal(w, [&] {
     const std::string serial = w.rg_SuiJiIDBianJiKuang.Text();
@@ -50,6 +56,7 @@ TEST_F(PlanDialogs, NewPlanChecksNameAndTimeAndStoresThePickedDayOrToday) {
     AnswerNextMessageBox(1);
     Click(w.rg_XinZengAnNiu);
     EXPECT_EQ(LastBox().text, "如不是预设任务计划,请勾选立即生效！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
 
     // A picked day is the plan's effective time.
@@ -60,8 +67,8 @@ TEST_F(PlanDialogs, NewPlanChecksNameAndTimeAndStoresThePickedDayOrToday) {
     Click(w.rg_XinZengAnNiu);
     ASSERT_EQ(BodiesStartingWith("type=5004").size(), 1u);
     EXPECT_NE(BodiesStartingWith("type=5004")[0].find("&table=t_callplan&field=callserialnumber,agentid,names,ts,sxtime"
-                                                      "&value=\"" + serial + "\",\"" + Merchant() +
-                                                      "\",\"%BC%D7%D2%D2\""),
+                                                      "&value=\"" +
+                                                      serial + "\",\"" + Agent() + "\",\"%BC%D7%D2%D2\""),
               std::string::npos)
         << BodiesStartingWith("type=5004")[0];
     EXPECT_EQ(LastBox().caption, "友情提醒");
@@ -106,6 +113,7 @@ TEST_F(PlanDialogs, ARefusedInsertShowsTheServersMessageAndKeepsHintAndTime) {
     EXPECT_EQ(w.rg_TiShiXiaoXiBianJiKuang.Text(), "提示");
     EXPECT_TRUE(w.rg_LiJiShengXiaoXuanZeKuang.Checked());
     EXPECT_NE(w.rg_SuiJiIDBianJiKuang.Text(), "1720000000");
+    WaitForIdleWorkers();
     EXPECT_EQ(CountRows("t_callplan", "names=\"重号计划\""), 0);
   });
 }
@@ -141,7 +149,7 @@ TEST_F(PlanDialogs, EditChangesOnlyTheLoadedPlanWhenTwoPlansShareASerial) {
     // The untouched time goes back as it was loaded; the key is the plan's own row.
     EXPECT_NE(updates[0].find("&table=t_callplan&value=names=\"%B8%C4%BA%F3%BC%C6%BB%AE\",ts=\"%BE%C9%CC%E1%CA%BE\","
                               "sxtime=\"2030-05-01%2010%3A00%3A00\"&condition=kid=\"9301\" and  agentid=\"" +
-                              Merchant() + "\""),
+                              Agent() + "\""),
               std::string::npos)
         << updates[0];
     EXPECT_EQ(LastBox().caption, "友情提醒");
@@ -191,6 +199,7 @@ TEST_F(PlanDialogs, EditRefusesToWriteUntilThePlanHasLoaded) {
     AnswerNextMessageBox(1);
     Click(w.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "任务计划尚未加载完成,请稍后再试！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
   });
 }

@@ -17,7 +17,7 @@ class PlanPage : public PlansTest {
   // Two staff groups, three staff members (one named with the plan marker),
   // two plans, and numbers dispatched in both.
   void PutTwoPlans() {
-    const std::string a = Merchant();
+    const std::string a = Agent();
     std::string sql =
         "INSERT INTO t_agent_userlist_type (hid, serialnumber, agentid, names, creationtime) VALUES "
         "(9001, 's1', 'A', '一组', ''), (9002, 's2', 'A', '二组', '');"
@@ -89,7 +89,7 @@ TEST_F(PlanPage, TreeShowsPlansWithTheirStaffAndCountsAndKnowsNodesByLevel) {
   EXPECT_EQ(page.rg_JiHuaShu.NodeImage(first), 0);
   EXPECT_EQ(page.rg_JiHuaShu.rg_QuJieDianShuJu(first), 9201);
   // Counts go out with the exact conditions, two blanks before each "and".
-  const std::string a = Merchant();
+  const std::string a = Agent();
   bool staff_count = false;
   bool dispatched_count = false;
   for (const std::string& b : Bodies()) {
@@ -147,7 +147,7 @@ TEST_F(PlanPage, RefreshHandlerReloadsTheTreeOncePerChange) {
   EXPECT_TRUE(WaitUntil([&] { return Bodies().size() == one_load; }));
   const size_t after_reload = Bodies().size();
   page.GotFocus.Raise(&page);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_EQ(Bodies().size(), after_reload);
 }
 
@@ -188,7 +188,7 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   // On the last page the next page asks for nothing.
   ClearBodies();
   plat::ui::rg_ChuFaDanJi(page.rg_XiaYiYeAnNiu);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
 
   // A typed page number is where the step buttons start from; letters are refused.
@@ -206,7 +206,7 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   page.rg_YeMaBianJiKuang.SetText("");
   TypeText(page.rg_YeMaBianJiKuang, "0");
   Click(page.rg_TiaoZhuanAnNiu);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
 
   // With a plan node selected paging does nothing; the list keeps its rows.
@@ -217,7 +217,7 @@ TEST_F(PlanPage, NumbersListPagesThroughTheMembersNumbers) {
   EXPECT_EQ(rg_JiHuaHaoMaYeMa.load(), 0);
   EXPECT_EQ(rg_JiHuaHaoMaZongYeShu.load(), 0);
   for (plat::ui::PushButton* b : {&page.rg_ShouYeAnNiu, &page.rg_TiaoZhuanAnNiu, &page.rg_WeiYeAnNiu}) Click(*b);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001").empty());
   EXPECT_EQ(list.rg_QuHangShu(), 20);
 }
@@ -251,7 +251,7 @@ class PlanDelete : public PlanPage {
     p.index = 0;
     p.kid = std::to_string(page.rg_JiHuaShu.rg_QuJieDianShuJu(0));
     p.label = page.rg_JiHuaShu.rg_QuJieDianWenBen(0).substr(std::string("◉").size());
-    const api::Node rows = ServerRows("t_call_umberlist", "agentid=\"" + Merchant() + "\" and plan_hid=\"" + p.kid + "\"");
+    const api::Node rows = ServerRows("t_call_umberlist", "agentid=\"" + Agent() + "\" and plan_hid=\"" + p.kid + "\"");
     for (int32_t i = 0; i < rows.Count(); ++i) p.bids.push_back(rows.Element(i).Member("bid").Text());
     return p;
   }
@@ -286,6 +286,7 @@ TEST_F(PlanDelete, AWrongCodeDeletesNothingTheRightOneDeletesPlanLinksAndFreesIt
                 "】,任务计划下有用户及派发的号码将一起清除,清除后,话务人员登录APP将无法看到该任务了,"
                 "继续请输入防误删验证码【" +
                 std::to_string(code) + "】是否继续删除？");
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 1);
 
@@ -294,7 +295,7 @@ TEST_F(PlanDelete, AWrongCodeDeletesNothingTheRightOneDeletesPlanLinksAndFreesIt
   AnswerNextInputBox(1, std::to_string(right) + "abc");
   Click(page.rg_ShanChuJiHuaAnNiu);
   EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan", "t_callplan_userlist", "t_call_umberlist"}));
-  const std::string a = Merchant();
+  const std::string a = Agent();
   EXPECT_NE(BodiesStartingWith("type=5003")[2].find("condition=plan_hid=\"" + plan.kid + "\" and agentid=\"" + a + "\""),
             std::string::npos);
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 0);
@@ -336,7 +337,7 @@ TEST_F(PlanDelete, ARefusedSecondStepStillFreesTheNumbersAndIsNamed) {
   EXPECT_GT(CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\""), 0);
   EXPECT_EQ(CountRows("t_call_umberlist", "plan_hid=\"" + plan.kid + "\""), 0);
   for (const std::string& bid : plan.bids) {
-    const api::Node number = ServerRows("t_numberlist", "agentid=\"" + Merchant() + "\" and bid=\"" + bid + "\"");
+    const api::Node number = ServerRows("t_numberlist", "agentid=\"" + Agent() + "\" and bid=\"" + bid + "\"");
     ASSERT_EQ(number.Count(), 1);
     EXPECT_EQ(number.Element(0).Member("status").Text(), "0") << bid;
   }
@@ -390,12 +391,13 @@ TEST_F(PlanDelete, ARefusedFirstStepStopsAndLeavesPlanLinksAndNumbers) {
   Click(page.rg_ShanChuJiHuaAnNiu);
   EXPECT_EQ(LastBox().text, "删除任务计划失败：普通管理员无权进行此操作");
   EXPECT_EQ(LastBox().caption, "友情提示");
+  WaitForIdleWorkers();
   EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan"}));
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 1);
   EXPECT_EQ(CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\""), links);
   EXPECT_EQ(CountRows("t_call_umberlist", "plan_hid=\"" + plan.kid + "\""), static_cast<int32_t>(plan.bids.size()));
   for (const std::string& bid : plan.bids) {
-    const api::Node number = ServerRows("t_numberlist", "agentid=\"" + Merchant() + "\" and bid=\"" + bid + "\"");
+    const api::Node number = ServerRows("t_numberlist", "agentid=\"" + Agent() + "\" and bid=\"" + bid + "\"");
     ASSERT_EQ(number.Count(), 1);
     EXPECT_EQ(number.Element(0).Member("status").Text(), "1") << bid;
   }

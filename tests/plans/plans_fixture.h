@@ -6,7 +6,6 @@
 
 #include <QDateEdit>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "platform/ui/native.h"
 #include "plans/plan_common.h"
 #include "plans/plan_page.h"
-#include "shell/confirm_code.h"
 #include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
@@ -43,8 +41,6 @@ class PlansTest : public RelayTest {
     ASSERT_NE(reply.find("\"code\":\"0\""), std::string::npos) << reply;
   }
 
-  static std::string Merchant() { return rg_DengLuXinXi.agentid.Get(); }
-
   // Shows the plan page and waits until its tree has loaded once.
   rg_ZuJianBuJu_RenWuJiHua& ShowPlans(rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou& main) {
     ClearBodies();
@@ -57,12 +53,12 @@ class PlansTest : public RelayTest {
 
   // Waits until the tree shows every plan and every staff entry the server has.
   void WaitForIdleTree(rg_ZuJianBuJu_RenWuJiHua& page) {
-    const api::Node plans = ServerRows("t_callplan", "agentid=\"" + Merchant() + "\"");
+    const api::Node plans = ServerRows("t_callplan", "agentid=\"" + Agent() + "\"");
     int32_t expected = plans.IsArray() ? plans.Count() : 0;
     const int32_t plan_count = expected;
     for (int32_t i = 0; i < plan_count; ++i) {
-      const std::string kid = ServerRows("t_callplan", "agentid=\"" + Merchant() + "\"").Element(i).Member("kid").Text();
-      const api::Node staff = ServerRows("callplanlist_vi", "agentid=\"" + Merchant() + "\" and kid=\"" + kid + "\"");
+      const std::string kid = ServerRows("t_callplan", "agentid=\"" + Agent() + "\"").Element(i).Member("kid").Text();
+      const api::Node staff = ServerRows("callplanlist_vi", "agentid=\"" + Agent() + "\" and kid=\"" + kid + "\"");
       expected += staff.IsArray() ? staff.Count() : 0;
     }
     EXPECT_TRUE(WaitUntil([&] {
@@ -82,15 +78,6 @@ class PlansTest : public RelayTest {
     return -1;
   }
 
-  // Makes the next confirmation code predictable and returns it.
-  static int32_t NextCode() {
-    rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
-    std::srand(4711);
-    const int32_t code = std::rand() % 9000 + 1000;
-    std::srand(4711);
-    return code;
-  }
-
   // Moves a date box's value as a user picking a day would.
   static void PickDate(plat::ui::DateBox& box, int y, int m, int d) {
     auto* edit = qobject_cast<QDateEdit*>(plat::ui::detail::Access::Native(box));
@@ -100,7 +87,7 @@ class PlansTest : public RelayTest {
 
   // The number of rows of a table matching condition (the session's merchant).
   int32_t CountRows(const std::string& table, const std::string& condition) {
-    const api::Node rows = ServerRows(table, "agentid=\"" + Merchant() + "\" and " + condition);
+    const api::Node rows = ServerRows(table, "agentid=\"" + Agent() + "\" and " + condition);
     return rows.IsArray() ? rows.Count() : -1;
   }
 };

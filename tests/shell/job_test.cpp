@@ -147,7 +147,7 @@ TEST_F(Jobs, ClosingStopsARunAfterTheRequestInFlightAndDeliversNothingMore) {
   EXPECT_TRUE(w.stopping.Busy()) << "the request in flight is still out";
   server.Open();
   ASSERT_TRUE(WaitUntil([&] { return !w.stopping.Busy(); }));
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_EQ(server.Arrived(), 1);
   EXPECT_EQ(progress.load(), 1);
   EXPECT_TRUE(ends.shown.empty());
@@ -182,7 +182,7 @@ TEST_F(Jobs, ARunThatEndsAfterClosingIsToldUnlessTheWindowIsGone) {
       w->Close();
       ASSERT_TRUE(WaitUntil([&] { return !w->ending.Busy(); }));
     }
-    ProcessEvents();
+    WaitForIdleWorkers();
     EXPECT_TRUE(woken.load());
     EXPECT_EQ(completed.load(), 1);
     if (destroy) {
@@ -200,7 +200,7 @@ TEST_F(Jobs, ARunThePoolRefusesNeverStartsAndLeavesNothingBusy) {
   EXPECT_FALSE(w.Start(w.stopping, [&](brenvo::JobRun&) { ran = true; }));
   EXPECT_FALSE(w.stopping.Busy());
   EXPECT_FALSE(w.stopping.Running());
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_FALSE(ran);
 }
 

@@ -48,7 +48,14 @@ class LoadWindow : public plat::Generated<LoadWindow, plat::ui::Form> {
   }
   int32_t OnTask(plat::Object*, Task* task) {
     while (released.load() < task->load_tag.serial) std::this_thread::yield();
-    const bool ran = loads.Fill(*task, [&] { label.SetText(label.Text() + task->rg_WenBen1); });
+    const bool ran = loads.Fill(*task, [&] {
+      label.SetText(label.Text() + task->rg_WenBen1);
+      // A fill that starts the next load, as a page that reloads after a write does.
+      if (chained > 0) {
+        --chained;
+        Load(task->rg_WenBen1);
+      }
+    });
     finished.fetch_add(1);
     if (ran) filled.fetch_add(1);
     return 0;
@@ -58,6 +65,7 @@ class LoadWindow : public plat::Generated<LoadWindow, plat::ui::Form> {
   std::atomic<uint64_t> released{0};
   std::atomic<int> finished{0};
   std::atomic<int> filled{0};
+  int chained = 0;  // loads still to start from fills (UI thread only)
   brenvo::Loads loads{*this};
   program::rg_VelkanXianChengChi pool;
 
@@ -97,6 +105,22 @@ TEST_F(Loads, ALoadOfAnEarlierShowingIsDropped) {
   ProcessEvents();
   EXPECT_EQ(w.filled.load(), 0);
   EXPECT_EQ(w.label.Text(), "");
+  w.Close();
+  ProcessEvents();
+}
+
+// The wait the "nothing more was sent" checks stand on: it returns once the
+// last load of a chain has filled, each load started by the fill before it.
+TEST_F(Loads, WaitingForIdleWorkersOutlastsAChainOfLoadsAndTheirFills) {
+  LoadWindow w;
+  ASSERT_EQ(w.CreateModeless(), 1);
+  w.released = ~uint64_t{0};
+  w.chained = 20;
+  w.Load("c");
+  ASSERT_TRUE(WaitForIdleWorkers());
+  EXPECT_EQ(w.chained, 0);
+  EXPECT_EQ(w.finished.load(), 21);
+  EXPECT_EQ(w.label.Text(), std::string(21, 'c'));
   w.Close();
   ProcessEvents();
 }

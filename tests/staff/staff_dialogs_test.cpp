@@ -47,7 +47,13 @@ TEST_F(StaffDialogs, AddGroupSendsItsBodyAndTheRefreshHandlerShowsItWithItsCount
     Click(d.rg_XinZengAnNiu);
     EXPECT_EQ(LastBox().text, "请输入分类名称,长度不能低于2个字。");
     EXPECT_EQ(LastBox().caption, "友情提醒");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
+    // With the box gone the offscreen platform hands the keyboard to the main
+    // window behind this modal dialog. A user has it in the dialog, and the
+    // dialog's focus check has run long before the next click.
+    Activate(d);
+    ProcessEvents();
 
     TypeText(d.rg_FenLeiMingChengBianJiKuang, "组&\"");
     Click(d.rg_XinZengAnNiu);
@@ -96,6 +102,7 @@ TEST_F(StaffDialogs, AddGroupRefusedKeepsTheNameAndShowsWhy) {
     ClickCloseBox(d);
   });
   Click(page.rg_XinZengFenZuAnNiu);
+  WaitForIdleWorkers();
   EXPECT_EQ(HidOf("重复组"), "");
 }
 
@@ -140,6 +147,7 @@ TEST_F(StaffDialogs, AddStaffChecksInOrderAndSendsTheGroupItOpenedWith) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(d.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "手机号只能包含数字和“-”");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5004").empty());
 
     d.rg_ShouJiHaoBianJiKuang.SetText("13912345678");
@@ -202,6 +210,7 @@ TEST_F(StaffDialogs, EditKeepsThePasswordUnlessOneIsTypedAndThenRenewsTheKey) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(d.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "修改手机号时请同时输入登录密码");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
 
     TypeText(d.rg_MiMaBianJiKuang, "newpw1");
@@ -279,6 +288,7 @@ TEST_F(StaffDialogs, MoveSendsTheTickedIdsOnlyAndKeepsTheSourceChosen) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(d.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().text, "输入的验证码不正确,请重新输入！");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
     EXPECT_TRUE(d.rg_RenYuanLieBiao.RowChecked(0));
 
@@ -452,11 +462,13 @@ TEST_F(MoveDialog, TickedRowsWithoutAUsableIdAreNamedAndNothingIsSent) {
     AnswerNextInputBox(0, "");
     Click(d.rg_QueRenAnNiu);
     EXPECT_EQ(LastBox().caption, "人员调动");
+    WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5002").empty());
     ClickCloseBox(d);
   });
   Click(page.rg_RenYuanDiaoDongAnNiu);
   SetAnswer(nullptr);
+  WaitForIdleWorkers();
   EXPECT_EQ(StaffOf(hid).Count(), 3);
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 // The staff page inside the whole program, against the demo merchant's data.
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "shell/api/api.h"
-#include "shell/confirm_code.h"
 #include "staff/staff_page.h"
 #include "tests/support/relay_fixture.h"
 
@@ -35,9 +33,6 @@ class StaffTest : public RelayTest {
     ClearBodies();
     return page;
   }
-
-  std::string Agent() const { return rg_DengLuXinXi.agentid.Get(); }
-  std::string Key() const { return rg_DengLuXinXi.userkey.Get(); }
 
   // The tree node of the group called name, -1 when none.
   static int32_t NodeOf(rg_ZuJianBuJu_RenYuanGuanLi& page, const std::string& name) {
@@ -88,14 +83,6 @@ class StaffTest : public RelayTest {
                         const std::string& sort) const {
     return "type=5001&userkey=" + Key() + "&table=" + table + "&field=" + field + "&condition=" + condition +
            "&sort=" + sort + "&page=-1&num=0";
-  }
-  // Makes the next confirmation code predictable and returns it.
-  static int32_t NextCode() {
-    rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::SeedRandomOnce();
-    std::srand(4711);
-    const int32_t code = std::rand() % 9000 + 1000;
-    std::srand(4711);
-    return code;
   }
   // Raises a frame's GotFocus in code: the page's refresh handler alone. When a
   // user's focus raises it is tested on a real display (tests/display).

@@ -121,6 +121,7 @@ TEST_F(StaffPage, DeletingAGroupNeedsAnEmptyGroup) {
     EXPECT_EQ(LastBox().text, "该分组下有人员,请先将人员删除或则移动至其他分组,再删除！") << name;
     EXPECT_EQ(LastBox().caption, "友情提示");
   }
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
 
   // The server refuses it too when asked directly.
@@ -135,6 +136,7 @@ TEST_F(StaffPage, DeletingAGroupNeedsAnEmptyGroup) {
   AnswerNextMessageBox(plat::ui::kIdCancel);
   Click(page.rg_ShanChuFenZuAnNiu);
   EXPECT_EQ(LastBox().text, "是否确认删除该分组？");
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
   AnswerNextMessageBox(plat::ui::kIdOk);
   Click(page.rg_ShanChuFenZuAnNiu);
@@ -163,7 +165,7 @@ TEST_F(StaffPage, DeletingAGroupDeletesTheGroupChosenAtTheClickWhateverTheTreeDo
   const std::string chosen_hid = HidOf(chosen);
   const int32_t at = NodeOf(page, chosen);
   page.rg_FenZuShuXingKuang.SelectNode(at);
-  ProcessEvents();
+  WaitForIdleWorkers();
   ClearBodies();
 
   bool asked = false;
@@ -246,6 +248,7 @@ TEST_F(StaffPage, DeleteStaffNeedsTheExactCode) {
   EXPECT_EQ(shown[shown.size() - 2].text,
             "需要删除【" + name + "】该人员,请在框中输入防止误删验证码【" + std::to_string(code) + "】");
   EXPECT_EQ(shown.back().text, "误删验证码输入错误");
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
 
   code = NextCode();
@@ -275,7 +278,7 @@ TEST_F(StaffPage, TwoQuickChoicesLeaveTheLaterGroupsRowsOnly) {
   page.rg_FenZuShuXingKuang.SelectNode(NodeOf(page, "客服组"));
   ASSERT_TRUE(WaitUntil([&] { return slow_done.load() == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return page.rg_RenYuanLieBiaoKuang.rg_QuHangShu() == 3; }));
-  ProcessEvents();
+  WaitForIdleWorkers();
   const api::Node staff = StaffOf(HidOf("客服组"));
   ASSERT_EQ(page.rg_RenYuanLieBiaoKuang.rg_QuHangShu(), 3);
   for (int32_t r = 0; r < 3; ++r) {
@@ -294,6 +297,7 @@ TEST_F(StaffPage, RefreshHandlerReloadsTreeFirstThenTheListOnce) {
   EXPECT_FALSE(rg_FenZuXuShuaXin.IsSet());
   EXPECT_TRUE(rg_LieBiaoXuShuaXin.IsSet());
   ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 5; }));
+  WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5001&userkey=" + Key() + "&table=t_agent_userlist&field=*").empty());
 
   // The list load of a group without staff fills no row; the flag is cleared at its submit all the same.
@@ -307,7 +311,7 @@ TEST_F(StaffPage, RefreshHandlerReloadsTreeFirstThenTheListOnce) {
   EXPECT_EQ(BodiesStartingWith("type=5001")[0], list_body);
   RunRefreshHandler(page);
   RunRefreshHandler(page);
-  ProcessEvents();
+  WaitForIdleWorkers();
   EXPECT_EQ(Bodies().size(), 1u);
 }
 

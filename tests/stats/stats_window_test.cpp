@@ -97,6 +97,7 @@ TEST_F(StatsWindow, QueryWithoutATemplateAsksForOneAndSendsNothing) {
     Query(w);
     EXPECT_EQ(LastBox().text, "请选择报表类型");
     EXPECT_EQ(LastBox().caption, "友情提示");
+    WaitForIdleWorkers();
     EXPECT_TRUE(Bodies().empty());
     EXPECT_FALSE(w.rg_JiaZaiTiShiKuang.Visible());
     EXPECT_FALSE(w.rg_BaoBiaoChaKanQi.Running());
@@ -174,6 +175,7 @@ TEST_F(StatsWindow, UnmarkedTemplateSendsNothingAndStartsTheViewerAndDatesGoAsCh
   InsideModal(w, [&] {
     Choose(w, "月报.grf");
     Query(w);
+    WaitForIdleWorkers();
     EXPECT_TRUE(Bodies().empty());
     EXPECT_TRUE(w.rg_BaoBiaoChaKanQi.Running());
     EXPECT_EQ(ShownRows(w), 0);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/pool/thread_pool.h"
 #include "platform/ui/native.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
@@ -212,6 +213,24 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
     if (std::chrono::steady_clock::now() > until) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
+}
+
+bool WaitForIdleWorkers(std::chrono::milliseconds deadline) {
+  // Idle at two looks in a row, with the events that came in between run: a
+  // posted event may hand a pool new work.
+  int idle_looks = 0;
+  const bool idle = WaitUntil(
+      [&] {
+        const bool idle_now = plat::pool::ThreadPool::TasksInFlight() == 0 && plat::ui::PendingUiCalls() == 0;
+        idle_looks = idle_now ? idle_looks + 1 : 0;
+        return idle_looks >= 2;
+      },
+      deadline);
+  if (!idle) {
+    ADD_FAILURE() << "the workers were still busy after " << deadline.count() << " ms ("
+                  << plat::pool::ThreadPool::TasksInFlight() << " tasks in flight)";
+  }
+  return idle;
 }
 
 bool GrabToPng(plat::ui::Form& window, const std::string& path) {

@@ -109,6 +109,14 @@ void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWi
 // Pumps events and worker calls until done() holds; false when the deadline passed.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
+// Pumps events and worker calls until the workers are idle: no task queued or
+// running in any worker pool of the process, no worker call waiting for the UI
+// thread, and still so once the events that came meanwhile have run. A check
+// that something was not sent, or did not change, comes after this: after a
+// bare ProcessEvents() a worker may still be about to send. False, with a
+// failure reported, when the deadline passed.
+bool WaitForIdleWorkers(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
 // Writes the window (with its frame's client area) to a PNG file.
 bool GrabToPng(plat::ui::Form& window, const std::string& path);
 

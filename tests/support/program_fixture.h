@@ -25,6 +25,7 @@
 #include "shell/settings.h"
 #include "app/startup.h"
 #include "tests/support/driver.h"
+#include "tests/support/session.h"
 
 namespace brenvo::test {
 

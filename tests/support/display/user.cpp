@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pool/thread_pool.h"
 #include "platform/ui/native.h"
 
 namespace brenvo::test {
@@ -115,6 +116,18 @@ bool User::WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds d
     if (Clock::now() > until) return false;
     std::this_thread::sleep_for(kPollInterval);
   }
+}
+
+bool User::WaitForIdleWorkers(std::chrono::milliseconds deadline) {
+  // Idle at two looks in a row: the program's loop runs between them.
+  int idle_looks = 0;
+  return WaitFor(
+      [&] {
+        const bool idle_now = plat::pool::ThreadPool::TasksInFlight() == 0 && plat::ui::PendingUiCalls() == 0;
+        idle_looks = idle_now ? idle_looks + 1 : 0;
+        return idle_looks >= 2;
+      },
+      deadline);
 }
 
 ScreenRect User::RectOf(const plat::ui::Control& control) {

@@ -66,6 +66,10 @@ class User {
   // Polls fn on the user's own thread (for what the server holds, say).
   bool WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds deadline = kUserPatience);
 
+  // Waits until the program's workers are idle (see WaitForIdleWorkers in
+  // tests/support/driver.h): a check that nothing changed comes after this.
+  bool WaitForIdleWorkers(std::chrono::milliseconds deadline = kUserPatience);
+
   // Where a control is on the screen; empty unless it is shown in a mapped,
   // exposed window.
   ScreenRect RectOf(const plat::ui::Control& control);
