@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a folder includes a folder above it. From the bottom up:
+# Fails when a folder includes a folder above it or, for the page folders, beside it.
+# From the bottom up:
 #   platform/  <  shell/  <  staff/ numbers/ plans/ stats/  <  app/
 # (layoutlib/ and server/ stand apart: they include platform/ and shell/api/
 # at most). Prints every offending include.
@@ -22,8 +23,11 @@ check() {
 
 check platform 'shell|staff|numbers|plans|stats|app|server|layoutlib'
 check shell 'staff|numbers|plans|stats|app|server|layoutlib'
-for sub in staff numbers plans stats; do
-  check "$sub" 'app|server|layoutlib'
+# A page folder stands on shell/ and platform/ only, never on another page folder.
+pages=(staff numbers plans stats)
+for sub in "${pages[@]}"; do
+  others="$(printf '%s\n' "${pages[@]}" | grep -vx "$sub" | paste -sd'|')"
+  check "$sub" "app|server|layoutlib|$others"
 done
 check layoutlib 'shell|staff|numbers|plans|stats|app|server'
 check server 'staff|numbers|plans|stats|app|layoutlib|shell/[a-z_]+\.h'

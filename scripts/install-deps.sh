@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ccache
+  build-essential cmake ninja-build pkg-config git ccache clang-format
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libjsoncpp-dev libssl-dev
   libfreexl-dev libzip-dev libexpat1-dev libsqlite3-dev libcpp-httplib-dev
