@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/main_menu.h"
+#include "app/main_window.h"
+#include "app/startup.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/definition_texts.h"
 #include "resources/images.h"
@@ -15,10 +18,7 @@
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
 #include "shell/pictures.h"
-#include "app/main_menu.h"
-#include "app/main_window.h"
 #include "shell/settings.h"
-#include "app/startup.h"
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
@@ -40,9 +40,7 @@ void StartUpdater(const std::string& path) {
   QProcess::startDetached(QString::fromStdString(path), {});
 }
 
-
 }  // namespace
-
 
 std::string rg_PeiZhiWenJianLuJing() { return rg_QuYunXingMuLu() + "conf.dat"; }
 

@@ -68,7 +68,6 @@ class rg_WoDeZhuChuangKou : public plat::Generated<rg_WoDeZhuChuangKou, plat::ui
 // the 64-bit value its text starts with, empty when that value is 0.
 std::string rg_ZhangHaoGuiFanWenBen(const std::string& text);
 
-
 // conf.dat in the program's folder.
 std::string rg_PeiZhiWenJianLuJing();
 

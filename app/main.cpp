@@ -1,11 +1,11 @@
 #include <QApplication>
 
+#include "app/startup.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 #include "resources/images.h"
 #include "shell/api/transport.h"
-#include "app/startup.h"
 
 int main(int argc, char** argv) {
   // The HTTP library is set up before any thread exists and released last.

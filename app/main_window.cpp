@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/startup.h"
 #include "platform/ui/click.h"
 #include "shell/api/globals.h"
 #include "shell/pictures.h"
-#include "app/startup.h"
 
 namespace rg_com_RuanJianZhuChuangKou {
 
@@ -96,11 +96,12 @@ void rg_ChuangKou_ZhuChuangKou::Layout() {
   rg_HaoMaKuYeMian.SetVisible(false);
   rg_RenYuanGuanLiYeMian.SetVisible(false);
   rg_RenWuJiHuaYeMian.SetVisible(false);
-  Place(rg_HaoMaKuYeMian, 7, 12, 124, 88, &rg_YeMianKuangJia);         // 114
+  Place(rg_HaoMaKuYeMian, 7, 12, 124, 88, &rg_YeMianKuangJia);          // 114
   Place(rg_RenYuanGuanLiYeMian, 167, 20, 172, 80, &rg_YeMianKuangJia);  // 115
   Place(rg_RenWuJiHuaYeMian, 355, 8, 168, 100, &rg_YeMianKuangJia);     // 116
 
-  for (plat::ui::SuperButton* b : {&rg_RenYuanGuanLiAnNiu, &rg_RenWuJiHuaAnNiu, &rg_HaoMaKuAnNiu, &rg_XinXiTongJiAnNiu}) {
+  for (plat::ui::SuperButton* b :
+       {&rg_RenYuanGuanLiAnNiu, &rg_RenWuJiHuaAnNiu, &rg_HaoMaKuAnNiu, &rg_XinXiTongJiAnNiu}) {
     b->Clicked.BindMethod<&rg_ChuangKou_ZhuChuangKou::rg_QieHuanYeMian>(this, target_.get());
   }
 }
@@ -146,10 +147,10 @@ int32_t rg_ChuangKou_ZhuChuangKou::rg_QieHuanYeMian(plat::Object* sender) {
 int32_t rg_ChuangKou_ZhuChuangKou::rg_ChuLiCaiDanMingLing(plat::Object*, int32_t command_id) {
   for (const PageCommand& c : kPageCommands) {
     if (c.id != command_id) continue;
-    plat::ui::SuperButton* navigation = c.page == 0 ? &rg_RenYuanGuanLiAnNiu
+    plat::ui::SuperButton* navigation = c.page == 0   ? &rg_RenYuanGuanLiAnNiu
                                         : c.page == 1 ? &rg_HaoMaKuAnNiu
                                                       : &rg_RenWuJiHuaAnNiu;
-    plat::ui::LayoutContainer* page = c.page == 0 ? static_cast<plat::ui::LayoutContainer*>(&rg_RenYuanGuanLiYeMian)
+    plat::ui::LayoutContainer* page = c.page == 0   ? static_cast<plat::ui::LayoutContainer*>(&rg_RenYuanGuanLiYeMian)
                                       : c.page == 1 ? static_cast<plat::ui::LayoutContainer*>(&rg_HaoMaKuYeMian)
                                                     : static_cast<plat::ui::LayoutContainer*>(&rg_RenWuJiHuaYeMian);
     plat::ui::rg_ChuFaDanJi(*navigation);

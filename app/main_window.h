@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/login_window.h"
 #include "numbers/number_page.h"
 #include "plans/plan_page.h"
 #include "platform/ui/controls.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/window.h"
 #include "shell/about_window.h"
 #include "shell/account_info_window.h"
-#include "app/login_window.h"
 #include "shell/operators_window.h"
 #include "staff/staff_page.h"
 #include "stats/stats_window.h"
@@ -57,11 +57,11 @@ class rg_ChuangKou_ZhuChuangKou : public plat::Generated<rg_ChuangKou_ZhuChuangK
   rg_com_JiTaChuangKou::rg_ChuangKou_ZhangHuXinXi rg_ZhangHuXinXiChuangKou;
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_WoDeZhuChuangKou rg_DengLuChuangKou;
 
-  BRENVO_MEMBERS(rg_RenYuanGuanLiAnNiu, rg_RenWuJiHuaAnNiu, rg_HaoMaKuAnNiu, rg_XinXiTongJiAnNiu,
-                 rg_YeMianKuangJia, rg_TouBuKuang, rg_BiaoZhiTuPian, rg_BiaoTiBiaoQian, rg_ZhuangTaiLan,
-                 rg_DaoHangKuang, rg_WeiZhiBiaoJi, rg_DangQianWeiZhiBiaoQian, rg_DaoHangBiaoJi, rg_HaoMaKuYeMian,
-                 rg_RenYuanGuanLiYeMian, rg_RenWuJiHuaYeMian, rg_GuanYuChuangKou, rg_TongJiChuangKou,
-                 rg_CaoZuoYuanChuangKou, rg_ZhangHuXinXiChuangKou, rg_DengLuChuangKou)
+  BRENVO_MEMBERS(rg_RenYuanGuanLiAnNiu, rg_RenWuJiHuaAnNiu, rg_HaoMaKuAnNiu, rg_XinXiTongJiAnNiu, rg_YeMianKuangJia,
+                 rg_TouBuKuang, rg_BiaoZhiTuPian, rg_BiaoTiBiaoQian, rg_ZhuangTaiLan, rg_DaoHangKuang, rg_WeiZhiBiaoJi,
+                 rg_DangQianWeiZhiBiaoQian, rg_DaoHangBiaoJi, rg_HaoMaKuYeMian, rg_RenYuanGuanLiYeMian,
+                 rg_RenWuJiHuaYeMian, rg_GuanYuChuangKou, rg_TongJiChuangKou, rg_CaoZuoYuanChuangKou,
+                 rg_ZhangHuXinXiChuangKou, rg_DengLuChuangKou)
   plat::OwnTarget target_{this};
 };
 

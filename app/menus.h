@@ -5,6 +5,6 @@
 
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
-const std::string& MainMenuDefinition();   // the main window's menu bar
+const std::string& MainMenuDefinition();  // the main window's menu bar
 
 }  // namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong

@@ -24,7 +24,9 @@ detail::StartUpMainWindowLink::~StartUpMainWindowLink() {
 
 std::string detail::StartUpMainWindowLink::Caption() const { return program_->rg_ZhuChuangKou.Title(); }
 
-plat::ui::Control* detail::StartUpMainWindowLink::ContentFrame() { return &program_->rg_ZhuChuangKou.rg_YeMianKuangJia; }
+plat::ui::Control* detail::StartUpMainWindowLink::ContentFrame() {
+  return &program_->rg_ZhuChuangKou.rg_YeMianKuangJia;
+}
 
 plat::ui::Form* detail::StartUpMainWindowLink::MainWindow() { return &program_->rg_ZhuChuangKou; }
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/login_window.h"
+#include "app/main_window.h"
 #include "platform/object/object.h"
 #include "platform/object/startup_classes.h"
 #include "shell/main_window_link.h"
-#include "app/login_window.h"
-#include "app/main_window.h"
 #include "shell/signup_window.h"
 #include "stats/stats_window.h"
 

@@ -61,8 +61,8 @@ int32_t ResizeChildren(WindowSystem& ws, const rg_kjzkyl& registry, WindowHandle
 
   const double w = static_cast<double>(static_cast<int64_t>(p.right) - p.left);
   const double d = static_cast<double>(static_cast<int64_t>(p.top) - p.bottom);
-  const size_t n = std::min({static_cast<size_t>(std::max<int32_t>(record->child_count, 0)),
-                             record->ratios.size(), record->children.size()});
+  const size_t n = std::min(
+      {static_cast<size_t>(std::max<int32_t>(record->child_count, 0)), record->ratios.size(), record->children.size()});
   int32_t placed = 0;
   for (size_t i = 0; i < n; ++i) {
     const rg_wzhhdx& r = record->ratios[i];

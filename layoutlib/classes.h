@@ -54,7 +54,7 @@ class rg_zkyshjjg : public plat::Generated<rg_zkyshjjg, plat::Object> {
   int32_t child_count = 0;
   plat::ObjectArray<rg_RECT> rectangles;  // each child's rectangle at binding time
   plat::ObjectArray<rg_wzhhdx> ratios;
-  std::vector<WindowHandle> children;     // in binding order
+  std::vector<WindowHandle> children;  // in binding order
   BRENVO_MEMBERS(container, child_count, rectangles, ratios, children)
 };
 

@@ -24,9 +24,7 @@ int CatchError(Display* display, XErrorEvent* event) {
   return g_previous_handler != nullptr ? g_previous_handler(display, event) : 0;
 }
 
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -73,8 +71,8 @@ bool X11System::FrameExtents(WindowHandle window, int32_t extents[4]) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  int status = XGetWindowProperty(display_, window, name, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                                  &after, &data);
+  int status =
+      XGetWindowProperty(display_, window, name, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data);
   bool ok = status == Success && type == XA_CARDINAL && format == 32 && count == 4 && data != nullptr;
   if (ok) {
     // Format 32 properties come as longs.

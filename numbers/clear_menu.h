@@ -11,8 +11,7 @@ const std::string& ClearMenuDefinition();
 
 // Its one top entry "清空" holds the three clear commands (20001 assigned,
 // 20002 unassigned, 20003 all numbers of the category); only that list is shown.
-class rg_CaiChan_QingKongAnNiuCaiChan
-    : public plat::Generated<rg_CaiChan_QingKongAnNiuCaiChan, plat::ui::MenuObject> {
+class rg_CaiChan_QingKongAnNiuCaiChan : public plat::Generated<rg_CaiChan_QingKongAnNiuCaiChan, plat::ui::MenuObject> {
  public:
   static constexpr const char kClassName[] = "rg_com_HaoMaKuBuJuLei::rg_CaiChan_QingKongAnNiuCaiChan";
   std::string MenuDefinition() const override { return ClearMenuDefinition(); }

@@ -248,7 +248,8 @@ int32_t rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuDanJi(plat::Object* sender) 
       rg_XinXiKuang("单个文件最大支持10万个号码导入库！", plat::ui::kMbOk, brenvo::kTipCaption);
       return 0;
     }
-    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk) return 0;
+    if (rg_XinXiKuang("是否确认将号码导入库？", plat::ui::kMbOkCancel, brenvo::kTipCaption) != plat::ui::kIdOk)
+      return 0;
     ImportOrder order{rg_DaoRuHaoMaLieBiao.Get(), rg_DaoRuLuJingKuang.Text(), rg_DangQianHaoMaFenLeiID.Get(),
                       CategoryName(rg_DangQianHaoMaFenLeiMing.Get()), n};
     rg_DaoRuQingKongAnNiu.SetEnabled(false);
@@ -307,7 +308,8 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const
   });
   if (!loads_.IsCurrent(task.load_tag)) return;
   if (!read.opened) {
-    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk, brenvo::kReminderCaption);
+    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk,
+                                   brenvo::kReminderCaption);
     loads_.Fill(task, [&] { rg_DaoRuXuanZeAnNiu.SetEnabled(true); });
     return;
   }
@@ -344,8 +346,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(brenvo::JobRun& run, Impor
       if (end.failed) rg_XinXiKuang(end.text, plat::ui::kMbOk, brenvo::kTipCaption);
       EnableButtons();
     } else if (end.failed && !end.started) {
-      brenvo::MainWindowBox("号码未能导入“" + order.category + "”：" + end.text, plat::ui::kMbOk,
-                              brenvo::kTipCaption);
+      brenvo::MainWindowBox("号码未能导入“" + order.category + "”：" + end.text, plat::ui::kMbOk, brenvo::kTipCaption);
     }
   });
 }

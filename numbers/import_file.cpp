@@ -123,5 +123,4 @@ std::optional<std::pair<std::string, std::string>> SplitFileKey(std::string_view
   return std::make_pair(std::string(parts[0]), std::string(parts[1]));
 }
 
-
 }  // namespace rg_com_HaoMaKuBuJuLei

@@ -46,5 +46,4 @@ std::string UploadSizeText(uint64_t bytes);
 // exactly two remain.
 std::optional<std::pair<std::string, std::string>> SplitFileKey(std::string_view msg);
 
-
 }  // namespace rg_com_HaoMaKuBuJuLei

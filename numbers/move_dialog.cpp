@@ -99,7 +99,8 @@ void rg_ChuangKou_HaoMaFenLeiDiaoDong::rg_JiaZaiFenLeiXiaLa(const Task& task) {
     const std::optional<int32_t> tid = api::ParseId(row.Member("tid").Text());
     if (!tid) continue;
     const std::string tid_text = std::to_string(*tid);
-    read.push_back({*tid, row.Member("names").Text() + "(" + rg_ZuJianBuJu_HaoMaKu::rg_HuoQuFenLeiHaoMaShu(tid_text) + ")"});
+    read.push_back(
+        {*tid, row.Member("names").Text() + "(" + rg_ZuJianBuJu_HaoMaKu::rg_HuoQuFenLeiHaoMaShu(tid_text) + ")"});
   }
   loads_.Fill(task, [&] {
     rg_YuanFenLeiZuHeKuang.rg_QingKongXiangMu();

@@ -12,8 +12,7 @@
 
 namespace rg_com_HaoMaKuBuJuLei {
 
-class rg_ChuangKou_HaoMaFenLeiDiaoDong
-    : public plat::Generated<rg_ChuangKou_HaoMaFenLeiDiaoDong, plat::ui::Form> {
+class rg_ChuangKou_HaoMaFenLeiDiaoDong : public plat::Generated<rg_ChuangKou_HaoMaFenLeiDiaoDong, plat::ui::Form> {
  public:
   static constexpr const char kClassName[] = "rg_com_HaoMaKuBuJuLei::rg_ChuangKou_HaoMaFenLeiDiaoDong";
   static constexpr bool kIdentityEquals = true;

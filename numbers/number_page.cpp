@@ -9,13 +9,13 @@
 #include "numbers/clear_menu.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/definition_texts.h"
+#include "resources/images.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
 #include "shell/confirm_code.h"
 #include "shell/main_window_link.h"
 #include "shell/pictures.h"
-#include "resources/images.h"
 
 namespace rg_com_HaoMaKuBuJuLei {
 
@@ -25,7 +25,8 @@ namespace {
 
 // Image-on-right, header image, alignment, width (pixels), title of each column.
 constexpr const char kColumns[] =
-    "0\n1\n0\n60\nid\n0\n-1\n0\n100\n随机id\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n100\n姓名\n0\n-1\n0\n100\n状态\n0\n-1\n0\n130\n创建时间";
+    "0\n1\n0\n60\nid\n0\n-1\n0\n100\n随机id\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n100\n姓名\n0\n-1\n0\n100\n状态\n0\n-"
+    "1\n0\n130\n创建时间";
 
 // Loads of the page (brenvo::Loads lists; the tree is ReloadingPage::kTreeList).
 constexpr int kNumberLoad = 1;
@@ -51,8 +52,7 @@ struct NumberRow {
 rg_ZuJianBuJu_HaoMaKu::rg_ZuJianBuJu_HaoMaKu() {
   SetVisible(false);
   rg_DaoRuChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this, target_.get());
-  rg_XinZengFenLeiChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this,
-                                                                                                   target_.get());
+  rg_XinZengFenLeiChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this, target_.get());
   rg_FenLeiDiaoDongChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this,
                                                                                                     target_.get());
   rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuRenWuChuLi>(this, target_.get());
@@ -136,9 +136,9 @@ void rg_ZuJianBuJu_HaoMaKu::Layout() {
   for (plat::ui::ShapeBox* box : {&rg_BeiJingKuang, &rg_FenLeiGongJuKuang, &rg_HaoMaGongJuKuang, &rg_FenYeKuang}) {
     box->GotFocus.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuJiaoDianShuaXin>(this, target_.get());
   }
-  for (plat::ui::SuperButton* b : {&rg_XinZengFenLeiAnNiu, &rg_ShanChuFenLeiAnNiu, &rg_DaoRuHaoMaAnNiu,
-                                   &rg_ShanChuHaoMaAnNiu, &rg_SouSuoAnNiu, &rg_FenLeiYiDongAnNiu,
-                                   &rg_QingKongHaoMaAnNiu, &rg_ShuaXinAnNiu}) {
+  for (plat::ui::SuperButton* b :
+       {&rg_XinZengFenLeiAnNiu, &rg_ShanChuFenLeiAnNiu, &rg_DaoRuHaoMaAnNiu, &rg_ShanChuHaoMaAnNiu, &rg_SouSuoAnNiu,
+        &rg_FenLeiYiDongAnNiu, &rg_QingKongHaoMaAnNiu, &rg_ShuaXinAnNiu}) {
     b->Clicked.BindMethod<&rg_ZuJianBuJu_HaoMaKu::rg_HaoMaKuDanJi>(this, target_.get());
   }
   for (plat::ui::PushButton* b :
@@ -345,7 +345,8 @@ int32_t rg_ZuJianBuJu_HaoMaKu::rg_FanYe(plat::Object* sender) {
 int32_t rg_ZuJianBuJu_HaoMaKu::rg_YeMaShuRu(plat::Object* sender) {
   if (sender != &rg_YeMaKuang || !rg_YeMaKuang.HasNative() || setting_page_box_) return 0;
   // The typed page serves the next jump or step; nothing loads here.
-  rg_HaoMaKuYeMa.store(static_cast<int32_t>(std::max<int64_t>(int64_t{plat::ui::ReadLeadingInt(rg_YeMaKuang.Text())} - 1, INT32_MIN)));
+  rg_HaoMaKuYeMa.store(
+      static_cast<int32_t>(std::max<int64_t>(int64_t{plat::ui::ReadLeadingInt(rg_YeMaKuang.Text())} - 1, INT32_MIN)));
   return 0;
 }
 

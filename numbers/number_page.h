@@ -116,17 +116,17 @@ class rg_ZuJianBuJu_HaoMaKu : public plat::Generated<rg_ZuJianBuJu_HaoMaKu, plat
   // The selected category node's tid and text; false when no node is selected.
   bool SelectedCategory(int32_t& tid, std::string& text, int32_t* count = nullptr) const;
 
-  std::vector<NodeInfo> nodes_;       // per top-level node of the tree (UI thread)
-  bool setting_page_box_ = false;     // the program is writing the page box (UI thread)
-  uint32_t list_generation_ = 0;      // generation of the list flag last reloaded for (UI thread)
+  std::vector<NodeInfo> nodes_;    // per top-level node of the tree (UI thread)
+  bool setting_page_box_ = false;  // the program is writing the page box (UI thread)
+  uint32_t list_generation_ = 0;   // generation of the list flag last reloaded for (UI thread)
   brenvo::Loads loads_{*this};
 
  public:
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_XianChengChi;
 
   BRENVO_MEMBERS(rg_XinZengFenLeiAnNiu, rg_ShanChuFenLeiAnNiu, rg_DaoRuHaoMaAnNiu, rg_ShanChuHaoMaAnNiu,
-                 rg_FenLeiYiDongAnNiu, rg_QingKongHaoMaAnNiu, rg_FenLeiShu, rg_DaoRuChuangKou, rg_XinZengFenLeiChuangKou,
-                 rg_FenLeiDiaoDongChuangKou, rg_BeiJingKuang, rg_FenLeiGongJuKuang,
+                 rg_FenLeiYiDongAnNiu, rg_QingKongHaoMaAnNiu, rg_FenLeiShu, rg_DaoRuChuangKou,
+                 rg_XinZengFenLeiChuangKou, rg_FenLeiDiaoDongChuangKou, rg_BeiJingKuang, rg_FenLeiGongJuKuang,
                  rg_HaoMaGongJuKuang, rg_SouSuoKuang, rg_SouSuoAnNiu, rg_HaoMaLieBiao, rg_ShuaXinAnNiu, rg_FenYeKuang,
                  rg_ShangYiYeAnNiu, rg_WeiYeAnNiu, rg_XiaYiYeAnNiu, rg_TiaoZhuanAnNiu, rg_YeMaKuang, rg_ShouYeAnNiu,
                  rg_YeMaBiaoQian, rg_XianChengChi)

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "platform/ui/boxes.h"
 #include "plans/plan_common.h"
+#include "platform/ui/boxes.h"
 #include "shell/api/api.h"
-#include "shell/page_routines.h"
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
+#include "shell/page_routines.h"
 #include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
@@ -106,7 +106,8 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::LoadList(const Task& task, bool pla
   for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
     const std::string id = row.Member(plans ? "kid" : "hid").Text();
-    const std::string staff = plans ? rg_HuoQuJiHuaRenShu(id) : rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_HuoQuFenZuRenShu(id);
+    const std::string staff =
+        plans ? rg_HuoQuJiHuaRenShu(id) : rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_HuoQuFenZuRenShu(id);
     items.push_back({row.Member("names").Text() + "(" + staff + ")", api::ParseId(id), api::ParseCount(staff)});
   }
   const bool filled = loads_.Fill(task, [&] {
@@ -124,7 +125,7 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::LoadList(const Task& task, bool pla
 }
 
 std::optional<int32_t> rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::SelectedId(const plat::ui::ComboBox& list,
-                                                                         const std::vector<Item>& items) {
+                                                                          const std::vector<Item>& items) {
   const int32_t index = list.rg_QuXuanZhongXiang();
   if (index < 0 || static_cast<size_t>(index) >= items.size()) return std::nullopt;
   return items[static_cast<size_t>(index)].id;

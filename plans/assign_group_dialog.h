@@ -81,8 +81,8 @@ class rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua
   std::string rg_AnPaiJiHuaID;
   std::string rg_AnPaiFenZuID;
 
-  BRENVO_MEMBERS(rg_FenZuBiaoQian, rg_FenZuLieBiao, rg_JiHuaBiaoQian, rg_JiHuaLieBiao, rg_QueRenAnNiu,
-                 rg_GuanBiAnNiu, rg_XianChengChi, rg_AnPaiJiHuaID, rg_AnPaiFenZuID)
+  BRENVO_MEMBERS(rg_FenZuBiaoQian, rg_FenZuLieBiao, rg_JiHuaBiaoQian, rg_JiHuaLieBiao, rg_QueRenAnNiu, rg_GuanBiAnNiu,
+                 rg_XianChengChi, rg_AnPaiJiHuaID, rg_AnPaiFenZuID)
   plat::OwnTarget target_{this};
 };
 

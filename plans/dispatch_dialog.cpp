@@ -18,7 +18,8 @@ constexpr int kPlanList = 0;
 constexpr int kCategoryList = 1;
 
 constexpr char kColumns[] =
-    "0\n-1\n0\n50\nuid\n0\n-1\n0\n100\n人员名称\n0\n-1\n0\n100\n所属分组\n0\n-1\n0\n60\n已派发\n0\n-1\n0\n60\n数量\n0\n-"
+    "0\n-1\n0\n50\nuid\n0\n-1\n0\n100\n人员名称\n0\n-1\n0\n100\n所属分组\n0\n-1\n0\n60\n已派发\n0\n-"
+    "1\n0\n60\n数量\n0\n-"
     "1\n0\n150\n派发状态";
 constexpr char kSteps[] =
     "1.选择需要派发号码的任务计划表.\r\n2.选择派发号码的库分组。\r\n3.接受号码的人员分组下人员，填写派发号码数量\r\n4."
@@ -52,7 +53,7 @@ void rg_ChuangKou_PaFaHaoMa::Layout() {
   rg_DengDaiBiaoQian.SetTextColor(Rgb(255, 0, 0));
   rg_DengDaiBiaoQian.SetBackColor(Rgb(255, 255, 0));
   Place(rg_DengDaiBiaoQian, 17, 4, 387, 22, &rg_DengDaiKuang);  // 102
-  Place(rg_ZongKuang, 7, 11, 872, 605);  // 103
+  Place(rg_ZongKuang, 7, 11, 872, 605);                         // 103
   rg_RenYuanKuang.SetText("派发号码人员列表【如需对单个派发移除其他人员即可】：");
   Place(rg_RenYuanKuang, 392, 108, 476, 486, &rg_ZongKuang);  // 104
   rg_RenYuanLieBiao.SetColumnText(kColumns);
@@ -105,10 +106,10 @@ void rg_ChuangKou_PaFaHaoMa::Layout() {
   rg_SheZhiAnNiu.SetText("设置");
   Place(rg_SheZhiAnNiu, 127, 3, 60, 23, &rg_ShuLiangKuang);  // 118
   rg_FenLeiKuang.SetText("库号码分组：");
-  Place(rg_FenLeiKuang, 197, 108, 192, 486, &rg_ZongKuang);  // 119
+  Place(rg_FenLeiKuang, 197, 108, 192, 486, &rg_ZongKuang);   // 119
   Place(rg_FenLeiLieBiao, 7, 21, 180, 456, &rg_FenLeiKuang);  // 120
   rg_JiHuaKuang.SetText("任务计划列表：");
-  Place(rg_JiHuaKuang, 4, 108, 192, 486, &rg_ZongKuang);  // 121
+  Place(rg_JiHuaKuang, 4, 108, 192, 486, &rg_ZongKuang);    // 121
   Place(rg_JiHuaLieBiao, 6, 21, 180, 456, &rg_JiHuaKuang);  // 122
   rg_ShuaXinAnNiu.SetText("刷新数据");
   rg_ShuaXinAnNiu.SetToolTip("将下列列表刷新");
@@ -295,7 +296,8 @@ int32_t rg_ChuangKou_PaFaHaoMa::rg_SheZhiPaFaShuLiang(plat::Object*) {
   const std::string quantity = rg_PaFaShuLiangKuang.Text();
   const int32_t selected = rg_RenYuanLieBiao.rg_QuXuanZhongHang();
   if (selected < 0) {
-    for (int32_t i = 0; i < rg_RenYuanLieBiao.rg_QuHangShu(); ++i) rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(i, 4, quantity);
+    for (int32_t i = 0; i < rg_RenYuanLieBiao.rg_QuHangShu(); ++i)
+      rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(i, 4, quantity);
   } else {
     rg_RenYuanLieBiao.rg_ZhiDanYuanGeWenBen(selected, 4, quantity);
     rg_RenYuanLieBiao.SelectRow(-1);

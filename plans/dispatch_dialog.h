@@ -123,7 +123,7 @@ class rg_ChuangKou_PaFaHaoMa : public plat::Generated<rg_ChuangKou_PaFaHaoMa, pl
   // UI thread only.
   std::vector<std::optional<int32_t>> plan_ids_;      // by item index
   std::vector<std::optional<int32_t>> category_ids_;  // by item index
-  std::optional<int32_t> rows_plan_;                   // the plan the staff rows belong to
+  std::optional<int32_t> rows_plan_;                  // the plan the staff rows belong to
   bool plans_loaded_ = false;
   bool categories_loaded_ = false;
   brenvo::Loads loads_{*this};

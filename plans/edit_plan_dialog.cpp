@@ -1,8 +1,8 @@
 #include "plans/edit_plan_dialog.h"
 
-#include "platform/ui/boxes.h"
 #include "plans/new_plan_dialog.h"
 #include "plans/plan_common.h"
+#include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
@@ -25,8 +25,8 @@ struct PlanRow {
 
 rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuangKou_XiuGaiRenWuJiHua() {
   SetTitle("修改任务计划内容");
-  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHuaRenWu>(
-      this, target_.get());
+  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHuaRenWu>(this,
+                                                                                                       target_.get());
 }
 
 rg_ChuangKou_XiuGaiRenWuJiHua::~rg_ChuangKou_XiuGaiRenWuJiHua() { loads_.NewShowing(); }
@@ -50,23 +50,23 @@ void rg_ChuangKou_XiuGaiRenWuJiHua::Layout() {
   rg_ZhuangTaiBiaoQian.SetTextColor(plat::ui::Rgb(255, 0, 0));
   rg_ZhuangTaiBiaoQian.SetAlignment(plat::ui::Label::kCentre);
 
-  Place(rg_SuiJiIDBiaoQian, 63, 36, 250, 24);              // 101
-  Place(rg_SuiJiIDBianJiKuang, 63, 64, 250, 40);           // 102
-  Place(rg_JiHuaMingChengBiaoQian, 63, 112, 250, 24);      // 103
-  Place(rg_JiHuaMingChengBianJiKuang, 63, 140, 250, 40);   // 104
-  Place(rg_QueRenAnNiu, 71, 454, 84, 36);                  // 105
-  Place(rg_GuanBiAnNiu, 195, 454, 84, 36);                 // 106
-  Place(rg_TiShiXiaoXiBiaoQian, 63, 269, 250, 24);         // 107
-  Place(rg_TiShiXiaoXiBianJiKuang, 63, 297, 250, 100);     // 108
-  Place(rg_ZhiXingShiJianBiaoQian, 63, 188, 250, 24);      // 109
-  Place(rg_ShengXiaoRiQiKuang, 63, 221, 250, 32);          // 110
-  Place(rg_LiJiShengXiaoXuanZeKuang, 63, 411, 244, 28);    // 111
-  Place(rg_ZhuangTaiBiaoQian, 27, 500, 308, 24);           // 112
+  Place(rg_SuiJiIDBiaoQian, 63, 36, 250, 24);             // 101
+  Place(rg_SuiJiIDBianJiKuang, 63, 64, 250, 40);          // 102
+  Place(rg_JiHuaMingChengBiaoQian, 63, 112, 250, 24);     // 103
+  Place(rg_JiHuaMingChengBianJiKuang, 63, 140, 250, 40);  // 104
+  Place(rg_QueRenAnNiu, 71, 454, 84, 36);                 // 105
+  Place(rg_GuanBiAnNiu, 195, 454, 84, 36);                // 106
+  Place(rg_TiShiXiaoXiBiaoQian, 63, 269, 250, 24);        // 107
+  Place(rg_TiShiXiaoXiBianJiKuang, 63, 297, 250, 100);    // 108
+  Place(rg_ZhiXingShiJianBiaoQian, 63, 188, 250, 24);     // 109
+  Place(rg_ShengXiaoRiQiKuang, 63, 221, 250, 32);         // 110
+  Place(rg_LiJiShengXiaoXuanZeKuang, 63, 411, 244, 28);   // 111
+  Place(rg_ZhuangTaiBiaoQian, 27, 500, 308, 24);          // 112
 
   rg_QueRenAnNiu.Clicked.BindMethod<&rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHua>(this, target_.get());
   rg_GuanBiAnNiu.Clicked.BindMethod<&rg_ChuangKou_XiuGaiRenWuJiHua::rg_ChuLiXiuGaiJiHua>(this, target_.get());
-  rg_ShengXiaoRiQiKuang.DateTimeChanged.BindMethod<&rg_ChuangKou_XiuGaiRenWuJiHua::rg_XiuGaiRiQiGaiBian>(
-      this, target_.get());
+  rg_ShengXiaoRiQiKuang.DateTimeChanged.BindMethod<&rg_ChuangKou_XiuGaiRenWuJiHua::rg_XiuGaiRiQiGaiBian>(this,
+                                                                                                         target_.get());
 }
 
 int32_t rg_ChuangKou_XiuGaiRenWuJiHua::rg_QiDongJiaZaiJiHua(plat::Object*) {
@@ -107,8 +107,8 @@ void rg_ChuangKou_XiuGaiRenWuJiHua::rg_JiaZaiJiHua(const Task& task) {
   bool found = false;
   // With several rows the last one stays.
   for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
-    plan = {row.Member("kid").Text(),    row.Member("agentid").Text(), row.Member("callserialnumber").Text(),
-            row.Member("names").Text(),  row.Member("sxtime").Text(),  row.Member("ts").Text()};
+    plan = {row.Member("kid").Text(),   row.Member("agentid").Text(), row.Member("callserialnumber").Text(),
+            row.Member("names").Text(), row.Member("sxtime").Text(),  row.Member("ts").Text()};
     found = true;
   }
   const LocalTime effective = ParsePlanTime(plan.sxtime);

@@ -1,7 +1,7 @@
 #include "plans/new_plan_dialog.h"
 
-#include "platform/ui/boxes.h"
 #include "plans/plan_common.h"
+#include "platform/ui/boxes.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
@@ -55,17 +55,17 @@ void rg_ChuangKou_XinZengRenWuJiHua::Layout() {
   rg_TiShiXiaoXiBianJiKuang.SetText("");
   rg_LiJiShengXiaoXuanZeKuang.SetChecked(false);
 
-  Place(rg_SuiJiIDBiaoQian, 63, 31, 250, 24);              // 101
-  Place(rg_SuiJiIDBianJiKuang, 63, 59, 250, 40);           // 102
-  Place(rg_JiHuaMingChengBiaoQian, 63, 107, 250, 24);      // 103
-  Place(rg_JiHuaMingChengBianJiKuang, 63, 135, 250, 40);   // 104
-  Place(rg_XinZengAnNiu, 71, 456, 84, 36);                 // 105
-  Place(rg_GuanBiAnNiu, 195, 456, 84, 36);                 // 106
-  Place(rg_TiShiXiaoXiBiaoQian, 63, 264, 250, 24);         // 107
-  Place(rg_TiShiXiaoXiBianJiKuang, 63, 292, 250, 100);     // 108
-  Place(rg_ZhiXingShiJianBiaoQian, 63, 183, 250, 24);      // 109
-  Place(rg_ShengXiaoRiQiKuang, 63, 216, 250, 32);          // 110
-  Place(rg_LiJiShengXiaoXuanZeKuang, 63, 406, 250, 28);    // 111
+  Place(rg_SuiJiIDBiaoQian, 63, 31, 250, 24);             // 101
+  Place(rg_SuiJiIDBianJiKuang, 63, 59, 250, 40);          // 102
+  Place(rg_JiHuaMingChengBiaoQian, 63, 107, 250, 24);     // 103
+  Place(rg_JiHuaMingChengBianJiKuang, 63, 135, 250, 40);  // 104
+  Place(rg_XinZengAnNiu, 71, 456, 84, 36);                // 105
+  Place(rg_GuanBiAnNiu, 195, 456, 84, 36);                // 106
+  Place(rg_TiShiXiaoXiBiaoQian, 63, 264, 250, 24);        // 107
+  Place(rg_TiShiXiaoXiBianJiKuang, 63, 292, 250, 100);    // 108
+  Place(rg_ZhiXingShiJianBiaoQian, 63, 183, 250, 24);     // 109
+  Place(rg_ShengXiaoRiQiKuang, 63, 216, 250, 32);         // 110
+  Place(rg_LiJiShengXiaoXuanZeKuang, 63, 406, 250, 28);   // 111
 
   rg_XinZengAnNiu.Clicked.BindMethod<&rg_ChuangKou_XinZengRenWuJiHua::rg_ChuLiXinZengJiHua>(this, target_.get());
   rg_GuanBiAnNiu.Clicked.BindMethod<&rg_ChuangKou_XinZengRenWuJiHua::rg_ChuLiXinZengJiHua>(this, target_.get());

@@ -74,7 +74,6 @@ std::string RequestDateText(std::string_view yyyy_mm_dd) { return std::string(yy
 
 std::string TodayRequestDate() { return RequestDateText(DateText(LocalNow())); }
 
-
 LocalTime ParsePlanTime(std::string_view text) {
   const LocalTime earliest{};
   if (text.empty()) return earliest;
@@ -108,8 +107,13 @@ LocalTime LocalNow() {
   std::tm local{};
   localtime_r(&seconds, &local);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                   local.tm_min,         local.tm_sec,     static_cast<int>(ms < 0 ? ms + 1000 : ms)};
+  return LocalTime{local.tm_year + 1900,
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   local.tm_sec,
+                   static_cast<int>(ms < 0 ? ms + 1000 : ms)};
 }
 
 int32_t WholeDaysLeft(const LocalTime& effective, const LocalTime& now) {

@@ -19,12 +19,10 @@ api::Result rg_ChaXunJiHuaRenYuan(std::string_view kid);
 // empty when the query failed.
 std::string rg_HuoQuYiPaiFaShu(std::string_view uid, std::string_view kid);
 
-
 // "yyyy-MM-dd " of a "yyyy-MM-dd" date: the request date text, one blank at the end.
 std::string RequestDateText(std::string_view yyyy_mm_dd);
 // The request date text of today (local calendar).
 std::string TodayRequestDate();
-
 
 // A local date and time.
 struct LocalTime {

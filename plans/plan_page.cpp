@@ -5,8 +5,8 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/ui/boxes.h"
 #include "plans/plan_common.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/definition_texts.h"
 #include "resources/images.h"
 #include "shell/api/api.h"
@@ -58,14 +58,10 @@ std::string rg_HuJiaoZhuangTaiWenBen(const std::string& status) {
 rg_ZuJianBuJu_RenWuJiHua::rg_ZuJianBuJu_RenWuJiHua() {
   SetVisible(false);
   rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeRenWuChuLi>(this, target_.get());
-  rg_XinZengJiHuaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
-                                                                                                  target_.get());
-  rg_XiuGaiJiHuaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
-                                                                                                 target_.get());
-  rg_AnPaiRenYuanChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
-                                                                                                  target_.get());
-  rg_YiChuRenYuanChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this,
-                                                                                                  target_.get());
+  rg_XinZengJiHuaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
+  rg_XiuGaiJiHuaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
+  rg_AnPaiRenYuanChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
+  rg_YiChuRenYuanChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
   rg_PaFaHaoMaChuangKou.GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
 }
 
@@ -139,9 +135,9 @@ void rg_ZuJianBuJu_RenWuJiHua::Layout() {
   for (plat::ui::ShapeBox* frame : {&rg_BeiJingKuang, &rg_JiHuaGongJuKuang, &rg_RenYuanGongJuKuang, &rg_FenYeKuang}) {
     frame->GotFocus.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin>(this, target_.get());
   }
-  for (plat::ui::SuperButton* b : {&rg_XinZengJiHuaAnNiu, &rg_ShanChuJiHuaAnNiu, &rg_XiuGaiJiHuaAnNiu,
-                                   &rg_AnPaiRenYuanAnNiu, &rg_PaiFaHaoMaAnNiu, &rg_YiChuRenYuanAnNiu,
-                                   &rg_ShuaXinAnNiu}) {
+  for (plat::ui::SuperButton* b :
+       {&rg_XinZengJiHuaAnNiu, &rg_ShanChuJiHuaAnNiu, &rg_XiuGaiJiHuaAnNiu, &rg_AnPaiRenYuanAnNiu, &rg_PaiFaHaoMaAnNiu,
+        &rg_YiChuRenYuanAnNiu, &rg_ShuaXinAnNiu}) {
     b->Clicked.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeAnNiuDanJi>(this, target_.get());
   }
   rg_JiHuaShu.SelectionChanged.BindMethod<&rg_ZuJianBuJu_RenWuJiHua::rg_XuanZeJiHuaJieDian>(this, target_.get());

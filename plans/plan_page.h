@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/tree.h"
-#include "platform/ui/window.h"
 #include "plans/assign_group_dialog.h"
 #include "plans/dispatch_dialog.h"
 #include "plans/edit_plan_dialog.h"
 #include "plans/new_plan_dialog.h"
 #include "plans/remove_group_dialog.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/tree.h"
+#include "platform/ui/window.h"
 #include "shell/load.h"
 #include "shell/page_routines.h"
 #include "shell/pool.h"
@@ -34,10 +34,10 @@ class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua
 
   // What the page knows of each node of the tree, by pre-order index.
   struct Node {
-    bool plan = false;                 // a plan (top level) or a staff member (its child)
-    std::optional<int32_t> value;      // the plan's kid or the member's uid; none when not an id
-    std::optional<int32_t> plan_kid;   // the kid of the node's plan
-    std::string plan_label;            // the plan's name and staff count, "names(count)"
+    bool plan = false;                // a plan (top level) or a staff member (its child)
+    std::optional<int32_t> value;     // the plan's kid or the member's uid; none when not an id
+    std::optional<int32_t> plan_kid;  // the kid of the node's plan
+    std::string plan_label;           // the plan's name and staff count, "names(count)"
   };
 
   rg_ZuJianBuJu_RenWuJiHua();
@@ -129,12 +129,12 @@ class rg_ZuJianBuJu_RenWuJiHua : public plat::Generated<rg_ZuJianBuJu_RenWuJiHua
   plat::ui::PushButton rg_ShouYeAnNiu;
   plat::ui::Label rg_YeMaBiaoQian;
 
-  BRENVO_MEMBERS(rg_XinZengJiHuaChuangKou, rg_XiuGaiJiHuaChuangKou, rg_AnPaiRenYuanChuangKou,
-                 rg_YiChuRenYuanChuangKou, rg_PaFaHaoMaChuangKou, rg_XianChengChi, rg_BeiJingKuang,
-                 rg_JiHuaGongJuKuang, rg_XinZengJiHuaAnNiu, rg_ShanChuJiHuaAnNiu, rg_XiuGaiJiHuaAnNiu,
-                 rg_RenYuanGongJuKuang, rg_AnPaiRenYuanAnNiu, rg_PaiFaHaoMaAnNiu, rg_YiChuRenYuanAnNiu, rg_JiHuaShu,
-                 rg_HaoMaLieBiao, rg_ShuaXinAnNiu, rg_FenYeKuang, rg_ShangYiYeAnNiu, rg_WeiYeAnNiu, rg_XiaYiYeAnNiu,
-                 rg_TiaoZhuanAnNiu, rg_YeMaBianJiKuang, rg_ShouYeAnNiu, rg_YeMaBiaoQian)
+  BRENVO_MEMBERS(rg_XinZengJiHuaChuangKou, rg_XiuGaiJiHuaChuangKou, rg_AnPaiRenYuanChuangKou, rg_YiChuRenYuanChuangKou,
+                 rg_PaFaHaoMaChuangKou, rg_XianChengChi, rg_BeiJingKuang, rg_JiHuaGongJuKuang, rg_XinZengJiHuaAnNiu,
+                 rg_ShanChuJiHuaAnNiu, rg_XiuGaiJiHuaAnNiu, rg_RenYuanGongJuKuang, rg_AnPaiRenYuanAnNiu,
+                 rg_PaiFaHaoMaAnNiu, rg_YiChuRenYuanAnNiu, rg_JiHuaShu, rg_HaoMaLieBiao, rg_ShuaXinAnNiu, rg_FenYeKuang,
+                 rg_ShangYiYeAnNiu, rg_WeiYeAnNiu, rg_XiaYiYeAnNiu, rg_TiaoZhuanAnNiu, rg_YeMaBianJiKuang,
+                 rg_ShouYeAnNiu, rg_YeMaBiaoQian)
   plat::OwnTarget target_{this};
 };
 

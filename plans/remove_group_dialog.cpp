@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "platform/ui/boxes.h"
 #include "plans/plan_common.h"
+#include "platform/ui/boxes.h"
 #include "resources/images.h"
 #include "shell/api/api.h"
-#include "shell/page_routines.h"
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
+#include "shell/page_routines.h"
 #include "shell/pictures.h"
 
 namespace rg_com_RenWuJiHua {
@@ -34,8 +34,7 @@ struct GroupRow {
 
 rg_ChuangKou_YiChuRenYuanFenZu::rg_ChuangKou_YiChuRenYuanFenZu() {
   SetTitle("任务计划移除人员分组");
-  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_YiChuRenYuanFenZu::rg_YiChuRenWuChuLi>(this,
-                                                                                                   target_.get());
+  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_YiChuRenYuanFenZu::rg_YiChuRenWuChuLi>(this, target_.get());
 }
 
 rg_ChuangKou_YiChuRenYuanFenZu::~rg_ChuangKou_YiChuRenYuanFenZu() { loads_.NewShowing(); }
@@ -165,7 +164,8 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaFenZu(const Task& task) {
   for (const api::Node row : rows) {
     if (!loads_.IsCurrent(task.load_tag)) return;
     const std::string hid = row.Member("hid").Text();
-    groups.push_back({row.Member("oid").Text(), hid, row.Member("names").Text(), rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_HuoQuFenZuRenShu(hid),
+    groups.push_back({row.Member("oid").Text(), hid, row.Member("names").Text(),
+                      rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_HuoQuFenZuRenShu(hid),
                       row.Member("creationtime").Text()});
   }
   const bool filled = loads_.Fill(task, [&] {

@@ -44,12 +44,10 @@ void RandomBytes(unsigned char* p, size_t n) {
   if (RAND_bytes(p, static_cast<int>(n)) != 1) throw std::runtime_error("RAND_bytes failed");
 }
 
-std::vector<unsigned char> Derive(std::string_view password, const std::vector<unsigned char>& salt,
-                                  int iterations) {
+std::vector<unsigned char> Derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations) {
   std::vector<unsigned char> out(kHashBytes);
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(out.size()),
-                        out.data()) != 1) {
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1) {
     throw std::runtime_error("PBKDF2 failed");
   }
   return out;
@@ -79,8 +77,8 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
     iterations = iterations * 10 + (c - '0');
   }
   std::vector<unsigned char> salt, expected;
-  if (iterations <= 0 || !FromHex(stored.substr(a + 1, b - a - 1), salt) ||
-      !FromHex(stored.substr(b + 1), expected) || expected.size() != kHashBytes) {
+  if (iterations <= 0 || !FromHex(stored.substr(a + 1, b - a - 1), salt) || !FromHex(stored.substr(b + 1), expected) ||
+      expected.size() != kHashBytes) {
     return false;
   }
   auto got = Derive(password, salt, iterations);

@@ -12,7 +12,7 @@ std::string HashPassword(std::string_view password);
 bool VerifyPassword(std::string_view password, std::string_view stored);
 
 std::string Md5HexUpper(std::string_view bytes);
-std::string RandomHex(size_t bytes);      // 2 * bytes lower-case hex digits
-std::string RandomAlnum(size_t length);   // letters and digits
+std::string RandomHex(size_t bytes);     // 2 * bytes lower-case hex digits
+std::string RandomAlnum(size_t length);  // letters and digits
 
 }  // namespace brenvo::server

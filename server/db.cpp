@@ -3,9 +3,7 @@
 namespace brenvo::server {
 namespace {
 
-[[noreturn]] void Throw(sqlite3* db, int rc) {
-  throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xFF);
-}
+[[noreturn]] void Throw(sqlite3* db, int rc) { throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xFF); }
 
 }  // namespace
 
@@ -68,8 +66,8 @@ int64_t Statement::Int(int col) const { return sqlite3_column_int64(stmt_, col);
 bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 Database::Database(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);

@@ -31,8 +31,8 @@ class Statement {
   Statement& Bind(int index, int64_t value);
   Statement& BindAll(const std::vector<std::string>& values, int first = 1);
 
-  bool Step();  // true while a row is ready
-  void Run();   // steps to the end
+  bool Step();   // true while a row is ready
+  void Run();    // steps to the end
   void Reset();  // ready to run again with new bindings
   int Columns() const;
   std::string Name(int col) const;

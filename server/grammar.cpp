@@ -340,8 +340,8 @@ FieldList ParseFields(std::string_view text, const TableDef& table) {
     for (const auto& c : table.columns) out.columns.push_back(&c);
     return out;
   }
-  if (toks.size() == 5 && KeywordIs(toks[0], "COUNT") && toks[1].kind == Tok::kLParen &&
-      toks[2].kind == Tok::kStar && toks[3].kind == Tok::kRParen) {
+  if (toks.size() == 5 && KeywordIs(toks[0], "COUNT") && toks[1].kind == Tok::kLParen && toks[2].kind == Tok::kStar &&
+      toks[3].kind == Tok::kRParen) {
     out.count = true;
     return out;
   }
@@ -356,8 +356,7 @@ FieldList ParseFields(std::string_view text, const TableDef& table) {
   return out;
 }
 
-std::vector<std::pair<const ColumnDef*, std::string>> ParseInsert(std::string_view fields,
-                                                                  std::string_view values,
+std::vector<std::pair<const ColumnDef*, std::string>> ParseInsert(std::string_view fields, std::string_view values,
                                                                   const TableDef& table) {
   FieldList cols = ParseFields(fields, table);
   if (cols.count || fields.find('*') != std::string_view::npos) Fail("字段列表格式错误");
@@ -382,8 +381,7 @@ std::vector<std::pair<const ColumnDef*, std::string>> ParseInsert(std::string_vi
   return out;
 }
 
-std::vector<std::pair<const ColumnDef*, std::string>> ParseAssignments(std::string_view text,
-                                                                       const TableDef& table) {
+std::vector<std::pair<const ColumnDef*, std::string>> ParseAssignments(std::string_view text, const TableDef& table) {
   std::vector<Token> toks = Tokenize(text);
   std::vector<std::pair<const ColumnDef*, std::string>> out;
   if (toks[0].kind == Tok::kEnd) Fail("修改内容为空");

@@ -30,26 +30,24 @@ struct SqlFragment {
 SqlFragment ParseCondition(std::string_view text, const TableDef& table, const std::string& agentid);
 
 struct SortOrder {
-  std::string sql;             // empty for an empty sort
+  std::string sql;  // empty for an empty sort
   bool first_descending = false;
 };
 // An ORDER BY list: columns with an optional ASC or DESC. Empty text gives an empty sql.
 SortOrder ParseSort(std::string_view text, const TableDef& table);
 
 struct FieldList {
-  bool count = false;                // "COUNT(*)"
+  bool count = false;                     // "COUNT(*)"
   std::vector<const ColumnDef*> columns;  // "*" gives every column
 };
 FieldList ParseFields(std::string_view text, const TableDef& table);
 
 // "col,col,..." of an insert and its "\"v\",\"v\",..." values, one per column.
-std::vector<std::pair<const ColumnDef*, std::string>> ParseInsert(std::string_view fields,
-                                                                  std::string_view values,
+std::vector<std::pair<const ColumnDef*, std::string>> ParseInsert(std::string_view fields, std::string_view values,
                                                                   const TableDef& table);
 
 // "col=\"v\",col=\"v\",..." of an update.
-std::vector<std::pair<const ColumnDef*, std::string>> ParseAssignments(std::string_view text,
-                                                                       const TableDef& table);
+std::vector<std::pair<const ColumnDef*, std::string>> ParseAssignments(std::string_view text, const TableDef& table);
 
 // The name as it goes into SQL.
 std::string QuoteName(const std::string& name);

@@ -8,8 +8,7 @@ namespace {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -22,69 +21,113 @@ ColumnDef Col(std::string name, unsigned flags = 0, std::string ref_table = {}, 
 
 std::vector<TableDef> MakeTables() {
   std::vector<TableDef> t;
-  t.push_back({"t_agent", false,
-               {Col("agentid"), Col("names"), Col("address"), Col("tel"), Col("creditnumber"),
-                Col("creationtime"), Col("status")},
-               {"agentid"}, Right::kNone, Right::kNone, Right::kNone});
-  t.push_back({"t_agent_operator", false,
-               {Col("lid", kIntKey), Col("agentid", kInsert), Col("userkey", kInsert),
-                Col("types", kIA), Col("names", kIA), Col("phone", kIA), Col("password", kIA | kPassword),
-                Col("cgint"), Col("logintime"), Col("creationtime")},
-               {"lid"}, Right::kSuper, Right::kSuper, Right::kSuper});
-  t.push_back({"t_agent_userlist_type", false,
-               {Col("hid", kIntKey), Col("serialnumber", kIA), Col("agentid", kInsert), Col("names", kIA),
-                Col("creationtime")},
-               {"hid"}, Right::kAny, Right::kAny, Right::kSuper});
-  t.push_back({"t_agent_userlist", false,
-               {Col("uid", kIntKey), Col("agentid", kInsert),
-                Col("rtypeid", kIA, "t_agent_userlist_type", "hid"), Col("phone", kIA),
-                Col("password", kIA | kPassword), Col("sex", kIA), Col("idcard", kIA), Col("names", kIA),
-                Col("uskey", kIA | kSecret), Col("status", kIA), Col("creationtime")},
-               {"uid"}, Right::kAny, Right::kAny, Right::kSuper});
-  t.push_back({"t_numberType", false,
-               {Col("tid", kIntKey), Col("serialnumber", kIA), Col("agentid", kInsert), Col("names", kIA),
-                Col("creationtime")},
-               {"tid"}, Right::kAny, Right::kAny, Right::kSuper});
-  t.push_back({"t_numberlist", false,
+  t.push_back({"t_agent",
+               false,
+               {Col("agentid"), Col("names"), Col("address"), Col("tel"), Col("creditnumber"), Col("creationtime"),
+                Col("status")},
+               {"agentid"},
+               Right::kNone,
+               Right::kNone,
+               Right::kNone});
+  t.push_back(
+      {"t_agent_operator",
+       false,
+       {Col("lid", kIntKey), Col("agentid", kInsert), Col("userkey", kInsert), Col("types", kIA), Col("names", kIA),
+        Col("phone", kIA), Col("password", kIA | kPassword), Col("cgint"), Col("logintime"), Col("creationtime")},
+       {"lid"},
+       Right::kSuper,
+       Right::kSuper,
+       Right::kSuper});
+  t.push_back(
+      {"t_agent_userlist_type",
+       false,
+       {Col("hid", kIntKey), Col("serialnumber", kIA), Col("agentid", kInsert), Col("names", kIA), Col("creationtime")},
+       {"hid"},
+       Right::kAny,
+       Right::kAny,
+       Right::kSuper});
+  t.push_back({"t_agent_userlist",
+               false,
+               {Col("uid", kIntKey), Col("agentid", kInsert), Col("rtypeid", kIA, "t_agent_userlist_type", "hid"),
+                Col("phone", kIA), Col("password", kIA | kPassword), Col("sex", kIA), Col("idcard", kIA),
+                Col("names", kIA), Col("uskey", kIA | kSecret), Col("status", kIA), Col("creationtime")},
+               {"uid"},
+               Right::kAny,
+               Right::kAny,
+               Right::kSuper});
+  t.push_back(
+      {"t_numberType",
+       false,
+       {Col("tid", kIntKey), Col("serialnumber", kIA), Col("agentid", kInsert), Col("names", kIA), Col("creationtime")},
+       {"tid"},
+       Right::kAny,
+       Right::kAny,
+       Right::kSuper});
+  t.push_back({"t_numberlist",
+               false,
                {Col("bid", kIntKey), Col("agentid", kInsert), Col("tid", kIA, "t_numberType", "tid"),
                 Col("serialnumber"), Col("phone", kIA), Col("names", kIA), Col("status"), Col("creationtime")},
-               {"bid"}, Right::kAny, Right::kAny, Right::kSuper});
-  t.push_back({"t_callplan", false,
-               {Col("kid", kIntKey), Col("callserialnumber", kInsert), Col("agentid", kInsert),
-                Col("names", kIA), Col("ts", kIA), Col("sxtime", kIA), Col("creationtime")},
-               {"kid"}, Right::kAny, Right::kAny, Right::kSuper});
-  t.push_back({"t_callplan_userlist", false,
+               {"bid"},
+               Right::kAny,
+               Right::kAny,
+               Right::kSuper});
+  t.push_back({"t_callplan",
+               false,
+               {Col("kid", kIntKey), Col("callserialnumber", kInsert), Col("agentid", kInsert), Col("names", kIA),
+                Col("ts", kIA), Col("sxtime", kIA), Col("creationtime")},
+               {"kid"},
+               Right::kAny,
+               Right::kAny,
+               Right::kSuper});
+  t.push_back({"t_callplan_userlist",
+               false,
                {Col("oid", kIntKey), Col("agentid", kInsert), Col("kid", kInsert, "t_callplan", "kid"),
                 Col("hid", kInsert, "t_agent_userlist_type", "hid"), Col("creationtime")},
-               {"oid"}, Right::kAny, Right::kNone, Right::kAny});
-  t.push_back({"t_call_umberlist", false,
+               {"oid"},
+               Right::kAny,
+               Right::kNone,
+               Right::kAny});
+  t.push_back({"t_call_umberlist",
+               false,
                {Col("rid", kIntKey), Col("agentid"), Col("user_uid"), Col("plan_hid"), Col("bid"), Col("tid"),
                 Col("names"), Col("phone"), Col("status", kAssign), Col("calltime", kAssign),
                 Col("calldatetime", kAssign), Col("creationtime")},
-               {"rid"}, Right::kNone, Right::kAny, Right::kSuper});
-  t.push_back({"t_message", false,
-               {Col("snaid", kInsert), Col("agentid", kInsert), Col("bt", kIA), Col("nr", kIA),
-                Col("fabuzhe", kInsert), Col("creationtime")},
-               {"rowid"}, Right::kAny, Right::kAny, Right::kAny});
-  t.push_back({"t_message_send_userlist", false,
+               {"rid"},
+               Right::kNone,
+               Right::kAny,
+               Right::kSuper});
+  t.push_back({"t_message",
+               false,
+               {Col("snaid", kInsert), Col("agentid", kInsert), Col("bt", kIA), Col("nr", kIA), Col("fabuzhe", kInsert),
+                Col("creationtime")},
+               {"rowid"},
+               Right::kAny,
+               Right::kAny,
+               Right::kAny});
+  t.push_back({"t_message_send_userlist",
+               false,
                {Col("agentid", kInsert), Col("snaid", kInsert, "t_message", "snaid"),
                 Col("uid", kInsert, "t_agent_userlist", "uid")},
-               {"rowid"}, Right::kAny, Right::kNone, Right::kAny});
-  std::vector<ColumnDef> link_staff = {Col("oid"), Col("agentid"), Col("kid"), Col("hid"),
-                                       Col("names"), Col("uid"), Col("renming")};
+               {"rowid"},
+               Right::kAny,
+               Right::kNone,
+               Right::kAny});
+  std::vector<ColumnDef> link_staff = {Col("oid"),   Col("agentid"), Col("kid"),    Col("hid"),
+                                       Col("names"), Col("uid"),     Col("renming")};
   t.push_back({"callplanlist_vi", true, link_staff, {"oid", "uid"}});
   t.push_back({"renyuan", true, link_staff, {"oid", "uid"}});
-  t.push_back({"t_callplan_userlistvi", true,
+  t.push_back({"t_callplan_userlistvi",
+               true,
                {Col("oid"), Col("agentid"), Col("kid"), Col("hid"), Col("names"), Col("creationtime")},
                {"oid"}});
-  t.push_back({"renyuanjihuabiao", true,
-               {Col("agentid"), Col("uid"), Col("renming"), Col("kid"), Col("names"), Col("sxtime"),
-                Col("ts")},
+  t.push_back({"renyuanjihuabiao",
+               true,
+               {Col("agentid"), Col("uid"), Col("renming"), Col("kid"), Col("names"), Col("sxtime"), Col("ts")},
                {"uid", "kid"}});
-  t.push_back({"tj_renwujihua", true,
-               {Col("rid"), Col("agentid"), Col("user_uid"), Col("plan_hid"), Col("kid"), Col("bid"),
-                Col("tid"), Col("names"), Col("phone"), Col("status"), Col("calltime"),
-                Col("calldatetime"), Col("creationtime")},
+  t.push_back({"tj_renwujihua",
+               true,
+               {Col("rid"), Col("agentid"), Col("user_uid"), Col("plan_hid"), Col("kid"), Col("bid"), Col("tid"),
+                Col("names"), Col("phone"), Col("status"), Col("calltime"), Col("calldatetime"), Col("creationtime")},
                {"rid"}});
   return t;
 }

@@ -93,9 +93,7 @@ Service::~Service() {
   for (auto& t : threads) t.join();
 }
 
-std::string Service::Refusal(const std::string& code, const std::string& msg) {
-  return Wrap(code, Body("1", msg));
-}
+std::string Service::Refusal(const std::string& code, const std::string& msg) { return Wrap(code, Body("1", msg)); }
 
 std::string Service::HandleForm(std::string_view body) {
   FormResult parsed = ParseForm(body);

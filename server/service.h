@@ -89,7 +89,8 @@ class Service {
   // Removes old uploads and tells why one more of `size` bytes from the session
   // finds no room ("" when it does). The caller holds upload_mutex_.
   std::string UploadRoomLocked(const std::string& session, uint64_t size);
-  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<std::pair<std::string, std::string>> items);
+  void RunImport(std::shared_ptr<Upload> upload, std::string tid,
+                 std::vector<std::pair<std::string, std::string>> items);
   // The answer to 6002 for an import the server no longer holds, from its stored state.
   std::string StoredImportProgress(const std::string& filekey, const std::string& agentid);
   void JoinEndedImports();

@@ -101,8 +101,8 @@ void CheckRight(Right right, const Actor& a) {
 
 std::optional<std::string> FindOwned(Database& db, const std::string& table, const std::string& key,
                                      const std::string& agentid, const std::string& value) {
-  Statement s(db.handle(), "SELECT " + QuoteName(key) + " FROM " + QuoteName(table) +
-                               " WHERE agentid = ? AND " + QuoteName(key) + " = ? LIMIT 1");
+  Statement s(db.handle(), "SELECT " + QuoteName(key) + " FROM " + QuoteName(table) + " WHERE agentid = ? AND " +
+                               QuoteName(key) + " = ? LIMIT 1");
   s.Bind(1, agentid).Bind(2, value);
   if (!s.Step()) return std::nullopt;
   return s.Text(0);

@@ -77,8 +77,7 @@ int64_t ReserveNumberSerials(Database& db, const std::string& agentid, int64_t c
 
 // Moves `num` free numbers of a category to a staff member of a plan; the caller
 // holds the database lock inside a transaction. Returns the message of the outcome.
-std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan,
-                           const std::string& staff, const std::string& category, int64_t num,
-                           const std::string& now);
+std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan, const std::string& staff,
+                           const std::string& category, int64_t num, const std::string& now);
 
 }  // namespace brenvo::server

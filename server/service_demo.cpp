@@ -35,29 +35,32 @@ bool Service::AddDemoData(const std::string& phone, const std::string& password)
     Statement s(db_.handle(), "SELECT 1 FROM t_agent_operator WHERE phone = ?");
     s.Bind(1, second);
     if (!s.Step()) {
-      insert("INSERT INTO t_agent_operator (agentid, userkey, types, names, phone, password, cgint, logintime, "
-             "creationtime) VALUES (?, ?, '1', '普通管理员', ?, ?, '0', '', ?)",
-             {agentid, Md5HexUpper(second), second, hash, now});
+      insert(
+          "INSERT INTO t_agent_operator (agentid, userkey, types, names, phone, password, cgint, logintime, "
+          "creationtime) VALUES (?, ?, '1', '普通管理员', ?, ?, '0', '', ?)",
+          {agentid, Md5HexUpper(second), second, hash, now});
     }
   }
   // Staff groups with several staff each.
   const char* group_names[] = {"销售一组", "销售二组", "回访组", "客服组"};
   const int group_sizes[] = {6, 5, 4, 3};
-  const char* surnames[] = {"张", "王", "李", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "马", "朱", "胡", "郭"};
-  const char* given[] = {"伟", "芳", "娜", "洋", "静", "磊", "敏", "强", "丽", "军", "杰", "艳", "涛", "超", "霞", "鹏",
-                         "婷", "斌"};
+  const char* surnames[] = {"张", "王", "李", "刘", "陈", "杨", "赵", "黄",
+                            "周", "吴", "徐", "孙", "马", "朱", "胡", "郭"};
+  const char* given[] = {"伟", "芳", "娜", "洋", "静", "磊", "敏", "强", "丽",
+                         "军", "杰", "艳", "涛", "超", "霞", "鹏", "婷", "斌"};
   const std::string phone_part = std::to_string(10000 + std::stoll(agentid) % 10000).substr(1);
   std::vector<std::string> groups;
   std::vector<std::vector<std::string>> staff_of(std::size(group_names));
   int staff_index = 0;
   for (size_t g = 0; g < std::size(group_names); ++g) {
-    groups.push_back(insert("INSERT INTO t_agent_userlist_type (serialnumber, agentid, names, creationtime) "
-                            "VALUES (?, ?, ?, ?)",
-                            {std::to_string(1700000000 + g), agentid, group_names[g], now}));
+    groups.push_back(
+        insert("INSERT INTO t_agent_userlist_type (serialnumber, agentid, names, creationtime) "
+               "VALUES (?, ?, ?, ?)",
+               {std::to_string(1700000000 + g), agentid, group_names[g], now}));
     for (int k = 0; k < group_sizes[g]; ++k, ++staff_index) {
       std::string staff_phone = "139" + phone_part + std::to_string(1000 + staff_index);
-      std::string name = std::string(surnames[staff_index % std::size(surnames)]) +
-                         given[(staff_index * 7) % std::size(given)];
+      std::string name =
+          std::string(surnames[staff_index % std::size(surnames)]) + given[(staff_index * 7) % std::size(given)];
       staff_of[g].push_back(insert(
           "INSERT INTO t_agent_userlist (agentid, rtypeid, phone, password, sex, idcard, names, uskey, status, "
           "creationtime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
@@ -70,9 +73,10 @@ bool Service::AddDemoData(const std::string& phone, const std::string& password)
   const int category_sizes[] = {320, 260, 180, 120};
   std::vector<std::string> categories;
   for (size_t c = 0; c < std::size(category_names); ++c) {
-    categories.push_back(insert("INSERT INTO t_numberType (serialnumber, agentid, names, creationtime) "
-                                "VALUES (?, ?, ?, ?)",
-                                {std::to_string(1710000000 + c), agentid, category_names[c], now}));
+    categories.push_back(
+        insert("INSERT INTO t_numberType (serialnumber, agentid, names, creationtime) "
+               "VALUES (?, ?, ?, ?)",
+               {std::to_string(1710000000 + c), agentid, category_names[c], now}));
     int64_t serial = ReserveNumberSerials(db_, agentid, category_sizes[c]);
     Statement s(db_.handle(),
                 "INSERT INTO t_numberlist (agentid, tid, serialnumber, phone, names, status, creationtime) "
@@ -103,9 +107,10 @@ bool Service::AddDemoData(const std::string& phone, const std::string& password)
   };
   for (size_t p = 0; p < std::size(plan_demo); ++p) {
     const PlanDemo& d = plan_demo[p];
-    std::string kid = insert("INSERT INTO t_callplan (callserialnumber, agentid, names, ts, sxtime, creationtime) "
-                             "VALUES (?, ?, ?, ?, ?, ?)",
-                             {std::to_string(1720000000 + p), agentid, d.name, d.hint, today, now});
+    std::string kid = insert(
+        "INSERT INTO t_callplan (callserialnumber, agentid, names, ts, sxtime, creationtime) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {std::to_string(1720000000 + p), agentid, d.name, d.hint, today, now});
     bool first = true;
     for (size_t g : d.groups) {
       insert("INSERT INTO t_callplan_userlist (agentid, kid, hid, creationtime) VALUES (?, ?, ?, ?)",

@@ -29,9 +29,8 @@ bool ReadQuantity(std::string_view text, int64_t& num) {
 
 }  // namespace
 
-std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan,
-                           const std::string& staff, const std::string& category, int64_t num,
-                           const std::string& now) {
+std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan, const std::string& staff,
+                           const std::string& category, int64_t num, const std::string& now) {
   auto kid = FindOwned(db, "t_callplan", "kid", agentid, plan);
   if (!kid) throw RequestError("任务计划不存在");
   auto uid = FindOwned(db, "t_agent_userlist", "uid", agentid, staff);

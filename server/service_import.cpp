@@ -201,8 +201,8 @@ std::string Service::ImportStart(const Form& form) {
       }
       size_t cut = text->rfind('_');
       std::string name = cut == std::string::npos ? std::string() : text->substr(0, cut);
-      std::string phone(TrimBlanks(cut == std::string::npos ? std::string_view(*text)
-                                                            : std::string_view(*text).substr(cut + 1)));
+      std::string phone(
+          TrimBlanks(cut == std::string::npos ? std::string_view(*text) : std::string_view(*text).substr(cut + 1)));
       if (!PlausiblePhone(phone)) {
         ++unreadable;
         continue;

@@ -210,7 +210,8 @@ std::string Service::Delete(const Form& form) {
   } else if (t.name == "t_numberType") {
     Statement s(db_.handle(),
                 "SELECT COUNT(*) FROM t_numberlist WHERE agentid = ? AND tid IN (SELECT CAST(tid AS TEXT) FROM "
-                "t_numberType" + where + ")");
+                "t_numberType" +
+                    where + ")");
     s.Bind(1, a.agentid);
     s.BindAll(params, 2);
     s.Step();
@@ -218,7 +219,8 @@ std::string Service::Delete(const Form& form) {
   } else if (t.name == "t_agent_userlist_type") {
     Statement s(db_.handle(),
                 "SELECT COUNT(*) FROM t_agent_userlist WHERE agentid = ? AND rtypeid IN (SELECT CAST(hid AS TEXT) "
-                "FROM t_agent_userlist_type" + where + ")");
+                "FROM t_agent_userlist_type" +
+                    where + ")");
     s.Bind(1, a.agentid);
     s.BindAll(params, 2);
     s.Step();

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include "shell/api/globals.h"
-#include "shell/pictures.h"
 #include "shell/main_window_link.h"
+#include "shell/pictures.h"
 
 namespace rg_com_JiTaChuangKou {
 

@@ -16,7 +16,7 @@ std::string rg_ShangHuZhuangTaiWenBen(const std::string& status) {
 rg_ChuangKou_ZhangHuXinXi::rg_ChuangKou_ZhangHuXinXi() {
   SetTitle("账户信息");
   rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_ZhangHuXinXi::rg_ZhangHuXinXiRenWuChuLi>(this,
-                                                                                                  target_.get());
+                                                                                                    target_.get());
 }
 
 rg_ChuangKou_ZhangHuXinXi::~rg_ChuangKou_ZhangHuXinXi() { loads_.NewShowing(); }

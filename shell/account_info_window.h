@@ -63,9 +63,9 @@ class rg_ChuangKou_ZhangHuXinXi : public plat::Generated<rg_ChuangKou_ZhangHuXin
 
   BRENVO_MEMBERS(rg_JiChuXinXiKuang, rg_ShangHuHaoBiaoQian, rg_ShangHuHaoKuang, rg_GongSiMingChengBiaoQian,
                  rg_GongSiMingChengKuang, rg_GongSiDiZhiBiaoQian, rg_GongSiDiZhiKuang, rg_LianXiDianHuaBiaoQian,
-                 rg_LianXiDianHuaKuang, rg_XinYongBianMaBiaoQian, rg_XinYongBianMaKuang,
-                 rg_ChuangJianShiJianBiaoQian, rg_ChuangJianShiJianKuang, rg_ShangHuZhuangTaiBiaoQian,
-                 rg_ShangHuZhuangTaiKuang, rg_GuanBiAnNiu, rg_XianChengChi)
+                 rg_LianXiDianHuaKuang, rg_XinYongBianMaBiaoQian, rg_XinYongBianMaKuang, rg_ChuangJianShiJianBiaoQian,
+                 rg_ChuangJianShiJianKuang, rg_ShangHuZhuangTaiBiaoQian, rg_ShangHuZhuangTaiKuang, rg_GuanBiAnNiu,
+                 rg_XianChengChi)
   plat::OwnTarget target_{this};
 };
 

@@ -12,8 +12,7 @@ namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 namespace {
 // Milliseconds since the system started, as a 32-bit tick count.
 unsigned int TickCount() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<unsigned int>(ms.count());
 }
 
@@ -56,10 +55,8 @@ bool rg_FangWuShanYanZhengMa(const ConfirmationDialogs& window, const Confirmati
 
 ConfirmationDialogs DialogsOf(plat::ui::Form& window) {
   ConfirmationDialogs d;
-  d.ask = [&window](std::string& typed, const std::string& prompt, const std::string& title,
-                    const std::string& initial, int32_t kind) {
-    return window.rg_ShuRuKuang(typed, prompt, title, initial, kind) == 1;
-  };
+  d.ask = [&window](std::string& typed, const std::string& prompt, const std::string& title, const std::string& initial,
+                    int32_t kind) { return window.rg_ShuRuKuang(typed, prompt, title, initial, kind) == 1; };
   d.tell = [&window](const std::string& text, int32_t type, const std::string& caption) {
     window.rg_XinXiKuang(text, type, caption);
   };
@@ -77,30 +74,50 @@ bool rg_FangWuShanYanZhengMa(plat::ui::Form& window, const ConfirmationRequest& 
 }
 
 ConfirmationRequest DeleteOperatorConfirmation() {
-  return {"是否删除操作员,删除后他将无法登录,确认继续？为了防止误删输入验证码【", "】", brenvo::kTipCaption, 2,
-          CodeComparison::kInteger, "输入的验证码错误"};
+  return {"是否删除操作员,删除后他将无法登录,确认继续？为了防止误删输入验证码【",
+          "】",
+          brenvo::kTipCaption,
+          2,
+          CodeComparison::kInteger,
+          "输入的验证码错误"};
 }
 
 ConfirmationRequest DeleteStaffConfirmation(std::string_view staff_name) {
-  return {Join({"需要删除【", staff_name, "】该人员,请在框中输入防止误删验证码【"}), "】", "人员档案删除", 2,
-          CodeComparison::kText, "误删验证码输入错误"};
+  return {Join({"需要删除【", staff_name, "】该人员,请在框中输入防止误删验证码【"}),
+          "】",
+          "人员档案删除",
+          2,
+          CodeComparison::kText,
+          "误删验证码输入错误"};
 }
 
 ConfirmationRequest MoveStaffConfirmation(std::string_view from_group, std::string_view to_group) {
   return {Join({"将人员从分类：【", from_group, "】调动至分类【", to_group, "】,为了防止误操作,请输入验证码【"}),
-          "】是否确认本次操作？", "人员调动", 2, CodeComparison::kText, "输入的验证码不正确,请重新输入！"};
+          "】是否确认本次操作？",
+          "人员调动",
+          2,
+          CodeComparison::kText,
+          "输入的验证码不正确,请重新输入！"};
 }
 
 ConfirmationRequest DeletePlanConfirmation(std::string_view plan_name) {
   return {Join({"注意：你将删除任务计划：【", plan_name,
                 "】,任务计划下有用户及派发的号码将一起清除,清除后,话务人员登录APP将无法看到该任务了,"
                 "继续请输入防误删验证码【"}),
-          "】是否继续删除？", "删除任务计划", 1, CodeComparison::kInteger, "验证码不正确！"};
+          "】是否继续删除？",
+          "删除任务计划",
+          1,
+          CodeComparison::kInteger,
+          "验证码不正确！"};
 }
 
 ConfirmationRequest DeleteNumberConfirmation(std::string_view number) {
-  return {Join({"需要删除【", number, "】该号码,请在框中输入防止误删验证码【"}), "】", "单个号码删除", 2,
-          CodeComparison::kText, "误删验证码输入错误"};
+  return {Join({"需要删除【", number, "】该号码,请在框中输入防止误删验证码【"}),
+          "】",
+          "单个号码删除",
+          2,
+          CodeComparison::kText,
+          "误删验证码输入错误"};
 }
 
 ConfirmationRequest ClearNumbersConfirmation(std::string_view category, int32_t mode) {

@@ -6,9 +6,9 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/ui_thread.h"
 #include "shell/api/api.h"
+#include "shell/api/globals.h"
 #include "shell/boxes.h"
 #include "shell/confirm_code.h"
-#include "shell/api/globals.h"
 #include "shell/md5.h"
 #include "shell/pictures.h"
 
@@ -31,7 +31,8 @@ constexpr const char kColumns[] =
     "0\n-1\n0\n100\n类型\n"
     "0\n-1\n0\n160\n创建时间\n";
 
-constexpr const char kHint[] = "5000\n256\n-1\n提示:普通管理员与超级管理员的区别在无法删除人员，库号，任务,管理操作员。\n";
+constexpr const char kHint[] =
+    "5000\n256\n-1\n提示:普通管理员与超级管理员的区别在无法删除人员，库号，任务,管理操作员。\n";
 
 constexpr int kOperatorList = 0;
 
@@ -64,8 +65,7 @@ void rg_ChuangKou_CaoZuoYuan::Layout() {
   rg_CaoZuoYuanLieBiao.SetFullRowSelect(true);
   rg_CaoZuoYuanLieBiao.SetAlwaysShowSelection(true);
   Place(rg_CaoZuoYuanLieBiao, 3, 73, 516, 295);  // 101
-  rg_CaoZuoYuanLieBiao.CurrentRowChanged.BindMethod<&rg_ChuangKou_CaoZuoYuan::rg_XuanZeCaoZuoYuan>(this,
-                                                                                                  target_.get());
+  rg_CaoZuoYuanLieBiao.CurrentRowChanged.BindMethod<&rg_ChuangKou_CaoZuoYuan::rg_XuanZeCaoZuoYuan>(this, target_.get());
 
   rg_XingMingBiaoQian.SetText("姓 名：");
   rg_XingMingBiaoQian.SetAlignment(plat::ui::Label::kRight);

@@ -84,9 +84,8 @@ class rg_ChuangKou_CaoZuoYuan : public plat::Generated<rg_ChuangKou_CaoZuoYuan, 
   rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi rg_XianChengChi;
 
   BRENVO_MEMBERS(rg_CaoZuoYuanLieBiao, rg_XingMingBiaoQian, rg_XingMingBianJiKuang, rg_ShouJiHaoBiaoQian,
-                 rg_ShouJiHaoBianJiKuang, rg_MiMaBiaoQian, rg_MiMaBianJiKuang, rg_LeiXingBiaoQian,
-                 rg_LeiXingZuHeKuang, rg_XinZengAnNiu, rg_XiuGaiAnNiu, rg_ZhuangTaiLan, rg_ShanChuAnNiu,
-                 rg_XianChengChi)
+                 rg_ShouJiHaoBianJiKuang, rg_MiMaBiaoQian, rg_MiMaBianJiKuang, rg_LeiXingBiaoQian, rg_LeiXingZuHeKuang,
+                 rg_XinZengAnNiu, rg_XiuGaiAnNiu, rg_ZhuangTaiLan, rg_ShanChuAnNiu, rg_XianChengChi)
   plat::OwnTarget target_{this};
 };
 

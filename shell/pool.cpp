@@ -3,9 +3,7 @@
 namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong {
 
 namespace {
-void RunTask(void* arg) {
-  rg_VelkanXianChengChi::rg_XianChengRenWuRuKou(static_cast<rg_ZiDingYiXianChengShuJu*>(arg));
-}
+void RunTask(void* arg) { rg_VelkanXianChengChi::rg_XianChengRenWuRuKou(static_cast<rg_ZiDingYiXianChengShuJu*>(arg)); }
 void DropTask(void* arg) { static_cast<rg_ZiDingYiXianChengShuJu*>(arg)->Release(); }
 }  // namespace
 

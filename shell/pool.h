@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pool/pool_object.h"
 #include "platform/object/event.h"
 #include "platform/object/object.h"
+#include "platform/pool/pool_object.h"
 
 namespace brenvo {
 class JobRun;
@@ -40,11 +40,11 @@ class rg_ZiDingYiXianChengShuJu : public plat::Generated<rg_ZiDingYiXianChengShu
   int32_t rg_ZhengShu1 = 0;         // an id (staff group, number category or staff member)
   int32_t rg_ZhengShu2 = 0;         // a 0-based page number
   std::string rg_WenBen1;
-  std::string rg_WenBen2;           // a plan id as text
+  std::string rg_WenBen2;  // a plan id as text
   int32_t rg_ZhengShu3 = 0;
-  std::string rg_WenBen3;           // report template name
-  std::string rg_WenBen4;           // report start date
-  std::string rg_WenBen5;           // report end date
+  std::string rg_WenBen3;  // report template name
+  std::string rg_WenBen4;  // report start date
+  std::string rg_WenBen5;  // report end date
 
   // The submitting pool lives in the header's reference word: copied by Clone,
   // compared by Equals, never read or written by the member visitors.
@@ -62,8 +62,8 @@ class rg_ZiDingYiXianChengShuJu : public plat::Generated<rg_ZiDingYiXianChengShu
     job_run = source.job_run;
   }
 
-  BRENVO_MEMBERS(rg_RenWuLeiXing, rg_ZiJieJi, rg_ZhengShu1, rg_ZhengShu2, rg_WenBen1, rg_WenBen2,
-                 rg_ZhengShu3, rg_WenBen3, rg_WenBen4, rg_WenBen5)
+  BRENVO_MEMBERS(rg_RenWuLeiXing, rg_ZiJieJi, rg_ZhengShu1, rg_ZhengShu2, rg_WenBen1, rg_WenBen2, rg_ZhengShu3,
+                 rg_WenBen3, rg_WenBen4, rg_WenBen5)
 };
 
 class rg_VelkanXianChengChi : public plat::Generated<rg_VelkanXianChengChi, plat::pool::PoolObject> {

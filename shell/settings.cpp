@@ -104,8 +104,10 @@ bool WritePrivateFile(const std::string& path, std::string_view bytes) {
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0) ok = false;
   return ok;
@@ -250,7 +252,8 @@ std::string KeyFilePath() {
   if (const char* p = std::getenv("BRENVO_KEY_FILE"); p != nullptr && *p != '\0') return p;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x != nullptr && *x != '\0')
     return std::string(x) + "/brenvo/conf.key";
-  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') return std::string(h) + "/.config/brenvo/conf.key";
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0')
+    return std::string(h) + "/.config/brenvo/conf.key";
   return {};
 }
 
@@ -265,8 +268,9 @@ std::string SealPassword(const std::string& clear) {
   auto* out = reinterpret_cast<unsigned char*>(sealed.data());
   std::copy(nonce, nonce + kNonceSize, out);
   int len = 0, total = 0;
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                                 reinterpret_cast<const unsigned char*>(key.data()), nonce) != 1 ||
+  if (!ctx ||
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                         nonce) != 1 ||
       EVP_EncryptUpdate(ctx.get(), out + kNonceSize, &len, reinterpret_cast<const unsigned char*>(clear.data()),
                         static_cast<int>(clear.size())) != 1)
     return {};

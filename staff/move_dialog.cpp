@@ -8,8 +8,8 @@
 #include "shell/api/globals.h"
 #include "shell/boxes.h"
 #include "shell/confirm_code.h"
-#include "shell/pictures.h"
 #include "shell/page_routines.h"
+#include "shell/pictures.h"
 
 namespace rg_com_ZuJianBuJuLei {
 
@@ -45,8 +45,7 @@ std::string UnusableRowsText(const std::vector<std::string>& rows) {
 
 rg_ChuangKou_RenYuanDiaoDong::rg_ChuangKou_RenYuanDiaoDong() {
   SetTitle("人员调动");
-  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_RenYuanDiaoDong::rg_DiaoDongRenWuChuLi>(this,
-                                                                                                  target_.get());
+  rg_XianChengChi.rg_RenWuShiJian.BindMethod<&rg_ChuangKou_RenYuanDiaoDong::rg_DiaoDongRenWuChuLi>(this, target_.get());
 }
 
 rg_ChuangKou_RenYuanDiaoDong::~rg_ChuangKou_RenYuanDiaoDong() { loads_.NewShowing(); }

@@ -70,7 +70,8 @@ void rg_RenYuanDangAnChuangKou::Layout() {
 
   rg_QueRenAnNiu.SetText(texts.confirm);
   rg_QueRenAnNiu.SetToolTip(texts.confirm_tip);
-  plat::ui::SuperButton::Colors confirm = brenvo::ButtonColors(plat::ui::Rgb(128, 128, 0), plat::ui::Rgb(128, 160, 128));
+  plat::ui::SuperButton::Colors confirm =
+      brenvo::ButtonColors(plat::ui::Rgb(128, 128, 0), plat::ui::Rgb(128, 160, 128));
   rg_QueRenAnNiu.SetColors(confirm);
   Place(rg_QueRenAnNiu, 67, 410, 80, 36);  // 113
   rg_GuanBiAnNiu.SetText("关 闭");
@@ -109,13 +110,13 @@ int32_t rg_RenYuanDangAnChuangKou::rg_ChuLiAnNiuDanJi(plat::Object* sender) {
   const std::string name = rg_XingMingBianJiKuang.Text();
   const std::string idcard = rg_ShenFenZhengBianJiKuang.Text();
   const int32_t sex = rg_XingBieZuHeKuang.rg_QuXuanZhongXiang();
-  const char* refusal = phone.empty()                                    ? "请输入手机号"
-                        : !IsPhoneText(phone)                            ? "手机号只能包含数字和“-”"
+  const char* refusal = phone.empty()                                         ? "请输入手机号"
+                        : !IsPhoneText(phone)                                 ? "手机号只能包含数字和“-”"
                         : DialogTexts().password_required && password.empty() ? "请输入密码"
-                        : name.empty()                                   ? "请输入人员姓名"
-                        : idcard.empty()                                 ? "请输入身份证件号"
-                        : (sex != 0 && sex != 1)                         ? "请选择人员的性别"
-                                                                         : nullptr;
+                        : name.empty()                                        ? "请输入人员姓名"
+                        : idcard.empty()                                      ? "请输入身份证件号"
+                        : (sex != 0 && sex != 1)                              ? "请选择人员的性别"
+                                                                              : nullptr;
   if (refusal != nullptr) {
     Tell(refusal);
     return 0;
@@ -168,8 +169,8 @@ void rg_ChuangKou_XiuGaiRenYuan::Send(const std::string& phone, const std::strin
 }
 
 void rg_ChuangKou_XiuGaiRenYuan::rg_XiuGaiRenYuanDangAn(const std::string& uid, const std::string& phone,
-                                                       const std::string& password, const std::string& name,
-                                                       const std::string& idcard, const std::string& sex) {
+                                                        const std::string& password, const std::string& name,
+                                                        const std::string& idcard, const std::string& sex) {
   // An empty password keeps the stored one (and with it the stored key).
   std::string value = api::Equals("phone", phone) + "," + api::Equals("password", password) + "," +
                       api::Equals("sex", sex) + "," + api::Equals("idcard", idcard) + "," + api::Equals("names", name);

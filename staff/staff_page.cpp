@@ -114,9 +114,9 @@ void rg_ZuJianBuJu_RenYuanGuanLi::Layout() {
   for (plat::ui::ShapeBox* frame : {&rg_BeiJingKuang, &rg_FenZuGongJuKuang, &rg_RenYuanGongJuKuang, &rg_KongBaiKuang}) {
     frame->GotFocus.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_JianChaShuaXin>(this, target_.get());
   }
-  for (plat::ui::SuperButton* b : {&rg_XinZengFenZuAnNiu, &rg_ShanChuFenZuAnNiu, &rg_XinZengRenYuanAnNiu,
-                                   &rg_ShanChuRenYuanAnNiu, &rg_SouSuoAnNiu, &rg_RenYuanDiaoDongAnNiu,
-                                   &rg_XiuGaiDangAnAnNiu, &rg_FaBuGongGaoAnNiu, &rg_ShuaXinAnNiu}) {
+  for (plat::ui::SuperButton* b :
+       {&rg_XinZengFenZuAnNiu, &rg_ShanChuFenZuAnNiu, &rg_XinZengRenYuanAnNiu, &rg_ShanChuRenYuanAnNiu, &rg_SouSuoAnNiu,
+        &rg_RenYuanDiaoDongAnNiu, &rg_XiuGaiDangAnAnNiu, &rg_FaBuGongGaoAnNiu, &rg_ShuaXinAnNiu}) {
     b->Clicked.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_ChuLiAnNiuDanJi>(this, target_.get());
   }
   rg_FenZuShuXingKuang.SelectionChanged.BindMethod<&rg_ZuJianBuJu_RenYuanGuanLi::rg_XuanZeFenZu>(this, target_.get());

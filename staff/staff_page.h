@@ -99,11 +99,11 @@ class rg_ZuJianBuJu_RenYuanGuanLi : public plat::Generated<rg_ZuJianBuJu_RenYuan
 
  public:
   BRENVO_MEMBERS(rg_XinZengFenLeiChuangKou, rg_XinZengRenYuanChuangKou, rg_XiuGaiRenYuanChuangKou,
-                 rg_RenYuanDiaoDongChuangKou, rg_FaBuXiaoXiChuangKou, rg_XianChengChi, rg_BeiJingKuang, rg_FenZuGongJuKuang,
-                 rg_XinZengFenZuAnNiu, rg_ShanChuFenZuAnNiu, rg_RenYuanGongJuKuang, rg_XinZengRenYuanAnNiu,
-                 rg_ShanChuRenYuanAnNiu, rg_SouSuoBianJiKuang, rg_SouSuoAnNiu, rg_RenYuanDiaoDongAnNiu,
-                 rg_XiuGaiDangAnAnNiu, rg_FaBuGongGaoAnNiu, rg_FenZuShuXingKuang, rg_RenYuanLieBiaoKuang,
-                 rg_ShuaXinAnNiu, rg_KongBaiKuang)
+                 rg_RenYuanDiaoDongChuangKou, rg_FaBuXiaoXiChuangKou, rg_XianChengChi, rg_BeiJingKuang,
+                 rg_FenZuGongJuKuang, rg_XinZengFenZuAnNiu, rg_ShanChuFenZuAnNiu, rg_RenYuanGongJuKuang,
+                 rg_XinZengRenYuanAnNiu, rg_ShanChuRenYuanAnNiu, rg_SouSuoBianJiKuang, rg_SouSuoAnNiu,
+                 rg_RenYuanDiaoDongAnNiu, rg_XiuGaiDangAnAnNiu, rg_FaBuGongGaoAnNiu, rg_FenZuShuXingKuang,
+                 rg_RenYuanLieBiaoKuang, rg_ShuaXinAnNiu, rg_KongBaiKuang)
   plat::OwnTarget target_{this};
 };
 

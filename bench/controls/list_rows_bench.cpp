@@ -27,7 +27,8 @@ class ListWindow : public plat::Generated<ListWindow, plat::ui::Form> {
   int DesignHeight() const override { return 400; }
   void Layout() override {
     list.SetColumnText(
-        "0\n-1\n0\n50\nid\n0\n-1\n0\n120\n姓名\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n80\n密码\n0\n-1\n0\n100\n类型\n0\n-1\n0\n160\n"
+        "0\n-1\n0\n50\nid\n0\n-1\n0\n120\n姓名\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n80\n密码\n0\n-1\n0\n100\n类型\n0\n-"
+        "1\n0\n160\n"
         "创建时间");
     list.SetGridLines(true);
     list.SetFullRowSelect(true);

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "plans/dispatch_dialog.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/ui_app.h"
-#include "plans/dispatch_dialog.h"
 #include "server/server.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
@@ -78,15 +78,14 @@ class Fixture {
     Sql("BEGIN; INSERT INTO t_callplan (kid, callserialnumber, agentid, names) VALUES (" + std::to_string(kKid) +
         ", 'bench', " + a + ", '压测计划');" +
         "INSERT INTO t_agent_userlist_type (hid, serialnumber, agentid, names) VALUES (" + std::to_string(kHid) +
-        ", 'bench', " + a + ", '压测组');" +
-        "INSERT INTO t_callplan_userlist (agentid, kid, hid) VALUES (" + a + ", '" + std::to_string(kKid) + "', '" +
-        std::to_string(kHid) + "');" +
+        ", 'bench', " + a + ", '压测组');" + "INSERT INTO t_callplan_userlist (agentid, kid, hid) VALUES (" + a +
+        ", '" + std::to_string(kKid) + "', '" + std::to_string(kHid) + "');" +
         "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < " + std::to_string(kStaff - 1) +
         ") INSERT INTO t_agent_userlist (uid, agentid, rtypeid, phone, names) SELECT " + std::to_string(kFirstUid) +
         " + x, " + a + ", '" + std::to_string(kHid) + "', 'p' || x, '压测' || x FROM n;" +
         "INSERT INTO t_numberType (tid, serialnumber, agentid, names) VALUES (" + std::to_string(kTid) + ", 'bench', " +
-        a + ", '压测库');" +
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + std::to_string(kStaff * kEach) +
+        a + ", '压测库');" + "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+        std::to_string(kStaff * kEach) +
         ") INSERT INTO t_numberlist (agentid, tid, serialnumber, phone, names, status) SELECT " + a + ", '" +
         std::to_string(kTid) + "', 'b' || x, '15' || printf('%09d', x), 'n', '0' FROM n; COMMIT;");
   }
@@ -161,7 +160,8 @@ BENCHMARK(BM_ServerOnly100x1000)->Iterations(3)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   plat::ui::InitUi();
   benchmark::Initialize(&argc, argv);

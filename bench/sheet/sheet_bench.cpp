@@ -57,40 +57,36 @@ bool MakeXlsx(const std::string& path, int rows) {
       "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
       "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
       "</Types>";
-  std::string rels = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"") +
-                     pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+  std::string rels = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"") + pkg +
+                     "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                      "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  std::string wb = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"") +
-                   ns + "\" xmlns:r=\"" + rel +
+  std::string wb = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"") + ns + "\" xmlns:r=\"" +
+                   rel +
                    "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
                    "</workbook>";
-  std::string wbRels =
-      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"") + pkg +
-      "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-      "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-      "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
-      "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
-  std::string styles = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"") +
-                       ns +
+  std::string wbRels = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"") + pkg +
+                       "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                       "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
+                       "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+  std::string styles = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"") + ns +
                        "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
                        "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill>"
                        "</fills><borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\">"
                        "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
                        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
                        "borderId=\"0\" xfId=\"0\"/></cellXfs></styleSheet>";
-  std::string sst = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"") + ns +
-                    "\" count=\"" + std::to_string(rows) + "\" uniqueCount=\"1000\">";
+  std::string sst = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"") + ns + "\" count=\"" +
+                    std::to_string(rows) + "\" uniqueCount=\"1000\">";
   for (int i = 0; i < 1000; ++i) sst += "<si><t>" + Name(i) + "</t></si>";
   sst += "</sst>";
-  std::string sheet = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") +
-                      ns + "\"><dimension ref=\"A1:B" + std::to_string(rows) +
-                      "\"/><sheetData>";
+  std::string sheet = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + ns +
+                      "\"><dimension ref=\"A1:B" + std::to_string(rows) + "\"/><sheetData>";
   sheet.reserve(sheet.size() + static_cast<size_t>(rows) * 80);
   for (int i = 0; i < rows; ++i) {
     const std::string r = std::to_string(i + 1);
-    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(13800000000LL + i) +
-             "</v></c><c r=\"B" + r + "\" t=\"s\"><v>" + std::to_string(i % 1000) +
-             "</v></c></row>";
+    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(13800000000LL + i) + "</v></c><c r=\"B" +
+             r + "\" t=\"s\"><v>" + std::to_string(i % 1000) + "</v></c></row>";
   }
   sheet += "</sheetData></worksheet>";
 
@@ -99,12 +95,9 @@ bool MakeXlsx(const std::string& path, int rows) {
   if (!za) return false;
   std::vector<std::string> keep;
   keep.reserve(8);
-  const bool ok = AddPart(za, "[Content_Types].xml", ct, keep) &&
-                  AddPart(za, "_rels/.rels", rels, keep) &&
-                  AddPart(za, "xl/workbook.xml", wb, keep) &&
-                  AddPart(za, "xl/_rels/workbook.xml.rels", wbRels, keep) &&
-                  AddPart(za, "xl/styles.xml", styles, keep) &&
-                  AddPart(za, "xl/sharedStrings.xml", sst, keep) &&
+  const bool ok = AddPart(za, "[Content_Types].xml", ct, keep) && AddPart(za, "_rels/.rels", rels, keep) &&
+                  AddPart(za, "xl/workbook.xml", wb, keep) && AddPart(za, "xl/_rels/workbook.xml.rels", wbRels, keep) &&
+                  AddPart(za, "xl/styles.xml", styles, keep) && AddPart(za, "xl/sharedStrings.xml", sst, keep) &&
                   AddPart(za, "xl/worksheets/sheet1.xml", std::move(sheet), keep);
   if (!ok) {
     zip_discard(za);
@@ -122,8 +115,7 @@ int RunPython(const std::string& script, const std::vector<std::string>& args) {
 // Runs a Python snippet that prints its own elapsed seconds; returns the best of three
 // runs (-1 on failure).
 double PythonSeconds(const std::string& script, const std::string& file) {
-  const std::string cmd =
-      std::string(kPython) + " -W ignore -c '" + script + "' '" + file + "'";
+  const std::string cmd = std::string(kPython) + " -W ignore -c '" + script + "' '" + file + "'";
   double best = -1;
   for (int i = 0; i < 3; ++i) {
     FILE* p = popen(cmd.c_str(), "r");
@@ -275,16 +267,18 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
 
   bool pass = true;
-  std::printf(".xlsx 100 000 rows: brenvo_sheet %.4f s, openpyxl read-only %.3f s, ratio %.1fx "
-              "(need >= 20x)\n",
-              ours, openpyxl, openpyxl / ours);
+  std::printf(
+      ".xlsx 100 000 rows: brenvo_sheet %.4f s, openpyxl read-only %.3f s, ratio %.1fx "
+      "(need >= 20x)\n",
+      ours, openpyxl, openpyxl / ours);
   pass = pass && ours > 0 && openpyxl > 0 && openpyxl / ours >= 20;
-  std::printf(".xls 65 000 rows: brenvo_sheet %.4f s, xlrd %.3f s, ratio %.1fx (need >= 20x)\n",
-              oursXls, xlrd, xlrd / oursXls);
+  std::printf(".xls 65 000 rows: brenvo_sheet %.4f s, xlrd %.3f s, ratio %.1fx (need >= 20x)\n", oursXls, xlrd,
+              xlrd / oursXls);
   pass = pass && oursXls > 0 && xlrd > 0 && xlrd / oursXls >= 20;
-  std::printf("peak memory .xlsx: 100 000 rows %ld KiB, 1 000 000 rows %ld KiB, ratio %.2f "
-              "(need <= 1.5)\n",
-              mem100k, mem1m, static_cast<double>(mem1m) / mem100k);
+  std::printf(
+      "peak memory .xlsx: 100 000 rows %ld KiB, 1 000 000 rows %ld KiB, ratio %.2f "
+      "(need <= 1.5)\n",
+      mem100k, mem1m, static_cast<double>(mem1m) / mem100k);
   pass = pass && mem100k > 0 && mem1m > 0 && mem1m <= 1.5 * mem100k;
   std::printf(
       "rows read wrong: .xlsx 100 000 rows %ld, 1 000 000 rows %ld, .xls 65 000 rows %ld "

@@ -12,9 +12,22 @@
 namespace {
 
 const char* const kPaths[] = {
-    "//", "//5001.code", "//5001.msg", "//5001.dataoA", "//5001.dataoA.data.[0].names",
-    "//5001.dataoA.page", "//[0].lid", "//[-1].x", "//[1", "//5001.", "//..", "//[0].[0].[0]",
-    "1002", "0", "code", "//6002.dataoj.data_zjd",
+    "//",
+    "//5001.code",
+    "//5001.msg",
+    "//5001.dataoA",
+    "//5001.dataoA.data.[0].names",
+    "//5001.dataoA.page",
+    "//[0].lid",
+    "//[-1].x",
+    "//[1",
+    "//5001.",
+    "//..",
+    "//[0].[0].[0]",
+    "1002",
+    "0",
+    "code",
+    "//6002.dataoj.data_zjd",
 };
 
 void Check(const std::string& text) {

@@ -33,8 +33,9 @@ struct World {
   brenvo::server::Service service{":memory:"};
   std::string key, agentid;
   World() {
-    service.HandleForm(" type=1001&phone=13800000000&password=fuzz123&names=fuzz&address=fuzz&tel=13800000000"
-                       "&creditnumber=110101199001011234");
+    service.HandleForm(
+        " type=1001&phone=13800000000&password=fuzz123&names=fuzz&address=fuzz&tel=13800000000"
+        "&creditnumber=110101199001011234");
     Json::Value login = Parse(service.HandleForm("type=1002&phone=13800000000&password=fuzz123"));
     key = login["1002"]["tempkey"].asString();
     agentid = login["1002"]["agentid"].asString();

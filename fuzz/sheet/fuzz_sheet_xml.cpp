@@ -23,15 +23,14 @@ const char kPkg[] = "http://schemas.openxmlformats.org/package/2006/relationship
 // A workbook in memory whose only worksheet holds `sheet`, its parts stored uncompressed.
 std::string Book(std::string_view sheet) {
   const std::string parts[][2] = {
-      {"_rels/.rels", std::string("<Relationships xmlns=\"") + kPkg +
-                          "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
+      {"_rels/.rels", std::string("<Relationships xmlns=\"") + kPkg + "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
       {"xl/workbook.xml", std::string("<workbook xmlns:r=\"") + kRel +
                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
                               "</sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       std::string("<Relationships xmlns=\"") + kPkg + "\"><Relationship Id=\"rId1\" Type=\"" +
-           kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/_rels/workbook.xml.rels", std::string("<Relationships xmlns=\"") + kPkg +
+                                         "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
+                                         "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
   };
   zip_error_t err;
   zip_error_init(&err);
@@ -42,17 +41,15 @@ std::string Book(std::string_view sheet) {
   std::string out;
   if (za) {
     for (const auto& p : parts) {
-      zip_int64_t i =
-          zip_file_add(za, p[0].c_str(), zip_source_buffer(za, p[1].data(), p[1].size(), 0), 0);
+      zip_int64_t i = zip_file_add(za, p[0].c_str(), zip_source_buffer(za, p[1].data(), p[1].size(), 0), 0);
       zip_set_file_compression(za, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
     }
-    zip_int64_t i = zip_file_add(za, "xl/worksheets/sheet1.xml",
-                                 zip_source_buffer(za, sheet.data(), sheet.size(), 0), 0);
+    zip_int64_t i =
+        zip_file_add(za, "xl/worksheets/sheet1.xml", zip_source_buffer(za, sheet.data(), sheet.size(), 0), 0);
     zip_set_file_compression(za, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
     if (zip_close(za) != 0) zip_discard(za);
     zip_stat_t st;
-    if (zip_source_stat(src, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-        zip_source_open(src) == 0) {
+    if (zip_source_stat(src, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(src) == 0) {
       out.resize(st.size);
       if (zip_source_read(src, out.data(), st.size) != static_cast<zip_int64_t>(st.size)) {
         out.clear();

@@ -25,10 +25,10 @@ class Object;
 // One per class, made on first use and kept for the life of the process.
 struct ClassRec {
   Object* (*creator)() = nullptr;
-  std::string name;                       // "namespace::class"
-  int32_t length = 0;                     // bytes of the name
+  std::string name;    // "namespace::class"
+  int32_t length = 0;  // bytes of the name
   int32_t hash = 0;
-  const ClassRec* base = nullptr;         // next class in the chain of bases
+  const ClassRec* base = nullptr;  // next class in the chain of bases
 };
 
 // h = h * 5 + b over the name's bytes taken as signed; the record keeps
@@ -237,11 +237,11 @@ bool Equal(const T& a, const T& b) {
 
 }  // namespace members
 
-#define BRENVO_MEMBERS(...)                                   \
- public:                                                      \
-  auto Members() { return std::tie(__VA_ARGS__); }            \
-  auto Members() const { return std::tie(__VA_ARGS__); }     \
-                                                              \
+#define BRENVO_MEMBERS(...)                              \
+ public:                                                 \
+  auto Members() { return std::tie(__VA_ARGS__); }       \
+  auto Members() const { return std::tie(__VA_ARGS__); } \
+                                                         \
  private:
 
 // Generated<Self, Base> supplies every generated operation of Self from
@@ -273,8 +273,7 @@ class Generated : public Base {
     if (!Base::MembersEqualTo(o)) return false;
     return std::apply(
         [&](const auto&... mine) {
-          return std::apply([&](const auto&... theirs) { return (members::Equal(mine, theirs) && ...); },
-                            o.Members());
+          return std::apply([&](const auto&... theirs) { return (members::Equal(mine, theirs) && ...); }, o.Members());
         },
         self().Members());
   }

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/pool/thread_pool.h"
 #include "platform/object/object.h"
+#include "platform/pool/thread_pool.h"
 
 namespace plat::pool {
 

@@ -118,8 +118,8 @@ void ThreadPool::Stop() {
   run->work.notify_all();
 
   const std::thread::id self = std::this_thread::get_id();
-  const bool on_own_worker = std::any_of(run->threads.begin(), run->threads.end(),
-                                         [&](const std::thread& t) { return t.get_id() == self; });
+  const bool on_own_worker =
+      std::any_of(run->threads.begin(), run->threads.end(), [&](const std::thread& t) { return t.get_id() == self; });
   const int may_stay = on_own_worker ? 1 : 0;
   auto finished = [&] {
     std::lock_guard lock(run->mutex);

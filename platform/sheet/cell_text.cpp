@@ -48,8 +48,7 @@ bool DateText(double serial, bool date1904, std::string& out) {
   if (y < 1900 || y > 9999) return false;
   char buf[96];
   int n = std::snprintf(buf, sizeof buf, "%d年%u月%u日", static_cast<int>(y), m, d);
-  const int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60),
-            s = static_cast<int>(tod % 60);
+  const int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60), s = static_cast<int>(tod % 60);
   if (s != 0) {
     n += std::snprintf(buf + n, sizeof buf - n, "%d时%d分%d秒", h, mi, s);
   } else if (mi != 0) {
@@ -63,14 +62,22 @@ bool DateText(double serial, bool date1904, std::string& out) {
 
 const char* ErrorText(int code) {
   switch (code) {
-    case kErrorNull: return "#NULL!";
-    case kErrorDiv0: return "#DIV/0!";
-    case kErrorValue: return "#VALUE!";
-    case kErrorRef: return "#REF!";
-    case kErrorName: return "#NAME?";
-    case kErrorNum: return "#NUM!";
-    case kErrorNa: return "#N/A";
-    default: return "";
+    case kErrorNull:
+      return "#NULL!";
+    case kErrorDiv0:
+      return "#DIV/0!";
+    case kErrorValue:
+      return "#VALUE!";
+    case kErrorRef:
+      return "#REF!";
+    case kErrorName:
+      return "#NAME?";
+    case kErrorNum:
+      return "#NUM!";
+    case kErrorNa:
+      return "#N/A";
+    default:
+      return "";
   }
 }
 
@@ -103,18 +110,21 @@ std::string CellText(const Cell& cell, bool date1904) {
       if (cell.date && DateText(cell.number, date1904, out)) return out;
       return NumberText(cell.number);
     }
-    case CellType::String: return std::string(cell.text);
-    case CellType::Boolean: return cell.boolean ? "1" : "0";
-    case CellType::Error: return ErrorText(cell.error);
+    case CellType::String:
+      return std::string(cell.text);
+    case CellType::Boolean:
+      return cell.boolean ? "1" : "0";
+    case CellType::Error:
+      return ErrorText(cell.error);
     case CellType::Empty:
-    case CellType::Blank: break;
+    case CellType::Blank:
+      break;
   }
   return std::string();
 }
 
 bool IsDateFormat(int id, std::string_view code) {
-  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-      (id >= 50 && id <= 58)) {
+  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58)) {
     return true;
   }
   for (size_t i = 0; i < code.size(); ++i) {
@@ -137,10 +147,19 @@ bool IsDateFormat(int id, std::string_view code) {
       case '*':
         ++i;  // the next character is shown as it is, or sets a width or fill
         break;
-      case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D':
-      case 'h': case 'H': case 's': case 'S':
+      case 'y':
+      case 'Y':
+      case 'm':
+      case 'M':
+      case 'd':
+      case 'D':
+      case 'h':
+      case 'H':
+      case 's':
+      case 'S':
         return true;
-      default: break;
+      default:
+        break;
     }
   }
   return false;

@@ -42,8 +42,7 @@ std::unique_ptr<Workbook> OpenZip(zip_t* za, int code, std::string* error) {
 
 Kind DetectKind(std::string_view head) {
   if (head.size() >= 4 &&
-      (head.substr(0, 4) == std::string_view(kZipHead, 4) ||
-       head.substr(0, 4) == std::string_view(kZipEmpty, 4))) {
+      (head.substr(0, 4) == std::string_view(kZipHead, 4) || head.substr(0, 4) == std::string_view(kZipEmpty, 4))) {
     return Kind::Xlsx;
   }
   if (head.size() >= 8 && std::memcmp(head.data(), kCfbHead, 8) == 0) return Kind::Xls;
@@ -144,15 +143,15 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
 
 bool IsoToSerial(std::string_view s, bool date1904, double& serial) {
   int y, mo, d;
-  if (!Digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !Digits(s, 5, 2, mo) ||
-      s[7] != '-' || !Digits(s, 8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31) {
+  if (!Digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' ||
+      !Digits(s, 8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31) {
     return false;
   }
   double seconds = 0;
   if (s.size() > 10) {
     int h, mi, sec = 0;
-    if ((s[10] != 'T' && s[10] != ' ') || !Digits(s, 11, 2, h) || s.size() < 16 ||
-        s[13] != ':' || !Digits(s, 14, 2, mi)) {
+    if ((s[10] != 'T' && s[10] != ' ') || !Digits(s, 11, 2, h) || s.size() < 16 || s[13] != ':' ||
+        !Digits(s, 14, 2, mi)) {
       return false;
     }
     size_t at = 16;

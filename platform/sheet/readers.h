@@ -30,8 +30,7 @@ std::unique_ptr<Workbook> OpenXlsx(zip_t* archive, std::string& error);
 
 // `bytes` views either `owned` (the file read into memory, kept by the workbook) or memory
 // that outlives the workbook.
-std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes,
-                                  std::string& error);
+std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes, std::string& error);
 
 // UTF-8 of one code point appended to `out` (U+FFFD for a surrogate or beyond U+10FFFF).
 inline void AppendUtf8(std::string& out, unsigned long cp) {

@@ -20,8 +20,8 @@ constexpr uint32_t kMaxRegSect = 0xFFFFFFFA;
 
 uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 double F64(const unsigned char* p) {
   uint64_t bits = 0;
@@ -104,8 +104,7 @@ class CompoundFile {
       }
       if (!same) continue;
       start = U32(e + 0x74);
-      size = sector_ == 512 ? U32(e + 0x78)
-                            : (static_cast<uint64_t>(U32(e + 0x7C)) << 32) | U32(e + 0x78);
+      size = sector_ == 512 ? U32(e + 0x78) : (static_cast<uint64_t>(U32(e + 0x7C)) << 32) | U32(e + 0x78);
       return true;
     }
     return false;
@@ -113,8 +112,7 @@ class CompoundFile {
 
   // A stream's bytes: a view into the file when its sectors follow one another (as they
   // mostly do), else a copy in `storage`.
-  bool StreamView(uint32_t start, uint64_t size, std::string& storage, std::string_view& view,
-                  std::string& error) {
+  bool StreamView(uint32_t start, uint64_t size, std::string& storage, std::string_view& view, std::string& error) {
     if (size >= miniCutoff_ && size <= size_) {
       std::vector<bool> seen(fat_.size(), false);
       uint64_t count = 0;
@@ -368,8 +366,7 @@ double RkValue(uint32_t rk) {
 
 class XlsBook final : public Workbook {
  public:
-  XlsBook(std::unique_ptr<char[]> owned, std::string_view bytes)
-      : file_(std::move(owned)), bytes_(bytes) {
+  XlsBook(std::unique_ptr<char[]> owned, std::string_view bytes) : file_(std::move(owned)), bytes_(bytes) {
     kind_ = Kind::Xls;
   }
 
@@ -444,8 +441,7 @@ class XlsBook final : public Workbook {
 
   bool Globals(std::string& error) {
     Record r;
-    if (!Read(0, r) || r.type != kBof || r.size < 4 || U16(r.data) != 0x0600 ||
-        U16(r.data + 2) != 0x0005) {
+    if (!Read(0, r) || r.type != kBof || r.size < 4 || U16(r.data) != 0x0600 || U16(r.data + 2) != 0x0005) {
       error = "the workbook is not an Excel 97-2003 workbook";
       return false;
     }
@@ -500,11 +496,9 @@ class XlsBook final : public Workbook {
     }
     for (int id : xfFormats) {
       auto it = codes.find(id);
-      xfDate_.push_back(
-          IsDateFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
+      xfDate_.push_back(IsDateFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
     }
-    if (!Read(static_cast<size_t>(sheetAt), r) || r.type != kBof || r.size < 4 ||
-        U16(r.data + 2) != 0x0010) {
+    if (!Read(static_cast<size_t>(sheetAt), r) || r.type != kBof || r.size < 4 || U16(r.data + 2) != 0x0010) {
       error = "the first worksheet is damaged";
       return false;
     }
@@ -580,10 +574,9 @@ class XlsBook final : public Workbook {
         return;
       }
       const unsigned char* d = r.data;
-      const bool isCell = r.type == kNumber || r.type == kRk || r.type == kMulRk ||
-                          r.type == kBlank || r.type == kMulBlank || r.type == kLabelSst ||
-                          r.type == kLabel || r.type == kRString || r.type == kBoolErr ||
-                          r.type == kFormula;
+      const bool isCell = r.type == kNumber || r.type == kRk || r.type == kMulRk || r.type == kBlank ||
+                          r.type == kMulBlank || r.type == kLabelSst || r.type == kLabel || r.type == kRString ||
+                          r.type == kBoolErr || r.type == kFormula;
       if (isCell && r.size < 6) {
         off_ = r.next;  // too short to name its cell
         continue;
@@ -602,8 +595,7 @@ class XlsBook final : public Workbook {
       off_ = r.next;
       const unsigned row = isCell ? U16(d) : 0;
       const unsigned col = isCell ? U16(d + 2) : 0;
-      if (r.type != kString && r.type != kContinue && r.type != kShrFmla && r.type != kArray &&
-          r.type != kTable) {
+      if (r.type != kString && r.type != kContinue && r.type != kShrFmla && r.type != kArray && r.type != kTable) {
         wantString = false;  // the STRING record must follow its formula
       }
       switch (r.type) {
@@ -729,8 +721,7 @@ class XlsBook final : public Workbook {
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes,
-                                  std::string& error) {
+std::unique_ptr<Workbook> OpenXls(std::unique_ptr<char[]> owned, std::string_view bytes, std::string& error) {
   auto book = std::make_unique<XlsBook>(std::move(owned), bytes);
   if (!book->Load(error)) return nullptr;
   return book;

@@ -70,9 +70,7 @@ long ToLong(std::string_view s, long fallback) {
   return (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty()) ? v : fallback;
 }
 
-long ToLong(const char* s, long fallback) {
-  return s ? ToLong(std::string_view(s), fallback) : fallback;
-}
+long ToLong(const char* s, long fallback) { return s ? ToLong(std::string_view(s), fallback) : fallback; }
 
 // "_xHHHH_" stands for the character HHHH in the text of strings.
 void DecodeEscapes(std::string& s, size_t from) {
@@ -115,8 +113,8 @@ class Part {
       return false;
     }
     zip_stat_t st;
-    if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        !(st.valid & ZIP_STAT_COMP_SIZE)) {
       error = "cannot read the part " + name;
       return false;
     }
@@ -141,16 +139,13 @@ class Part {
       return false;
     }
     XML_SetUserData(parser_, static_cast<void*>(handler));
-    XML_SetStartDoctypeDeclHandler(parser_, [](void* self, const XML_Char*, const XML_Char*,
-                                               const XML_Char*, int) {
+    XML_SetStartDoctypeDeclHandler(parser_, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
       // Document types (and with them entity declarations) have no place in a workbook.
       static_cast<Handler*>(self)->part->Refuse();
     });
-    XML_SetEntityDeclHandler(parser_, [](void* self, const XML_Char*, int, const XML_Char*, int,
-                                         const XML_Char*, const XML_Char*, const XML_Char*,
-                                         const XML_Char*) {
-      static_cast<Handler*>(self)->part->Refuse();
-    });
+    XML_SetEntityDeclHandler(
+        parser_, [](void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                    const XML_Char*, const XML_Char*) { static_cast<Handler*>(self)->part->Refuse(); });
     handler->part = this;
     return true;
   }
@@ -245,8 +240,7 @@ class Part {
       } else if (!aborted_.empty()) {
         error = aborted_;
       } else {
-        error = "the part " + name_ + " is not well-formed XML: " +
-                XML_ErrorString(XML_GetErrorCode(parser_));
+        error = "the part " + name_ + " is not well-formed XML: " + XML_ErrorString(XML_GetErrorCode(parser_));
       }
       return false;
     }
@@ -296,8 +290,7 @@ class SheetScanner {
   // True when the bytes at the start of the part let the scanner read it: no byte order
   // mark of UTF-16 and no declared encoding other than UTF-8.
   static bool Suits(std::string_view head) {
-    if (head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE ||
-                             head[0] == 0 || head[1] == 0)) {
+    if (head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE || head[0] == 0 || head[1] == 0)) {
       return false;
     }
     if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
@@ -417,11 +410,16 @@ class SheetScanner {
         if (!semi) return -1;
         const std::string_view ref(p + i + 1, static_cast<size_t>(semi - (p + i + 1)));
         unsigned long cp = 0;
-        if (ref == "lt") cp = '<';
-        else if (ref == "gt") cp = '>';
-        else if (ref == "amp") cp = '&';
-        else if (ref == "quot") cp = '"';
-        else if (ref == "apos") cp = '\'';
+        if (ref == "lt")
+          cp = '<';
+        else if (ref == "gt")
+          cp = '>';
+        else if (ref == "amp")
+          cp = '&';
+        else if (ref == "quot")
+          cp = '"';
+        else if (ref == "apos")
+          cp = '\'';
         else if (ref.size() >= 2 && ref[0] == '#') {
           const bool hex = ref[1] == 'x';
           const char* b = ref.data() + (hex ? 2 : 1);
@@ -593,7 +591,6 @@ class SheetScanner {
   bool rooted_ = false, eof_ = false, done_ = false;
 };
 
-
 // Reads a whole part with element handlers `H::Start`, `H::End` and optional text.
 template <class H>
 bool ParsePart(zip_t* za, const std::string& name, H& h, std::string& error) {
@@ -604,10 +601,8 @@ bool ParsePart(zip_t* za, const std::string& name, H& h, std::string& error) {
       [](void* self, const XML_Char* el, const XML_Char** attrs) {
         static_cast<H*>(static_cast<Handler*>(self))->Start(el, attrs);
       },
-      [](void* self, const XML_Char* el) {
-        static_cast<H*>(static_cast<Handler*>(self))->End(el);
-      });
-  if constexpr (requires(H& x) { x.Text("", 0); }) {
+      [](void* self, const XML_Char* el) { static_cast<H*>(static_cast<Handler*>(self))->End(el); });
+  if constexpr (requires(H & x) { x.Text("", 0); }) {
     XML_SetCharacterDataHandler(part.parser(), [](void* self, const XML_Char* s, int len) {
       static_cast<H*>(static_cast<Handler*>(self))->Text(s, len);
     });
@@ -668,8 +663,7 @@ std::string RelsOf(const std::string& part) {
   return FolderOf(part) + "_rels/" + base + ".rels";
 }
 
-bool ReadRels(zip_t* za, const std::string& name, std::vector<Relationship>& out,
-              std::string& error, bool required) {
+bool ReadRels(zip_t* za, const std::string& name, std::vector<Relationship>& out, std::string& error, bool required) {
   if (zip_name_locate(za, name.c_str(), ZIP_FL_NOCASE) < 0) {
     if (required) error = "the workbook has no part " + name;
     return !required;
@@ -842,8 +836,7 @@ class XlsxBook final : public Workbook, public Handler {
       xfDate_.reserve(st.xfFormats.size());
       for (int id : st.xfFormats) {
         auto it = st.codes.find(id);
-        xfDate_.push_back(IsDateFormat(id, it == st.codes.end() ? std::string_view()
-                                                                : std::string_view(it->second)));
+        xfDate_.push_back(IsDateFormat(id, it == st.codes.end() ? std::string_view() : std::string_view(it->second)));
       }
     }
     if (!stringsPart.empty() && zip_name_locate(za_, stringsPart.c_str(), ZIP_FL_NOCASE) >= 0) {
@@ -865,14 +858,11 @@ class XlsxBook final : public Workbook, public Handler {
         [](void* self, const XML_Char* el, const XML_Char** attrs) {
           static_cast<XlsxBook*>(static_cast<Handler*>(self))->Start(el, attrs);
         },
-        [](void* self, const XML_Char* el) {
-          static_cast<XlsxBook*>(static_cast<Handler*>(self))->End(el);
-        });
+        [](void* self, const XML_Char* el) { static_cast<XlsxBook*>(static_cast<Handler*>(self))->End(el); });
     XML_SetCharacterDataHandler(sheet_->parser(), [](void* self, const XML_Char* s, int len) {
       static_cast<XlsxBook*>(static_cast<Handler*>(self))->Text(s, len);
     });
-    if (expatInstead && !sheet_->Feed(expatInstead->Head().data(), expatInstead->Head().size(),
-                                      error_)) {
+    if (expatInstead && !sheet_->Feed(expatInstead->Head().data(), expatInstead->Head().size(), error_)) {
       error = error_;
       return false;
     }
@@ -1055,8 +1045,8 @@ class XlsxBook final : public Workbook, public Handler {
       c.type = CellType::Blank;
       return;
     }
-    const bool date = style_ >= 0 && static_cast<size_t>(style_) < xfDate_.size() &&
-                      xfDate_[static_cast<size_t>(style_)];
+    const bool date =
+        style_ >= 0 && static_cast<size_t>(style_) < xfDate_.size() && xfDate_[static_cast<size_t>(style_)];
     switch (type_) {
       case 's': {
         const long i = ToLong(Trimmed(), -1);
@@ -1131,12 +1121,10 @@ class XlsxBook final : public Workbook, public Handler {
 
   std::string_view Trimmed() const {
     std::string_view v = value_;
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\n' || v.front() == '\r' ||
-                          v.front() == '\t')) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\n' || v.front() == '\r' || v.front() == '\t')) {
       v.remove_prefix(1);
     }
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\n' || v.back() == '\r' ||
-                          v.back() == '\t')) {
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\n' || v.back() == '\r' || v.back() == '\t')) {
       v.remove_suffix(1);
     }
     return v;
@@ -1144,9 +1132,8 @@ class XlsxBook final : public Workbook, public Handler {
 
   static int ErrorCode(std::string_view v) {
     static const std::pair<std::string_view, int> kCodes[] = {
-        {"#NULL!", kErrorNull}, {"#DIV/0!", kErrorDiv0}, {"#VALUE!", kErrorValue},
-        {"#REF!", kErrorRef},   {"#NAME?", kErrorName},  {"#NUM!", kErrorNum},
-        {"#N/A", kErrorNa},
+        {"#NULL!", kErrorNull}, {"#DIV/0!", kErrorDiv0}, {"#VALUE!", kErrorValue}, {"#REF!", kErrorRef},
+        {"#NAME?", kErrorName}, {"#NUM!", kErrorNum},    {"#N/A", kErrorNa},
     };
     for (const auto& [text, code] : kCodes) {
       if (v == text) return code;

@@ -71,7 +71,10 @@ std::string ToGbk(std::string_view utf8, size_t& replaced) {
     if (skip > left) skip = left;
     // A cut or malformed sequence gives one "?" for its lead byte only.
     for (size_t i = 1; i < skip; ++i) {
-      if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) { skip = 1; break; }
+      if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) {
+        skip = 1;
+        break;
+      }
     }
     in += skip;
     left -= skip;

@@ -9,10 +9,14 @@ namespace {
 // encoding of a Unicode scalar value, so its bytes can be copied as they are.
 bool IsShortestScalar(uint32_t cp, size_t len) {
   switch (len) {
-    case 2: return cp >= 0x80;
-    case 3: return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    case 4: return cp >= 0x10000 && cp <= 0x10FFFF;
-    default: return false;
+    case 2:
+      return cp >= 0x80;
+    case 3:
+      return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+    case 4:
+      return cp >= 0x10000 && cp <= 0x10FFFF;
+    default:
+      return false;
   }
 }
 
@@ -53,15 +57,29 @@ std::string DecodeReplyUtf8(std::string_view bytes) {
     size_t len;
     uint32_t cp;
     if (b < 0xC0) break;  // a continuation byte cannot begin a sequence
-    if (b < 0xE0) { len = 2; cp = b & 0x1F; }
-    else if (b < 0xF0) { len = 3; cp = b & 0x0F; }
-    else if (b < 0xF8) { len = 4; cp = b & 0x07; }
-    else if (b < 0xFC) { len = 5; cp = b & 0x03; }
-    else if (b < 0xFE) { len = 6; cp = b & 0x01; }
-    else break;  // 0xFE, 0xFF
+    if (b < 0xE0) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if (b < 0xF0) {
+      len = 3;
+      cp = b & 0x0F;
+    } else if (b < 0xF8) {
+      len = 4;
+      cp = b & 0x07;
+    } else if (b < 0xFC) {
+      len = 5;
+      cp = b & 0x03;
+    } else if (b < 0xFE) {
+      len = 6;
+      cp = b & 0x01;
+    } else
+      break;  // 0xFE, 0xFF
     bool whole = true;
     for (size_t k = 1; k < len; ++k) {
-      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) { whole = false; break; }
+      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+        whole = false;
+        break;
+      }
       cp = (cp << 6) | (p[i + k] & 0x3F);
     }
     if (!whole) break;

@@ -390,8 +390,7 @@ class PromptLabel : public QLabel {
 
 class InputDialog : public QDialog {
  public:
-  InputDialog(QWidget* owner, std::string_view prompt, std::string_view title, std::string_view initial,
-              int32_t kind)
+  InputDialog(QWidget* owner, std::string_view prompt, std::string_view title, std::string_view initial, int32_t kind)
       : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint) {
     setObjectName("inputbox");

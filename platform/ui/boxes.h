@@ -91,9 +91,9 @@ struct DialogRect {
 struct InputBoxLayout {
   int width = 0, height = 0;  // client size
   bool has_prompt = false;
-  DialogRect frame;           // sunken frame around the prompt (with prompt only)
+  DialogRect frame;  // sunken frame around the prompt (with prompt only)
   DialogRect prompt;
-  DialogRect edit;            // the plain and the password edit box
+  DialogRect edit;  // the plain and the password edit box
   DialogRect ok;
   DialogRect cancel;
 };

@@ -13,12 +13,12 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QValidator>
-#include <QPushButton>
-#include <QStyleOptionButton>
 #include <algorithm>
 
 #include "platform/ui/boxes.h"
@@ -90,8 +90,8 @@ class ShapeWidget : public QFrame {
     }
     QFrame::paintEvent(e);  // the border, when it has one
     QPainter p(this);
-    static constexpr Qt::PenStyle kStyles[] = {Qt::NoPen, Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                               Qt::DashDotDotLine};
+    static constexpr Qt::PenStyle kStyles[] = {Qt::NoPen,   Qt::SolidLine,   Qt::DashLine,
+                                               Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
     int s = line_style < 0 || line_style > 5 ? 1 : line_style;
     if (s == 0) return;
     QPen pen(line, 1, kStyles[s]);
@@ -520,7 +520,8 @@ void CheckBox::SetChecked(bool checked) {
   });
 }
 bool CheckBox::Checked() const {
-  return OnUiValue(false, [&] { return native() != nullptr ? static_cast<QCheckBox*>(native())->isChecked() : checked_; });
+  return OnUiValue(false,
+                   [&] { return native() != nullptr ? static_cast<QCheckBox*>(native())->isChecked() : checked_; });
 }
 
 // ---- PictureBox -------------------------------------------------------------------
@@ -585,7 +586,9 @@ QWidget* SuperButton::BuildNative(QWidget* parent) {
   });
   return b;
 }
-void SuperButton::ApplyText(QWidget* w, const std::string& text) { static_cast<QAbstractButton*>(w)->setText(ToQ(text)); }
+void SuperButton::ApplyText(QWidget* w, const std::string& text) {
+  static_cast<QAbstractButton*>(w)->setText(ToQ(text));
+}
 std::string SuperButton::ReadText(QWidget* w) const { return FromQ(static_cast<QAbstractButton*>(w)->text()); }
 void SuperButton::ApplyNative(QWidget* w) {
   auto* b = static_cast<SuperButtonWidget*>(w);

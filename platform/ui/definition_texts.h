@@ -26,11 +26,11 @@ std::vector<std::string> SplitDefinitionFields(std::string_view text);
 enum class ColumnAlignment { kLeft, kCentre, kRight };
 
 struct ListColumn {
-  bool image_on_right = false;  // field 1 non-zero
-  int32_t image = -1;           // field 2: header image index, -1 for none
+  bool image_on_right = false;                         // field 1 non-zero
+  int32_t image = -1;                                  // field 2: header image index, -1 for none
   ColumnAlignment alignment = ColumnAlignment::kLeft;  // field 3: 2 right, 1 centre, else left
-  int32_t width = 0;            // field 4: pixels, never scaled
-  std::string title;            // field 5
+  int32_t width = 0;                                   // field 4: pixels, never scaled
+  std::string title;                                   // field 5
 };
 
 std::vector<ListColumn> ParseListColumns(std::string_view rg_LieDingYiWenBen);
@@ -40,11 +40,11 @@ std::vector<ListColumn> ParseListColumns(std::string_view rg_LieDingYiWenBen);
 inline constexpr int32_t kStatusPartNoBorder = 256;
 
 struct StatusPart {
-  int32_t width = 0;       // field 1
-  int32_t style = 0;       // field 2: 0 sunken, 256 no border
-  int32_t icon = -1;       // field 3: image-list index; -1 (or out of range) none
-  std::string text;        // field 4
-  std::string tip;         // field 5
+  int32_t width = 0;  // field 1
+  int32_t style = 0;  // field 2: 0 sunken, 256 no border
+  int32_t icon = -1;  // field 3: image-list index; -1 (or out of range) none
+  std::string text;   // field 4
+  std::string tip;    // field 5
   // Running sum of the widths; -1 (to the end of the bar) for the first part
   // with a negative width, and 0 for every part after it.
   int32_t right_edge = 0;

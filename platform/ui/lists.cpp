@@ -41,7 +41,7 @@ class ReportRows {
   std::vector<Row> rows;
   int columns = 0;
   bool checks = false;  // the rows carry check boxes
-  uint64_t epoch = 0;  // bumped whenever rows are removed
+  uint64_t epoch = 0;   // bumped whenever rows are removed
   int dirty_lo = INT_MAX;
   int dirty_hi = -1;
   RowModel* model = nullptr;
@@ -244,7 +244,8 @@ void ReportRows::PostSync() {
   if (sync_posted || model == nullptr) return;
   sync_posted = true;
   RowModel* m = model;
-  QMetaObject::invokeMethod(m, [m] { m->Sync(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m, [m] { m->Sync(); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -295,9 +296,9 @@ detail::RowModel* ModelOf(QWidget* w) {
 ReportList::ReportList() : rows_(std::make_shared<detail::ReportRows>()) {}
 ReportList::~ReportList() = default;
 
-#define BRENVO_LIST_SETTER(field, value) \
-  OnUi([&] {                             \
-    field = value;                       \
+#define BRENVO_LIST_SETTER(field, value)            \
+  OnUi([&] {                                        \
+    field = value;                                  \
     if (native() != nullptr) ApplyNative(native()); \
   })
 

@@ -18,14 +18,13 @@ struct KeyName {
 
 // Names other than the digits, the letters and F1 to F16.
 constexpr KeyName kNamedKeys[] = {
-    {"Break", 3},      {"Backspace", 8},   {"Tab", 9},       {"PadCenter", 12}, {"Enter", 13},
-    {"Shift", 16},     {"Ctrl", 17},       {"Alt", 18},      {"Pause", 19},     {"CapsLock", 20},
-    {"ESC", 27},       {"Space", 32},      {"PageUp", 33},   {"PageDown", 34},  {"End", 35},
-    {"Home", 36},      {"Left", 37},       {"Up", 38},       {"Right", 39},     {"Down", 40},
-    {"Ins", 45},       {"Del", 46},        {"PadMul", 106},  {"PadPlus", 107},  {"NumLock", 144},
-    {"ScrollLock", 145}, {";", 186},       {"=", 187},       {",", 188},        {"-", 189},
-    {".", 190},        {"/", 191},         {"`", 192},       {"[", 219},        {"\\", 220},
-    {"]", 221},        {"'", 222},
+    {"Break", 3},     {"Backspace", 8},    {"Tab", 9},    {"PadCenter", 12}, {"Enter", 13},   {"Shift", 16},
+    {"Ctrl", 17},     {"Alt", 18},         {"Pause", 19}, {"CapsLock", 20},  {"ESC", 27},     {"Space", 32},
+    {"PageUp", 33},   {"PageDown", 34},    {"End", 35},   {"Home", 36},      {"Left", 37},    {"Up", 38},
+    {"Right", 39},    {"Down", 40},        {"Ins", 45},   {"Del", 46},       {"PadMul", 106}, {"PadPlus", 107},
+    {"NumLock", 144}, {"ScrollLock", 145}, {";", 186},    {"=", 187},        {",", 188},      {"-", 189},
+    {".", 190},       {"/", 191},          {"`", 192},    {"[", 219},        {"\\", 220},     {"]", 221},
+    {"'", 222},
 };
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

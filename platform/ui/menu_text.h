@@ -17,12 +17,12 @@ namespace plat::ui {
 struct MenuItem {
   enum class Kind { kItem, kSeparator, kPopup };
   Kind kind = Kind::kItem;
-  std::string caption;      // as shown; an item with an accelerator has "\t" and the key text appended
-  std::string name;         // kept, never used
-  int32_t command_id = 0;   // sent when an item is chosen; popups send nothing
-  std::string description;  // kept with the item; nothing shows it
-  bool checked = false;     // items only
-  bool disabled = false;    // items and popups
+  std::string caption;             // as shown; an item with an accelerator has "\t" and the key text appended
+  std::string name;                // kept, never used
+  int32_t command_id = 0;          // sent when an item is chosen; popups send nothing
+  std::string description;         // kept with the item; nothing shows it
+  bool checked = false;            // items only
+  bool disabled = false;           // items and popups
   std::vector<MenuItem> children;  // popups only
 };
 

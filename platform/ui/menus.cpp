@@ -26,44 +26,82 @@ int QtKeyOf(int32_t vk) {
   if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return vk;
   if (vk >= 112 && vk <= 127) return Qt::Key_F1 + (vk - 112);
   switch (vk) {
-    case 3: return Qt::Key_Cancel;
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 12: return Qt::Key_Clear;
-    case 13: return Qt::Key_Return;
-    case 16: return Qt::Key_Shift;
-    case 17: return Qt::Key_Control;
-    case 18: return Qt::Key_Alt;
-    case 19: return Qt::Key_Pause;
-    case 20: return Qt::Key_CapsLock;
-    case 27: return Qt::Key_Escape;
-    case 32: return Qt::Key_Space;
-    case 33: return Qt::Key_PageUp;
-    case 34: return Qt::Key_PageDown;
-    case 35: return Qt::Key_End;
-    case 36: return Qt::Key_Home;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    case 45: return Qt::Key_Insert;
-    case 46: return Qt::Key_Delete;
-    case 106: return Qt::Key_Asterisk;
-    case 107: return Qt::Key_Plus;
-    case 144: return Qt::Key_NumLock;
-    case 145: return Qt::Key_ScrollLock;
-    case 186: return Qt::Key_Semicolon;
-    case 187: return Qt::Key_Equal;
-    case 188: return Qt::Key_Comma;
-    case 189: return Qt::Key_Minus;
-    case 190: return Qt::Key_Period;
-    case 191: return Qt::Key_Slash;
-    case 192: return Qt::Key_QuoteLeft;
-    case 219: return Qt::Key_BracketLeft;
-    case 220: return Qt::Key_Backslash;
-    case 221: return Qt::Key_BracketRight;
-    case 222: return Qt::Key_Apostrophe;
-    default: return 0;
+    case 3:
+      return Qt::Key_Cancel;
+    case 8:
+      return Qt::Key_Backspace;
+    case 9:
+      return Qt::Key_Tab;
+    case 12:
+      return Qt::Key_Clear;
+    case 13:
+      return Qt::Key_Return;
+    case 16:
+      return Qt::Key_Shift;
+    case 17:
+      return Qt::Key_Control;
+    case 18:
+      return Qt::Key_Alt;
+    case 19:
+      return Qt::Key_Pause;
+    case 20:
+      return Qt::Key_CapsLock;
+    case 27:
+      return Qt::Key_Escape;
+    case 32:
+      return Qt::Key_Space;
+    case 33:
+      return Qt::Key_PageUp;
+    case 34:
+      return Qt::Key_PageDown;
+    case 35:
+      return Qt::Key_End;
+    case 36:
+      return Qt::Key_Home;
+    case 37:
+      return Qt::Key_Left;
+    case 38:
+      return Qt::Key_Up;
+    case 39:
+      return Qt::Key_Right;
+    case 40:
+      return Qt::Key_Down;
+    case 45:
+      return Qt::Key_Insert;
+    case 46:
+      return Qt::Key_Delete;
+    case 106:
+      return Qt::Key_Asterisk;
+    case 107:
+      return Qt::Key_Plus;
+    case 144:
+      return Qt::Key_NumLock;
+    case 145:
+      return Qt::Key_ScrollLock;
+    case 186:
+      return Qt::Key_Semicolon;
+    case 187:
+      return Qt::Key_Equal;
+    case 188:
+      return Qt::Key_Comma;
+    case 189:
+      return Qt::Key_Minus;
+    case 190:
+      return Qt::Key_Period;
+    case 191:
+      return Qt::Key_Slash;
+    case 192:
+      return Qt::Key_QuoteLeft;
+    case 219:
+      return Qt::Key_BracketLeft;
+    case 220:
+      return Qt::Key_Backslash;
+    case 221:
+      return Qt::Key_BracketRight;
+    case 222:
+      return Qt::Key_Apostrophe;
+    default:
+      return 0;
   }
 }
 

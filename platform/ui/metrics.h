@@ -25,13 +25,13 @@ void SetDpiFactor(double factor);
 // Blanks after a comma are not part of a value. A missing field keeps the
 // default font's value.
 struct FontText {
-  std::optional<std::string> face;   // at most 31 characters kept
+  std::optional<std::string> face;  // at most 31 characters kept
   std::optional<int> points;
-  std::optional<bool> bold;          // "1" only
+  std::optional<bool> bold;  // "1" only
   std::optional<bool> italic;
   std::optional<bool> underline;
   std::optional<bool> strike_out;
-  std::optional<int> rotation;       // 0..3599
+  std::optional<int> rotation;  // 0..3599
 };
 FontText ParseFontText(std::string_view text);
 

@@ -15,8 +15,8 @@ namespace plat::ui {
 enum class ModalKind { kMessageBox, kInputBox, kFileDialog, kPopupMenu };
 
 struct ModalAnswer {
-  int result = 0;     // the box's result (button id, 1/0 for OK/Cancel, chosen command id, ...)
-  std::string text;   // input box text, or the chosen file path
+  int result = 0;    // the box's result (button id, 1/0 for OK/Cancel, chosen command id, ...)
+  std::string text;  // input box text, or the chosen file path
 };
 
 struct ModalRecord {

@@ -35,8 +35,8 @@ class StatusBar : public PlatformClass<StatusBar, Control> {
   void rg_ZhiFenQuTuBiao(int32_t icon);
 
   // ---- reads of the native bar (defaults without a window) ---------------------
-  bool IsSimpleMode() const;          // true without a window
-  int32_t PartCount() const;          // 0 in simple mode
+  bool IsSimpleMode() const;  // true without a window
+  int32_t PartCount() const;  // 0 in simple mode
   std::vector<int32_t> PartRightEdges() const;
   // Left and right pixel of every part in the bar as it is laid out now.
   std::vector<std::pair<int32_t, int32_t>> PartSpans() const;

@@ -169,9 +169,9 @@ void SetIcon(TreeWidget* tree, QTreeWidgetItem* item) {
 
 }  // namespace
 
-#define BRENVO_TREE_SETTER(field, value)             \
-  OnUi([&] {                                         \
-    field = value;                                   \
+#define BRENVO_TREE_SETTER(field, value)            \
+  OnUi([&] {                                        \
+    field = value;                                  \
     if (native() != nullptr) ApplyNative(native()); \
   })
 

@@ -21,7 +21,7 @@ struct Call {
 
 struct Hub {
   std::mutex mutex;
-  std::condition_variable changed;   // a call was queued or finished
+  std::condition_variable changed;  // a call was queued or finished
   std::deque<std::shared_ptr<Call>> queue;
   bool shut_down = false;
   bool wake_posted = false;
@@ -57,7 +57,8 @@ void Drain() {
 void PostWake() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  QMetaObject::invokeMethod(app, [] { Drain(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [] { Drain(); }, Qt::QueuedConnection);
 }
 
 }  // namespace

@@ -506,7 +506,9 @@ void Control::SetVisible(bool visible) {
   });
 }
 
-bool Control::Visible() const { return OnUiValue(false, [&] { return visible_; }); }
+bool Control::Visible() const {
+  return OnUiValue(false, [&] { return visible_; });
+}
 
 void Control::SetEnabled(bool enabled) {
   OnUi([&] {
@@ -515,7 +517,9 @@ void Control::SetEnabled(bool enabled) {
   });
 }
 
-bool Control::Enabled() const { return OnUiValue(false, [&] { return enabled_; }); }
+bool Control::Enabled() const {
+  return OnUiValue(false, [&] { return enabled_; });
+}
 
 void Control::SetFont(std::string_view font_text) {
   std::string f(font_text);
@@ -616,8 +620,12 @@ void Control::HandFocusOn() {
   }
 }
 
-bool Control::HasNative() const { return OnUiValue(false, [&] { return native_ != nullptr; }); }
-int Control::ControlId() const { return OnUiValue(0, [&] { return native_ != nullptr ? id_ : 0; }); }
+bool Control::HasNative() const {
+  return OnUiValue(false, [&] { return native_ != nullptr; });
+}
+int Control::ControlId() const {
+  return OnUiValue(0, [&] { return native_ != nullptr ? id_ : 0; });
+}
 
 // ---- LayoutContainer --------------------------------------------------------------
 
@@ -630,7 +638,9 @@ std::vector<Control*> LayoutContainer::Children() const {
   return OnUiValue(std::vector<Control*>(), [&] { return placed_; });
 }
 
-void LayoutContainer::Forget(Control* child) { placed_.erase(std::remove(placed_.begin(), placed_.end(), child), placed_.end()); }
+void LayoutContainer::Forget(Control* child) {
+  placed_.erase(std::remove(placed_.begin(), placed_.end(), child), placed_.end());
+}
 
 bool LayoutContainer::Place(Control& child, int x, int y, int width, int height, Control* parent) {
   return OnUiValue(false, [&] {
@@ -687,7 +697,9 @@ Form::~Form() {
 
 Form* Form::MainWindow() { return g_main_window; }
 
-bool Form::IsModal() const { return OnUiValue(false, [&] { return frame_ != nullptr && frame_->modal; }); }
+bool Form::IsModal() const {
+  return OnUiValue(false, [&] { return frame_ != nullptr && frame_->modal; });
+}
 
 QWidget* Form::BuildNative(QWidget* parent) {
   return new ClientWidget(parent, QSize(Scale(DesignWidth()), Scale(DesignHeight())));

@@ -138,7 +138,7 @@ class Control : public PlatformClass<Control, RefObject> {
   void SetFont(std::string_view font_text);  // "微软雅黑, 9, 0, 0, 0, 0, 0"
   void SetTextColor(Color c);
   void SetBackColor(Color c);
-  void SetSunkenBorder(bool on);             // thin sunken (static-edge) border
+  void SetSunkenBorder(bool on);  // thin sunken (static-edge) border
   void SetToolTip(std::string_view tip);
   // Design rectangle relative to the parent; scaled by the DPI factor.
   void SetDesignRect(int x, int y, int width, int height);
@@ -224,9 +224,7 @@ class Control : public PlatformClass<Control, RefObject> {
   friend struct detail::Access;
   friend struct detail::FormNative;
 
-  bool StaleFor(uint32_t gen) const {
-    return (gen & 1u) != 0 && native_gen_.load(std::memory_order_acquire) != gen;
-  }
+  bool StaleFor(uint32_t gen) const { return (gen & 1u) != 0 && native_gen_.load(std::memory_order_acquire) != gen; }
   // Makes the native window inside parent at the pixel rectangle.
   bool CreateNativeIn(QWidget* parent, int id, LayoutContainer* owner);
   void AttachNative(QWidget* widget);
@@ -334,12 +332,12 @@ class Form : public PlatformClass<Form, LayoutContainer> {
 
   void SetTitle(std::string_view title) { SetText(title); }
   std::string Title() const { return Text(); }
-  void SetIcon();                      // the program icon (see SetProgramIcon)
-  void SetBorderStyle(int style);      // 0..6, clamped; 2 (fixed) by default
+  void SetIcon();                  // the program icon (see SetProgramIcon)
+  void SetBorderStyle(int style);  // 0..6, clamped; 2 (fixed) by default
   int BorderStyle() const { return border_style_; }
   void Show(bool show) { SetVisible(show); }
 
-  bool IsModal() const;                // the native window runs in a modal frame
+  bool IsModal() const;  // the native window runs in a modal frame
   static Form* MainWindow();
 
   // Raises MenuCommand (the menu layer calls it).
@@ -350,8 +348,8 @@ class Form : public PlatformClass<Form, LayoutContainer> {
   int32_t rg_XinXiKuang(std::string_view text, int32_t type, std::string_view caption);
   // The modal input box owned by this window (see boxes.h): 1 with the entered
   // text in result when confirmed, 0 with an empty result otherwise.
-  int32_t rg_ShuRuKuang(std::string& result, std::string_view prompt, std::string_view title,
-                        std::string_view initial, int32_t kind);
+  int32_t rg_ShuRuKuang(std::string& result, std::string_view prompt, std::string_view title, std::string_view initial,
+                        int32_t kind);
 
  protected:
   QWidget* BuildNative(QWidget* parent) override;

@@ -8,20 +8,20 @@
 //
 // then commit the changed PNGs. To look them over,
 //   ./build-draw-images/draw-images --sheet resources/images /tmp/sheet.png
-// writes every picture four times enlarged on light, brand-blue and green grounds. Every picture is drawn here with QPainter, in a flat style with
-// one shared palette: no text, no fonts.
+// writes every picture four times enlarged on light, brand-blue and green grounds. Every picture is drawn here with
+// QPainter, in a flat style with one shared palette: no text, no fonts.
 
 #include <QColor>
 #include <QDir>
-#include <QList>
-#include <QStringList>
 #include <QImage>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdint>
@@ -172,8 +172,7 @@ void pencil(QPainter& p, QPointF tip, qreal length, qreal width) {
   p.setBrush(QColor(243, 214, 166));
   p.drawPolygon(QPolygonF() << QPointF(0, 0) << QPointF(width * 1.2, -h) << QPointF(width * 1.2, h));
   p.setBrush(kSlate);
-  p.drawPolygon(QPolygonF() << QPointF(0, 0) << QPointF(width * 0.45, -h * 0.38)
-                            << QPointF(width * 0.45, h * 0.38));
+  p.drawPolygon(QPolygonF() << QPointF(0, 0) << QPointF(width * 0.45, -h * 0.38) << QPointF(width * 0.45, h * 0.38));
   p.setBrush(kOrange);
   p.drawRect(QRectF(width * 1.2, -h, length - width * 2.1, width));
   p.setBrush(kOrangeDark);
@@ -248,8 +247,7 @@ void trash(QPainter& p) {
   p.drawRoundedRect(QRectF(6.0, 1.0, 4.0, 2.5), 0.8, 0.8);
   p.setBrush(kRed);
   p.drawRoundedRect(QRectF(2.0, 3.0, 12.0, 2.2), 0.8, 0.8);
-  p.drawPolygon(QPolygonF() << QPointF(3.3, 6.2) << QPointF(12.7, 6.2) << QPointF(11.8, 14.8)
-                            << QPointF(4.2, 14.8));
+  p.drawPolygon(QPolygonF() << QPointF(3.3, 6.2) << QPointF(12.7, 6.2) << QPointF(11.8, 14.8) << QPointF(4.2, 14.8));
   p.setPen(pen(QColor(255, 255, 255, 220), 1.1));
   for (qreal x : {6.0, 8.0, 10.0}) p.drawLine(QPointF(x, 8.2), QPointF(x, 12.8));
 }
@@ -387,12 +385,8 @@ QImage appCodePicture() {
     const qreal m = 4.0;
     const QPointF o((126 - n * m) / 2, (120 - n * m) / 2);
     const QColor ink(18, 44, 74);
-    auto inCorner = [n](int x, int y) {
-      return (x < 8 && y < 8) || (x >= n - 8 && y < 8) || (x < 8 && y >= n - 8);
-    };
-    auto inCentre = [n](int x, int y) {
-      return std::abs(x - n / 2) <= 3 && std::abs(y - n / 2) <= 3;
-    };
+    auto inCorner = [n](int x, int y) { return (x < 8 && y < 8) || (x >= n - 8 && y < 8) || (x < 8 && y >= n - 8); };
+    auto inCentre = [n](int x, int y) { return std::abs(x - n / 2) <= 3 && std::abs(y - n / 2) <= 3; };
     std::uint32_t state = 0x2545F491u;
     auto next = [&state]() {
       state ^= state << 13;
@@ -443,8 +437,9 @@ QImage colourKeyed(const QImage& drawn) {
         continue;
       }
       const qreal a = c.alphaF();
-      out.setPixel(x, y, qRgb(int(c.red() * a + 255 * (1 - a) + 0.5), int(c.green() * a + 255 * (1 - a) + 0.5),
-                              int(c.blue() * a + 255 * (1 - a) + 0.5)));
+      out.setPixel(x, y,
+                   qRgb(int(c.red() * a + 255 * (1 - a) + 0.5), int(c.green() * a + 255 * (1 - a) + 0.5),
+                        int(c.blue() * a + 255 * (1 - a) + 0.5)));
     }
   }
   return out;
@@ -464,8 +459,7 @@ QImage planAndStaffStrip() {
 
 bool save(const QImage& img, const QString& dir, const QString& name) {
   const QString path = dir + "/" + name;
-  if (!img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32)
-           .save(path, "PNG")) {
+  if (!img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32).save(path, "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
   }
@@ -551,8 +545,8 @@ int main(int argc, char** argv) {
                            calendar(p, QRectF(1.5, 2.5, 17, 16), kBlue, false);
                            p.setPen(pen(kGreen, 2.2));
                            p.setBrush(Qt::NoBrush);
-                           p.drawPolyline(QPolygonF() << QPointF(5.5, 12.4) << QPointF(8.6, 15.2)
-                                                      << QPointF(14.5, 9.0));
+                           p.drawPolyline(QPolygonF()
+                                          << QPointF(5.5, 12.4) << QPointF(8.6, 15.2) << QPointF(14.5, 9.0));
                          })},
       // Number library: a storage drum with a handset badge.
       {"507.png", render(20, 20, 20, 20,
@@ -574,8 +568,8 @@ int main(int argc, char** argv) {
                            p.setBrush(kOrange);
                            p.drawRoundedRect(QRectF(13.5, 11.0, 3.5, 6.5), 0.6, 0.6);
                            p.setPen(pen(kSlate, 1.4, Qt::FlatCap));
-                           p.drawPolyline(QPolygonF() << QPointF(1.2, 1.5) << QPointF(1.2, 18.6)
-                                                      << QPointF(19.0, 18.6));
+                           p.drawPolyline(QPolygonF()
+                                          << QPointF(1.2, 1.5) << QPointF(1.2, 18.6) << QPointF(19.0, 18.6));
                          })},
       // New group or plan: a list with a plus.
       {"509.png", icon16([](QPainter& p) {

@@ -30,13 +30,13 @@ namespace brenvo {
 
 void ResetGlobalsForTests() {
   rg_FuWuQiDiZhi = "http://127.0.0.1:12369";
-  for (plat::SharedText* t : {&rg_DengLuXinXi.agentid, &rg_DengLuXinXi.userkey, &rg_DengLuXinXi.types,
-                              &rg_DengLuXinXi.phone, &rg_DengLuXinXi.names, &rg_DengLuXinXi.logintime,
-                              &rg_DengLuXinXi.cgint, &rg_DangQianRenYuanFenZuID, &rg_DangQianHaoMaFenLeiID,
-                              &rg_DangQianHaoMaFenLeiMing, &rg_ShangChuanWenJianHao, &rg_XuanZhongJieDianWenBen,
-                              &rg_XuanDingShengXiaoShiJian, &rg_XuanZhongJiHuaMing, &rg_XuanZhongRenYuan.uid,
-                              &rg_XuanZhongRenYuan.phone, &rg_XuanZhongRenYuan.password, &rg_XuanZhongRenYuan.names,
-                              &rg_XuanZhongRenYuan.idcard, &rg_XuanZhongHaoMa.bid, &rg_XuanZhongHaoMa.phone}) {
+  for (plat::SharedText* t : {&rg_DengLuXinXi.agentid,      &rg_DengLuXinXi.userkey,       &rg_DengLuXinXi.types,
+                              &rg_DengLuXinXi.phone,        &rg_DengLuXinXi.names,         &rg_DengLuXinXi.logintime,
+                              &rg_DengLuXinXi.cgint,        &rg_DangQianRenYuanFenZuID,    &rg_DangQianHaoMaFenLeiID,
+                              &rg_DangQianHaoMaFenLeiMing,  &rg_ShangChuanWenJianHao,      &rg_XuanZhongJieDianWenBen,
+                              &rg_XuanDingShengXiaoShiJian, &rg_XuanZhongJiHuaMing,        &rg_XuanZhongRenYuan.uid,
+                              &rg_XuanZhongRenYuan.phone,   &rg_XuanZhongRenYuan.password, &rg_XuanZhongRenYuan.names,
+                              &rg_XuanZhongRenYuan.idcard,  &rg_XuanZhongHaoMa.bid,        &rg_XuanZhongHaoMa.phone}) {
     *t = "";
   }
   rg_XuanZhongRenYuan.sex = 0;

@@ -16,13 +16,13 @@ class rg_QiDongLei;
 
 // The operator's session, written together by each successful login.
 struct rg_DengLuXinXiLei {
-  plat::SharedText agentid;    // merchant id
-  plat::SharedText userkey;    // session key (the login reply's tempkey)
-  plat::SharedText types;      // "0" super administrator, "1" ordinary administrator
+  plat::SharedText agentid;  // merchant id
+  plat::SharedText userkey;  // session key (the login reply's tempkey)
+  plat::SharedText types;    // "0" super administrator, "1" ordinary administrator
   plat::SharedText phone;
   plat::SharedText names;
   plat::SharedText logintime;
-  plat::SharedText cgint;      // "1": the merchant's initial super administrator
+  plat::SharedText cgint;  // "1": the merchant's initial super administrator
 };
 
 // The staff row picked in the staff list, read by its dialogs.
@@ -84,8 +84,8 @@ class rg_ShuaXinBiaoZhi {
   std::atomic<uint32_t> generation_{0};
 };
 
-extern const plat::SharedText rg_RuanJianMingCheng;   // product name
-extern plat::SharedText rg_FuWuQiDiZhi;               // API base URL (tests point it elsewhere)
+extern const plat::SharedText rg_RuanJianMingCheng;  // product name
+extern plat::SharedText rg_FuWuQiDiZhi;              // API base URL (tests point it elsewhere)
 extern rg_DengLuXinXiLei rg_DengLuXinXi;
 extern plat::SharedText rg_DangQianRenYuanFenZuID;
 extern plat::SharedText rg_DangQianHaoMaFenLeiID;

@@ -129,8 +129,7 @@ Node Node::Walk(std::string_view rest) const {
   size_t pos = 0;
   for (;;) {
     const size_t dot = rest.find('.', pos);
-    const std::string_view step =
-        rest.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
+    const std::string_view step = rest.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
     const Step next = ApplyStep(at, step);
     if (next.failed) return {};
     at = next.value;
@@ -172,9 +171,8 @@ std::string Node::Text() const {
 int32_t Node::Count() const {
   if (!IsArray() && !IsObject()) return 0;
   const auto n = value_->size();
-  return n > static_cast<Json::ArrayIndex>(std::numeric_limits<int32_t>::max())
-             ? std::numeric_limits<int32_t>::max()
-             : static_cast<int32_t>(n);
+  return n > static_cast<Json::ArrayIndex>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                                : static_cast<int32_t>(n);
 }
 
 Node Parse(std::string_view text, bool* parsed) {
@@ -207,8 +205,6 @@ bool rg_JieXiJSON(api::JsonHolder& holder, std::string_view text) {
   return container;
 }
 
-std::string rg_QuLuJingZhi(const api::JsonHolder& holder, std::string_view path) {
-  return holder.Root().Read(path);
-}
+std::string rg_QuLuJingZhi(const api::JsonHolder& holder, std::string_view path) { return holder.Root().Read(path); }
 
 int32_t rg_QuChengYuanShu(const api::JsonHolder& holder) { return holder.Root().Count(); }

@@ -80,8 +80,7 @@ class Node {
 
  private:
   friend Node Parse(std::string_view text, bool* parsed);
-  Node(std::shared_ptr<const Json::Value> doc, const Json::Value* value)
-      : doc_(std::move(doc)), value_(value) {}
+  Node(std::shared_ptr<const Json::Value> doc, const Json::Value* value) : doc_(std::move(doc)), value_(value) {}
   Node Walk(std::string_view path) const;
 
   std::shared_ptr<const Json::Value> doc_;

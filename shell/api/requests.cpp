@@ -1,8 +1,8 @@
 #include "shell/api/requests.h"
 
+#include "shell/api/globals.h"
 #include "shell/api/quoting.h"
 #include "shell/api/transport.h"
-#include "shell/api/globals.h"
 
 namespace {
 
@@ -26,9 +26,8 @@ std::string rg_DengLuQingQiu(std::string_view phone, std::string_view password) 
   return rg_FaSongQingQiu(body);
 }
 
-std::string rg_ChaXunQingQiu(std::string_view table, std::string_view field,
-                             std::string_view condition, std::string_view sort, int32_t page,
-                             int32_t num) {
+std::string rg_ChaXunQingQiu(std::string_view table, std::string_view field, std::string_view condition,
+                             std::string_view sort, int32_t page, int32_t num) {
   std::string body = Head(api::kQuery);
   Append(body, "table", table);
   Append(body, "field", field);
@@ -39,8 +38,7 @@ std::string rg_ChaXunQingQiu(std::string_view table, std::string_view field,
   return body;
 }
 
-std::string rg_XinZengQingQiu(std::string_view table, std::string_view field,
-                              std::string_view value) {
+std::string rg_XinZengQingQiu(std::string_view table, std::string_view field, std::string_view value) {
   std::string body = Head(api::kInsert);
   Append(body, "table", table);
   Append(body, "field", field);
@@ -48,8 +46,7 @@ std::string rg_XinZengQingQiu(std::string_view table, std::string_view field,
   return body;
 }
 
-std::string rg_XiuGaiQingQiu(std::string_view table, std::string_view value,
-                             std::string_view condition) {
+std::string rg_XiuGaiQingQiu(std::string_view table, std::string_view value, std::string_view condition) {
   std::string body = Head(api::kUpdate);
   Append(body, "table", table);
   Append(body, "value", value);

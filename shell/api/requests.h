@@ -32,17 +32,14 @@ std::string rg_DengLuQingQiu(std::string_view phone, std::string_view password);
 
 // "type=5001&userkey=<session key>&table=...&field=...&condition=...&sort=...&page=...&num=..."
 // page -1 with num 0 asks for all rows.
-std::string rg_ChaXunQingQiu(std::string_view table, std::string_view field,
-                             std::string_view condition, std::string_view sort, int32_t page,
-                             int32_t num);
+std::string rg_ChaXunQingQiu(std::string_view table, std::string_view field, std::string_view condition,
+                             std::string_view sort, int32_t page, int32_t num);
 
 // "type=5004&userkey=<session key>&table=...&field=...&value=..."
-std::string rg_XinZengQingQiu(std::string_view table, std::string_view field,
-                              std::string_view value);
+std::string rg_XinZengQingQiu(std::string_view table, std::string_view field, std::string_view value);
 
 // "type=5002&userkey=<session key>&table=...&value=...&condition=..."
-std::string rg_XiuGaiQingQiu(std::string_view table, std::string_view value,
-                             std::string_view condition);
+std::string rg_XiuGaiQingQiu(std::string_view table, std::string_view value, std::string_view condition);
 
 // "type=5003&userkey=<session key>&table=...&condition=..."
 std::string rg_ShanChuQingQiu(std::string_view table, std::string_view condition);

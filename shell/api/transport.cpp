@@ -78,8 +78,8 @@ void StopTransport() {
   if (g_curl_ready.exchange(false)) curl_global_cleanup();
 }
 
-Transfer PostBytes(std::string_view url, std::string_view body,
-                   const std::vector<std::string>& header_lines, size_t max_reply_bytes) {
+Transfer PostBytes(std::string_view url, std::string_view body, const std::vector<std::string>& header_lines,
+                   size_t max_reply_bytes) {
   EnsureCurlInitialised();
   Transfer transfer;
   EasyHandle h;
@@ -132,6 +132,4 @@ std::string PostToServer(std::string_view body, const std::vector<std::string>& 
 
 }  // namespace api
 
-std::string rg_FaSongQingQiu(std::string_view body) {
-  return api::PostToServer(plat::text::ToGbk(body), {});
-}
+std::string rg_FaSongQingQiu(std::string_view body) { return api::PostToServer(plat::text::ToGbk(body), {}); }

@@ -12,13 +12,13 @@ namespace api {
 // Everything a transfer leaves behind. Callers of rg_FaSongQingQiu see only the body;
 // the rest is kept for diagnostics and tests.
 struct Transfer {
-  int result = 0;              // CURLcode; 0 when the transfer completed
-  long status = 0;             // HTTP status of the last response, 0 when none came
-  long redirects = 0;          // redirects followed
+  int result = 0;      // CURLcode; 0 when the transfer completed
+  long status = 0;     // HTTP status of the last response, 0 when none came
+  long redirects = 0;  // redirects followed
   double total_seconds = 0;
-  std::string set_cookie;      // value of the last Set-Cookie header line
-  std::string location;        // value of the last Location header line
-  std::string body;            // the reply bytes as they arrived (after content decoding)
+  std::string set_cookie;  // value of the last Set-Cookie header line
+  std::string location;    // value of the last Location header line
+  std::string body;        // the reply bytes as they arrived (after content decoding)
 };
 
 // libcurl's process-wide state. The program sets it up before any other thread
@@ -35,8 +35,7 @@ inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
 // request header line, in order. A line holding CR or LF is not sent.
 // Bounds: at most 10 redirects, 10 s to connect, the transfer is abandoned when it
 // moves less than 1 byte/s for 60 s; TLS peer and host checks stay on; no proxy.
-Transfer PostBytes(std::string_view url, std::string_view body,
-                   const std::vector<std::string>& header_lines = {},
+Transfer PostBytes(std::string_view url, std::string_view body, const std::vector<std::string>& header_lines = {},
                    size_t max_reply_bytes = kMaxReplyBytes);
 
 // PostBytes to the API base URL (rg_FuWuQiDiZhi) with the reply decoded like

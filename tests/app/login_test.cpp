@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/native.h"
-#include "app/main_menu.h"
 #include "tests/support/program_fixture.h"
 
 namespace brenvo::test {
@@ -119,10 +119,8 @@ TEST_F(Login, RememberPasswordWritesOrClearsTheSettingsBeforeTheRequest) {
     const char* password;
   };
   const Case cases[] = {
-      {"ticked, login succeeds", true, true, kDemoPassword},
-      {"ticked, wrong password", true, true, "bad-pass-7"},
-      {"ticked, no server", true, false, "no-server-pw"},
-      {"unticked, wrong password", false, true, "bad-pass-8"},
+      {"ticked, login succeeds", true, true, kDemoPassword},    {"ticked, wrong password", true, true, "bad-pass-7"},
+      {"ticked, no server", true, false, "no-server-pw"},       {"unticked, wrong password", false, true, "bad-pass-8"},
       {"unticked, login succeeds", false, true, kDemoPassword},
   };
   for (const Case& c : cases) {
@@ -227,9 +225,14 @@ TEST_F(Login, AccountBoxRewritesItsNumberWhenItLosesTheFocus) {
     const char* typed;
     const char* shown;
   };
-  const Case cases[] = {{"0138", "138"},   {"0", ""},        {"-0", ""},
-                        {"-12", "-12"},    {"12-3", "12"},   {"-", ""},
-                        {"13800000000", "13800000000"},      {"99999999999999999999", "9223372036854775807"}};
+  const Case cases[] = {{"0138", "138"},
+                        {"0", ""},
+                        {"-0", ""},
+                        {"-12", "-12"},
+                        {"12-3", "12"},
+                        {"-", ""},
+                        {"13800000000", "13800000000"},
+                        {"99999999999999999999", "9223372036854775807"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     w.rg_ZhangHaoKuang.SetText("");

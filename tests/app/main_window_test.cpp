@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/ui/click.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/metrics.h"
 #include "platform/ui/native.h"
-#include "platform/ui/menus.h"
 #include "tests/support/program_fixture.h"
 
 namespace brenvo::test {

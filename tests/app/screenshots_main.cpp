@@ -17,13 +17,13 @@
 #include <string>
 
 #include "app/startup.h"
+#include "plans/plan_page.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
 #include "resources/images.h"
 #include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "plans/plan_page.h"
 #include "stats/stats_window.h"
 #include "tests/support/driver.h"
 
@@ -243,24 +243,27 @@ int main(int argc, char** argv) {
   ModalShot(staff.rg_XinZengRenYuanChuangKou, "staff_add", [&] { Click(staff.rg_XinZengRenYuanAnNiu); });
   ModalShot(staff.rg_XiuGaiRenYuanChuangKou, "staff_edit", [&] { Click(staff.rg_XiuGaiDangAnAnNiu); });
   auto& move = staff.rg_RenYuanDiaoDongChuangKou;
-  ModalShot(move, "staff_move", [&] { Click(staff.rg_RenYuanDiaoDongAnNiu); }, [&] {
-    if (move.rg_ZhuanChuFenZuKuang.ItemCount() == 0) return false;
-    if (move.rg_ZhuanChuFenZuKuang.rg_QuXuanZhongXiang() < 0) {
-      move.rg_ZhuanChuFenZuKuang.rg_ZhiXuanZhongXiang(0);
-      move.rg_ZhuanChuFenZuKuang.SelectionChanged.Raise(&move.rg_ZhuanChuFenZuKuang);
-      move.rg_ZhuanRuFenZuKuang.rg_ZhiXuanZhongXiang(1);
-      return false;
-    }
-    if (move.rg_RenYuanLieBiao.rg_QuHangShu() == 0) return false;
-    move.rg_RenYuanLieBiao.SetRowChecked(0, true);
-    move.rg_RenYuanLieBiao.SetRowChecked(2, true);
-    return true;
-  });
+  ModalShot(
+      move, "staff_move", [&] { Click(staff.rg_RenYuanDiaoDongAnNiu); },
+      [&] {
+        if (move.rg_ZhuanChuFenZuKuang.ItemCount() == 0) return false;
+        if (move.rg_ZhuanChuFenZuKuang.rg_QuXuanZhongXiang() < 0) {
+          move.rg_ZhuanChuFenZuKuang.rg_ZhiXuanZhongXiang(0);
+          move.rg_ZhuanChuFenZuKuang.SelectionChanged.Raise(&move.rg_ZhuanChuFenZuKuang);
+          move.rg_ZhuanRuFenZuKuang.rg_ZhiXuanZhongXiang(1);
+          return false;
+        }
+        if (move.rg_RenYuanLieBiao.rg_QuHangShu() == 0) return false;
+        move.rg_RenYuanLieBiao.SetRowChecked(0, true);
+        move.rg_RenYuanLieBiao.SetRowChecked(2, true);
+        return true;
+      });
   auto& announce = staff.rg_FaBuXiaoXiChuangKou;
   ModalShot(
       announce, "announcements", [&] { Click(staff.rg_FaBuGongGaoAnNiu); },
       [&] {
-        return announce.rg_XiaoXiLieBiaoKuang.rg_QuHangShu() > 0 && announce.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu() > 0;
+        return announce.rg_XiaoXiLieBiaoKuang.rg_QuHangShu() > 0 &&
+               announce.rg_RenYuanXuanZeKuang.rg_QuXuanXiangShu() > 0;
       });
   Click(main.rg_HaoMaKuAnNiu);
   {
@@ -273,8 +276,7 @@ int main(int argc, char** argv) {
       ++failures;
     }
     Shot(main, "main_numbers");
-    ModalShot(numbers.rg_XinZengFenLeiChuangKou, "numbers_add_category",
-              [&] { Click(numbers.rg_XinZengFenLeiAnNiu); });
+    ModalShot(numbers.rg_XinZengFenLeiChuangKou, "numbers_add_category", [&] { Click(numbers.rg_XinZengFenLeiAnNiu); });
     auto& move = numbers.rg_FenLeiDiaoDongChuangKou;
     ModalShot(
         move, "numbers_move", [&] { Click(numbers.rg_FenLeiYiDongAnNiu); },

@@ -11,10 +11,10 @@ namespace {
 
 using fenwy_test::FakeWindows;
 using fenwy_test::Move;
-using rg_vlk_chx::rg_BangDingZiChuangKou;
-using rg_vlk_chx::rg_kjzkyl;
 using rg_vlk_chx::Rect;
 using rg_vlk_chx::ResizeChildren;
+using rg_vlk_chx::rg_BangDingZiChuangKou;
+using rg_vlk_chx::rg_kjzkyl;
 using rg_vlk_chx::WindowHandle;
 
 // The placement a child recorded against parent p and caption cap gets in the
@@ -66,11 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"container", {100, 50, 500, 350}, {{110, 60, 210, 110}, {300, 200, 480, 340}}, 0, 0, {100, 50, 900, 650}},
         Case{"caption", {100, 50, 500, 350}, {{110, 90, 210, 140}, {300, 200, 480, 340}}, 23, 1, {0, 0, 800, 300}},
         Case{"caption_ignored_by_container", {100, 50, 500, 350}, {{110, 90, 210, 140}}, 23, 0, {0, 0, 800, 300}},
-        Case{"odd_sizes", {7, 3, 340, 260}, {{12, 9, 111, 77}, {100, 101, 333, 255}, {8, 200, 9, 201}}, 0, 0,
+        Case{"odd_sizes",
+             {7, 3, 340, 260},
+             {{12, 9, 111, 77}, {100, 101, 333, 255}, {8, 200, 9, 201}},
+             0,
+             0,
              {7, 3, 508, 390}},
-        Case{"odd_sizes_caption", {7, 3, 340, 260}, {{12, 29, 111, 77}, {100, 101, 333, 255}}, 19, 1,
+        Case{"odd_sizes_caption",
+             {7, 3, 340, 260},
+             {{12, 29, 111, 77}, {100, 101, 333, 255}},
+             19,
+             1,
              {-40, -20, 251, 157}},
-        Case{"children_outside", {200, 200, 333, 317}, {{150, 170, 260, 230}, {320, 300, 400, 400}}, 0, 0,
+        Case{"children_outside",
+             {200, 200, 333, 317},
+             {{150, 170, 260, 230}, {320, 300, 400, 400}},
+             0,
+             0,
              {200, 200, 401, 355}},
         Case{"shrink", {0, 0, 1000, 700}, {{333, 222, 777, 666}}, 31, 1, {0, 0, 77, 53}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // An Xvfb on a display number it picks itself; stopped when the object goes.

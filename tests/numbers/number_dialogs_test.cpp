@@ -94,9 +94,8 @@ TEST_F(NumberDialogs, MoveNumbersBetweenCategoriesAndTheRefreshHandlerShowsTheCo
   const std::string target = TidOf("待回访");
   InsideModal(d, [&] {
     EXPECT_EQ(d.Title(), "号码分类调动");
-    ASSERT_TRUE(WaitUntil([&] {
-      return d.rg_YuanFenLeiZuHeKuang.ItemCount() == 4 && d.rg_MuBiaoFenLeiZuHeKuang.ItemCount() == 4;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return d.rg_YuanFenLeiZuHeKuang.ItemCount() == 4 && d.rg_MuBiaoFenLeiZuHeKuang.ItemCount() == 4; }));
     EXPECT_EQ(d.rg_YuanFenLeiZuHeKuang.rg_QuXiangMuWenBen(0), "活动报名(120)");
     EXPECT_EQ(d.rg_MuBiaoFenLeiZuHeKuang.rg_QuXiangMuWenBen(1), "待回访(180)");
 
@@ -149,20 +148,22 @@ TEST_F(NumberDialogs, MoveIntoAnotherMerchantsCategoryIsRefusedByTheServer) {
   Page& p = OpenNumbers();
   // Another merchant with a category of its own.
   const std::string phone = "13911112222";
-  ASSERT_NE(PostToServer("type=1001&phone=" + phone + "&password=other123&names=别家商户&address=某地某街&tel=" + phone +
-                         "&creditnumber=123456789012345678")
+  ASSERT_NE(PostToServer("type=1001&phone=" + phone + "&password=other123&names=别家商户&address=某地某街&tel=" +
+                         phone + "&creditnumber=123456789012345678")
                 .find("\"code\":\"0\""),
             std::string::npos);
   const api::Result other = api::Login(phone, "other123");
   ASSERT_TRUE(other.Ok());
   const std::string other_key = other.reply.Member("tempkey").Text();
-  const std::string added = PostToServer("type=5004&userkey=" + other_key +
-               "&table=t_numberType&field=serialnumber,agentid,names&value=\"1700000001\",\"" +
-               other.reply.Member("agentid").Text() + "\",\"别家分类\"");
+  const std::string added =
+      PostToServer("type=5004&userkey=" + other_key +
+                   "&table=t_numberType&field=serialnumber,agentid,names&value=\"1700000001\",\"" +
+                   other.reply.Member("agentid").Text() + "\",\"别家分类\"");
   ASSERT_NE(added.find("\"code\":\"0\""), std::string::npos) << added;
-  const api::Node theirs = api::Parse(PostToServer("type=5001&userkey=" + other_key +
-                                                   "&table=t_numberType&field=*&condition=names=\"别家分类\"&sort=&page=-1&num=0"))
-                               .At("//5001.dataoA");
+  const api::Node theirs =
+      api::Parse(PostToServer("type=5001&userkey=" + other_key +
+                              "&table=t_numberType&field=*&condition=names=\"别家分类\"&sort=&page=-1&num=0"))
+          .At("//5001.dataoA");
   const std::string foreign = theirs.Element(0).Member("tid").Text();
   ASSERT_FALSE(foreign.empty());
 

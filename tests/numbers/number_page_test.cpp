@@ -221,7 +221,8 @@ TEST_F(NumberPage, DeleteNumberWantsTheRightCodeAndActsOnTheSelectedRow) {
   auto shown = ShownModals();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].caption, "单个号码删除");
-  EXPECT_EQ(shown[0].text, "需要删除【" + phone + "】该号码,请在框中输入防止误删验证码【" + std::to_string(code) + "】");
+  EXPECT_EQ(shown[0].text,
+            "需要删除【" + phone + "】该号码,请在框中输入防止误删验证码【" + std::to_string(code) + "】");
   EXPECT_EQ(shown[1].text, "误删验证码输入错误");
   WaitForIdleWorkers();
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
@@ -238,7 +239,8 @@ TEST_F(NumberPage, DeleteNumberWantsTheRightCodeAndActsOnTheSelectedRow) {
   EXPECT_EQ(LastBox().caption, "友情提示");
   EXPECT_EQ(CountOn("bid=\"" + bid + "\""), 0);
   // The same page reloads without the number.
-  ASSERT_TRUE(WaitUntil([&] { return Count(PageBody(tid, 0)) == 1 && p.rg_HaoMaLieBiao.rg_QuDanYuanGeWenBen(3, 0) != bid; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Count(PageBody(tid, 0)) == 1 && p.rg_HaoMaLieBiao.rg_QuDanYuanGeWenBen(3, 0) != bid; }));
   EXPECT_EQ(p.rg_HaoMaLieBiao.rg_QuHangShu(), 50);
 }
 
@@ -277,7 +279,7 @@ TEST_F(NumberPage, DeleteCategoryIsRefusedWhileItHoldsNumbers) {
   EXPECT_EQ(shown[1].caption, "友情提示");
   ASSERT_EQ(BodiesStartingWith("type=5003").size(), 1u);
   EXPECT_EQ(BodiesStartingWith("type=5003")[0], "type=5003&userkey=" + Key() + "&table=t_numberType&condition=tid=\"" +
-                                                   full + "\" and agentid=\"" + Agent() + "\"");
+                                                    full + "\" and agentid=\"" + Agent() + "\"");
   EXPECT_EQ(TidOf("后来有号"), full);
 
   // An empty one goes after OK, and the tree reloads without it.
@@ -338,9 +340,10 @@ TEST_F(NumberPage, EachClearModeRemovesExactlyItsStatus) {
     EXPECT_EQ(CountOn("tid=\"" + tid + "\" and status=\"0\""), clears_free ? 0 : free);
     // The tree reloads with the new count.
     const int left = (clears_assigned ? 0 : assigned) + (clears_free ? 0 : free);
-    ASSERT_TRUE(WaitUntil([&] { return NodeOf(p, c.category) >= 0 &&
-                                       NodeText(p, NodeOf(p, c.category)) ==
-                                           std::string(c.category) + "(" + std::to_string(left) + ")"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+      return NodeOf(p, c.category) >= 0 &&
+             NodeText(p, NodeOf(p, c.category)) == std::string(c.category) + "(" + std::to_string(left) + ")";
+    }));
   }
   // After the reload no node is selected: a clear asks for a category first.
   plat::ui::ClearModalRecords();

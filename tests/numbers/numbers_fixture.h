@@ -74,8 +74,8 @@ class NumbersTest : public RelayTest {
   }
   void AddNumberOnServer(const std::string& tid, const std::string& phone) {
     const std::string body = "type=5004&userkey=" + Key() +
-                             "&table=t_numberlist&field=agentid,tid,phone,names&value=\"" + Agent() + "\",\"" +
-                             tid + "\",\"" + phone + "\",\"n\"";
+                             "&table=t_numberlist&field=agentid,tid,phone,names&value=\"" + Agent() + "\",\"" + tid +
+                             "\",\"" + phone + "\",\"n\"";
     EXPECT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
   }
 

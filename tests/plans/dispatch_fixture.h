@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "platform/ui/combo.h"
 #include "plans/assign_group_dialog.h"
 #include "plans/dispatch_dialog.h"
 #include "plans/remove_group_dialog.h"
+#include "platform/ui/combo.h"
 #include "tests/plans/plans_fixture.h"
 
 namespace brenvo::test {
@@ -106,10 +106,13 @@ class DispatchTest : public PlansTest {
   }
   // Runs steps once the next message box shows (inside its loop), then presses its OK.
   static void OnNextMessageBox(std::function<void(const std::string& text)> steps) {
-    RunInsideModalWidget(&ShownMessageBox, [steps = std::move(steps)](QWidget* box) {
-      steps(plat::ui::ModalRecords().empty() ? std::string() : plat::ui::ModalRecords().back().text);
-      if (auto* ok = box->findChild<QPushButton*>("button1")) ok->click();
-    }, std::chrono::seconds(20));
+    RunInsideModalWidget(
+        &ShownMessageBox,
+        [steps = std::move(steps)](QWidget* box) {
+          steps(plat::ui::ModalRecords().empty() ? std::string() : plat::ui::ModalRecords().back().text);
+          if (auto* ok = box->findChild<QPushButton*>("button1")) ok->click();
+        },
+        std::chrono::seconds(20));
   }
 
   int32_t Dispatched(const std::string& condition) { return CountRows("t_call_umberlist", condition); }

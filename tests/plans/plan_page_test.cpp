@@ -37,8 +37,9 @@ class PlanPage : public PlansTest {
     } dispatched[] = {{"9101", "9201", 3}, {"9101", "9202", 1}, {"9103", "9202", 2}};
     for (const auto& d : dispatched) {
       for (int i = 0; i < d.n; ++i) {
-        sql += std::string("INSERT INTO t_call_umberlist (agentid, user_uid, plan_hid, bid, tid, names, phone, status, "
-                           "calltime, calldatetime, creationtime) VALUES ('A', '") +
+        sql += std::string(
+                   "INSERT INTO t_call_umberlist (agentid, user_uid, plan_hid, bid, tid, names, phone, status, "
+                   "calltime, calldatetime, creationtime) VALUES ('A', '") +
                d.uid + "', '" + d.kid + "', '0', '0', '客户', '1390000000" + std::to_string(i) + "', '" +
                std::to_string(i) + "', '0', '', '');";
       }
@@ -126,7 +127,6 @@ TEST_F(PlanPage, TreeShowsPlansWithTheirStaffAndCountsAndKnowsNodesByLevel) {
     ClickCloseBox(edit);
   });
   Click(page.rg_XiuGaiJiHuaAnNiu);
-
 }
 
 // The refresh handler alone, its GotFocus raised in code: a dialog's change
@@ -296,8 +296,9 @@ TEST_F(PlanDelete, AWrongCodeDeletesNothingTheRightOneDeletesPlanLinksAndFreesIt
   Click(page.rg_ShanChuJiHuaAnNiu);
   EXPECT_EQ(DeleteTables(), (std::vector<std::string>{"t_callplan", "t_callplan_userlist", "t_call_umberlist"}));
   const std::string a = Agent();
-  EXPECT_NE(BodiesStartingWith("type=5003")[2].find("condition=plan_hid=\"" + plan.kid + "\" and agentid=\"" + a + "\""),
-            std::string::npos);
+  EXPECT_NE(
+      BodiesStartingWith("type=5003")[2].find("condition=plan_hid=\"" + plan.kid + "\" and agentid=\"" + a + "\""),
+      std::string::npos);
   EXPECT_EQ(CountRows("t_callplan", "kid=\"" + plan.kid + "\""), 0);
   EXPECT_EQ(CountRows("t_callplan_userlist", "kid=\"" + plan.kid + "\""), 0);
   EXPECT_EQ(CountRows("t_call_umberlist", "plan_hid=\"" + plan.kid + "\""), 0);

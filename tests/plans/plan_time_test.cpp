@@ -23,13 +23,13 @@ TEST(PlanTime, ReadsYearFirstTextsWithEverySeparatorAndClamps) {
       {"2026.03.05 7.8.9", {2026, 3, 5, 7, 8, 9, 0}},
       {"2026年3月5日8时9分10秒", {2026, 3, 5, 8, 9, 10, 0}},
       {"2026年3月5日8时9分10秒以后", {2026, 3, 5, 8, 9, 10, 0}},
-      {"2024-02-31", {2024, 2, 29, 0, 0, 0, 0}},   // day clamped to the month, leap year
+      {"2024-02-31", {2024, 2, 29, 0, 0, 0, 0}},  // day clamped to the month, leap year
       {"2023-02-31", {2023, 2, 28, 0, 0, 0, 0}},
       {"2026-13-00 25:61:99", {2026, 12, 1, 23, 59, 59, 0}},
-      {"0050-01-01", {100, 1, 1, 0, 0, 0, 0}},     // year clamped
-      {"2026", {2026, 1, 1, 0, 0, 0, 0}},          // missing numbers count as 0, then clamped
-      {"", {100, 1, 1, 0, 0, 0, 0}},               // empty: the earliest date
-      {"2026-12-14 x", {100, 1, 1, 0, 0, 0, 0}},   // text left over
+      {"0050-01-01", {100, 1, 1, 0, 0, 0, 0}},    // year clamped
+      {"2026", {2026, 1, 1, 0, 0, 0, 0}},         // missing numbers count as 0, then clamped
+      {"", {100, 1, 1, 0, 0, 0, 0}},              // empty: the earliest date
+      {"2026-12-14 x", {100, 1, 1, 0, 0, 0, 0}},  // text left over
       {"明天", {100, 1, 1, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParsePlanTime(c.text), c.want) << c.text;
@@ -42,13 +42,12 @@ TEST(PlanTime, WholeDaysLeftMovesHalfASecondAwayAndTruncates) {
     int32_t want;
   };
   const Case cases[] = {
-      {{2026, 12, 17, 15, 0, 0, 0}, 3},    // 3 days 5 hours ahead
-      {{2026, 12, 15, 6, 0, 0, 0}, 0},     // 20 hours ahead: in force
-      {{2026, 12, 14, 10, 0, 0, 0}, 0},    // now
-      {{2026, 12, 13, 10, 0, 0, 0}, -1},   // a day past
-      {{2026, 12, 15, 9, 59, 59, 600}, 1}, // under half a second short of a day counts as one
-      {{2026, 12, 15, 9, 59, 59, 0}, 0},
-      {{100, 1, 1, 0, 0, 0, 0}, -703804},
+      {{2026, 12, 17, 15, 0, 0, 0}, 3},     // 3 days 5 hours ahead
+      {{2026, 12, 15, 6, 0, 0, 0}, 0},      // 20 hours ahead: in force
+      {{2026, 12, 14, 10, 0, 0, 0}, 0},     // now
+      {{2026, 12, 13, 10, 0, 0, 0}, -1},    // a day past
+      {{2026, 12, 15, 9, 59, 59, 600}, 1},  // under half a second short of a day counts as one
+      {{2026, 12, 15, 9, 59, 59, 0}, 0},   {{100, 1, 1, 0, 0, 0, 0}, -703804},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WholeDaysLeft(c.effective, now), c.want) << DateText(c.effective);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/click.h"
-#include "platform/ui/native.h"
 #include "plans/plan_common.h"
 #include "plans/plan_page.h"
+#include "platform/ui/click.h"
+#include "platform/ui/native.h"
 #include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
@@ -35,9 +35,9 @@ class PlansTest : public RelayTest {
 
   // A merchant of its own, with nothing in it.
   void SignUp(const std::string& phone, const std::string& password) {
-    const std::string reply = PostToServer("type=1001&phone=" + phone + "&password=" + password +
-                                           "&names=shop01&address=addr01&tel=" + phone +
-                                           "&creditnumber=110101199001011234");
+    const std::string reply =
+        PostToServer("type=1001&phone=" + phone + "&password=" + password +
+                     "&names=shop01&address=addr01&tel=" + phone + "&creditnumber=110101199001011234");
     ASSERT_NE(reply.find("\"code\":\"0\""), std::string::npos) << reply;
   }
 
@@ -63,7 +63,8 @@ class PlansTest : public RelayTest {
     }
     EXPECT_TRUE(WaitUntil([&] {
       return page.rg_JiHuaShu.NodeCount() == expected && page.Nodes().size() == static_cast<size_t>(expected);
-    })) << "nodes " << page.rg_JiHuaShu.NodeCount() << " of " << expected;
+    })) << "nodes "
+        << page.rg_JiHuaShu.NodeCount() << " of " << expected;
   }
 
   static std::vector<std::string> TreeTexts(rg_ZuJianBuJu_RenWuJiHua& page) {

@@ -67,16 +67,16 @@ class Executable : public ServerTest {
 
 TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   const std::string db = (dir_ / "exe.db").string();
-  const std::vector<std::string> args = {"--port", "0", "--db", db, "--demo", "--demo-phone", "13700000000",
-                                         "--demo-password", "pw123456"};
+  const std::vector<std::string> args = {
+      "--port", "0", "--db", db, "--demo", "--demo-phone", "13700000000", "--demo-password", "pw123456"};
   Child c = Spawn(args);
   ASSERT_GT(c.pid, 0);
   Use(PortOf(ReadLine(c.out)));
   Session s = Login("13700000000", "pw123456");
-  for (const char* table : {"t_agent", "t_agent_operator", "t_agent_userlist_type", "t_agent_userlist", "t_numberType",
-                            "t_numberlist", "t_callplan", "t_callplan_userlist", "t_call_umberlist", "t_message",
-                            "t_message_send_userlist", "callplanlist_vi", "renyuan", "t_callplan_userlistvi",
-                            "renyuanjihuabiao", "tj_renwujihua"}) {
+  for (const char* table :
+       {"t_agent", "t_agent_operator", "t_agent_userlist_type", "t_agent_userlist", "t_numberType", "t_numberlist",
+        "t_callplan", "t_callplan_userlist", "t_call_umberlist", "t_message", "t_message_send_userlist",
+        "callplanlist_vi", "renyuan", "t_callplan_userlistvi", "renyuanjihuabiao", "tj_renwujihua"}) {
     EXPECT_GT(Count(s, table), 0) << table;
   }
   for (const char* status : {"0", "1", "2"}) {

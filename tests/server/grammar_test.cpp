@@ -16,16 +16,22 @@ TEST(Condition, CompilesTheClientsConditionsToPlaceholders) {
   } cases[] = {
       {"t_agent_operator", "agentid=\"7\" ", "(\"agentid\" = ?)", {"7"}},
       {"t_agent_userlist", "agentid=\"7\"  and rtypeid=\"3\"", "((\"agentid\" = ?) AND (\"rtypeid\" = ?))", {"7", "3"}},
-      {"t_agent_userlist", "agentid=\"7\" and rtypeid=\"3\" and (names=\"a\" or phone=\"a\")",
+      {"t_agent_userlist",
+       "agentid=\"7\" and rtypeid=\"3\" and (names=\"a\" or phone=\"a\")",
        "((\"agentid\" = ?) AND ((\"rtypeid\" = ?) AND ((\"names\" = ?) OR (\"phone\" = ?))))",
        {"7", "3", "a", "a"}},
-      {"t_callplan", "agentid=\"7\" and (sxtime>=\"2026-01-01 \" and sxtime<=\"2026-01-31 \")",
+      {"t_callplan",
+       "agentid=\"7\" and (sxtime>=\"2026-01-01 \" and sxtime<=\"2026-01-31 \")",
        "((\"agentid\" = ?) AND ((\"sxtime\" >= ?) AND (\"sxtime\" <= ?)))",
        {"7", "2026-01-01 ", "2026-01-31 "}},
-      {"t_agent_userlist", "(uid=\"1\" or uid=\"2\")  and  agentid=\"7\"",
-       "(((\"uid\" = ?) OR (\"uid\" = ?)) AND (\"agentid\" = ?))", {"1", "2", "7"}},
-      {"t_numberlist", "NOT status <> 0 AND names LIKE \"a\\\"b\\\\\"",
-       "((NOT (\"status\" != ?)) AND (\"names\" LIKE ?))", {"0", "a\"b\\"}},
+      {"t_agent_userlist",
+       "(uid=\"1\" or uid=\"2\")  and  agentid=\"7\"",
+       "(((\"uid\" = ?) OR (\"uid\" = ?)) AND (\"agentid\" = ?))",
+       {"1", "2", "7"}},
+      {"t_numberlist",
+       "NOT status <> 0 AND names LIKE \"a\\\"b\\\\\"",
+       "((NOT (\"status\" != ?)) AND (\"names\" LIKE ?))",
+       {"0", "a\"b\\"}},
       {"t_numberlist", "  ", "", {}},
   };
   for (const auto& c : cases) {
@@ -43,14 +49,14 @@ TEST(Condition, RefusesAnythingOutsideTheGrammar) {
       "agentid=\"7\" and bid in (select bid from t_numberlist)",
       "agentid=\"7\" and (select 1)=1",
       "agentid='7'",
-      "agentid=\"7",                       // literal never closed
-      "agentid=\"7\\\"",                   // escaped quote leaves it open
-      "agentid=\"7\" and nosuch=\"1\"",     // unknown column
+      "agentid=\"7",                     // literal never closed
+      "agentid=\"7\\\"",                 // escaped quote leaves it open
+      "agentid=\"7\" and nosuch=\"1\"",  // unknown column
       "agentid=\"7\" and t_agent.agentid=\"7\"",
       "agentid=\"7\" and sqlite_master=\"1\"",
-      "agentid=\"8\"",                     // another merchant
+      "agentid=\"8\"",  // another merchant
       "agentid=\"7\" or agentid=\"8\"",
-      "password=\"x\"",                    // hashes are not searchable
+      "password=\"x\"",  // hashes are not searchable
       "agentid=\"7\" and",
       "agentid=\"7\" and status=",
       "agentid==\"7\"",

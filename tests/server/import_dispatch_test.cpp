@@ -99,7 +99,7 @@ TEST_F(ImportDispatch, ImportStartAndProgressCheckKeysCategoriesAndLimits) {
   EXPECT_EQ(Code(Start({"nosuchkey", key.second}, tid_a), "6001"), "1");
   EXPECT_EQ(Code(Start(key, tid_b), "6001"), "1");  // the other merchant's category
   EXPECT_EQ(Code(Start(key, "0"), "6001"), "1");
-  EXPECT_EQ(Code(Progress(b, key), "6002"), "1");   // the other merchant's import
+  EXPECT_EQ(Code(Progress(b, key), "6002"), "1");  // the other merchant's import
   ASSERT_EQ(Code(Start(key, tid_a), "6001"), "0");
   server_.service().WaitForImports();
   EXPECT_EQ(Count(a, "t_numberlist"), 1);
@@ -182,7 +182,7 @@ TEST_F(ImportDispatch, DispatchNeverLosesOrDuplicatesANumber) {
   // Refusals change nothing.
   struct Refused {
     std::string uid, num;
-  } refused[] = {{staff[0], "0"}, {staff[0], "-3"}, {staff[0], ""}, {staff[0], "abc"}, {staff[0], "1.5"},
+  } refused[] = {{staff[0], "0"},      {staff[0], "-3"},  {staff[0], ""},  {staff[0], "abc"}, {staff[0], "1.5"},
                  {staff[0], "100001"}, {staff[0], "301"}, {outsider, "1"}, {"999999", "1"}};
   for (const auto& r : refused) {
     Json::Value reply = Dispatch(s, kid, r.uid, tid, r.num);
@@ -199,8 +199,9 @@ TEST_F(ImportDispatch, DispatchNeverLosesOrDuplicatesANumber) {
       httplib::Client c("127.0.0.1", port_);
       for (int i = 0; i < 6; ++i) {
         int num = 3 + (t * 7 + i * 5) % 11;
-        auto res = c.Post("/", "type=7001&userkey=" + s.key + "&plan_hid=" + kid + "&user_id=" + staff[(t + i) % 4] +
-                                   "&tid=" + tid + "&num=" + std::to_string(num),
+        auto res = c.Post("/",
+                          "type=7001&userkey=" + s.key + "&plan_hid=" + kid + "&user_id=" + staff[(t + i) % 4] +
+                              "&tid=" + tid + "&num=" + std::to_string(num),
                           "application/x-www-form-urlencoded");
         if (!res) continue;
         Json::Value r = ParseJson(res->body);

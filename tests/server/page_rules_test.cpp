@@ -124,7 +124,9 @@ TEST_F(PageRules, EveryNumberGetsASerialOfItsOwnWithinItsMerchant) {
   ImportNumbers(a, ta, 10, 5000);
   // The client cannot choose the serial.
   EXPECT_NE(Code(Insert(a, "t_numberlist", "agentid,tid,phone,names,serialnumber",
-                        "\"" + a.agentid + "\",\"" + ta + "\",\"13900000001\",\"x\",\"1\""), "5004"), "0");
+                        "\"" + a.agentid + "\",\"" + ta + "\",\"13900000001\",\"x\",\"1\""),
+                 "5004"),
+            "0");
   for (const Session* s : {&a, &b}) {
     std::set<std::string> seen;
     Json::Value rows = Rows(*s, "t_numberlist");
@@ -185,15 +187,17 @@ TEST_F(PageRules, DeletingAPlanInThreeStepsGivesItsNumbersBack) {
   ASSERT_EQ(Code(Dispatch(s, stays, u1, tid, 5), "7001"), "0");
   // A called number goes back too.
   ASSERT_EQ(Code(Update(s, "t_call_umberlist", "status=\"1\",calltime=\"30\"",
-                        "plan_hid=\"" + gone + "\" and agentid=\"" + s.agentid + "\""), "5002"), "0");
+                        "plan_hid=\"" + gone + "\" and agentid=\"" + s.agentid + "\""),
+                 "5002"),
+            "0");
   ASSERT_EQ(FreeCount(s, tid), 8);
 
   // The order the plan page sends them in: the plan, its links, its dispatch rows.
   const std::string tail = "\" and agentid=\"" + s.agentid + "\"";
-  for (const auto& [table, cond] : std::vector<std::pair<std::string, std::string>>{
-           {"t_callplan", "kid=\"" + gone + tail},
-           {"t_callplan_userlist", "kid=\"" + gone + tail},
-           {"t_call_umberlist", "plan_hid=\"" + gone + tail}}) {
+  for (const auto& [table, cond] :
+       std::vector<std::pair<std::string, std::string>>{{"t_callplan", "kid=\"" + gone + tail},
+                                                        {"t_callplan_userlist", "kid=\"" + gone + tail},
+                                                        {"t_call_umberlist", "plan_hid=\"" + gone + tail}}) {
     Json::Value r = Delete(s, table, cond);
     EXPECT_EQ(Code(r, "5003"), "0") << table << ": " << Msg(r, "5003");
   }
@@ -240,18 +244,22 @@ TEST_F(PageRules, DemoDataFillsEveryPageWithSeveralPagesWhereThereArePages) {
   }
   // One staff member's numbers fill more than two pages of the plan page's list.
   Json::Value one = Rows(s, "callplanlist_vi", " and kid=\"" + plans[0]["kid"].asString() + "\"")[0];
-  EXPECT_GT(Count(s, "t_call_umberlist", " and plan_hid=\"" + plans[0]["kid"].asString() + "\" and user_uid=\"" +
-                                             one["uid"].asString() + "\""),
-            100);
+  EXPECT_GT(
+      Count(s, "t_call_umberlist",
+            " and plan_hid=\"" + plans[0]["kid"].asString() + "\" and user_uid=\"" + one["uid"].asString() + "\""),
+      100);
   Json::Value messages = Rows(s, "t_message");
   ASSERT_GE(messages.size(), 3u);
   for (const auto& m : messages) {
     EXPECT_GT(Count(s, "t_message_send_userlist", " and snaid=\"" + m["snaid"].asString() + "\""), 0) << m["bt"];
   }
   // The demo's own serials are unique like the client's.
-  for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
-           {"t_agent_userlist_type", "serialnumber"}, {"t_numberType", "serialnumber"},
-           {"t_callplan", "callserialnumber"}, {"t_message", "snaid"}, {"t_numberlist", "serialnumber"}}) {
+  for (const auto& [table, column] :
+       std::vector<std::pair<std::string, std::string>>{{"t_agent_userlist_type", "serialnumber"},
+                                                        {"t_numberType", "serialnumber"},
+                                                        {"t_callplan", "callserialnumber"},
+                                                        {"t_message", "snaid"},
+                                                        {"t_numberlist", "serialnumber"}}) {
     std::set<std::string> seen;
     Json::Value rows = Rows(s, table);
     for (const auto& row : rows) seen.insert(row[column].asString());

@@ -103,7 +103,8 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
       {"groups", q + "t_agent_userlist_type&field=*&condition=agentid=\"{A}\"&sort=creationtime Desc&page=-1&num=0",
        "5001", Shape::kRows, "hid,names"},
       {"staff of a group",
-       q + "t_agent_userlist&field=*&condition=agentid=\"{A}\" and rtypeid=\"{hid}\"&sort=creationtime ASC&page=-1&num=0",
+       q + "t_agent_userlist&field=*&condition=agentid=\"{A}\" and rtypeid=\"{hid}\"&sort=creationtime "
+           "ASC&page=-1&num=0",
        "5001", Shape::kRows, "uid,names,phone,password,idcard,sex,status,creationtime"},
       {"staff search",
        q + "t_agent_userlist&field=*&condition=agentid=\"{A}\" and rtypeid=\"{hid}\" and (names=\"{search}\" or "
@@ -132,14 +133,16 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        "type=5002&userkey={key}&table=t_agent_userlist&value=rtypeid=\"{hid3}\"&condition=agentid=\"{A}\" and "
        "rtypeid=\"{hid3}\"",
        "5002", Shape::kOk, ""},
-      {"announcement staff", q + "t_agent_userlist&field=*&condition=agentid=\"{A}\"&sort=creationtime ASC&page=-1&num=0",
-       "5001", Shape::kRows, "uid,names"},
+      {"announcement staff",
+       q + "t_agent_userlist&field=*&condition=agentid=\"{A}\"&sort=creationtime ASC&page=-1&num=0", "5001",
+       Shape::kRows, "uid,names"},
       {"publish announcement",
        "type=5004&userkey={key}&table=t_message&field=agentid,bt,nr,fabuzhe,snaid&value=\"{A}\",\"{name}\",\"{name}\","
        "\"{name}\",\"{snaid}\"",
        "5004", Shape::kOk, ""},
       {"announcement recipient",
-       "type=5004&userkey={key}&table=t_message_send_userlist&field=agentid,snaid,uid&value=\"{A}\",\"{snaid}\",\"{uid}\"",
+       "type=5004&userkey={key}&table=t_message_send_userlist&field=agentid,snaid,uid&value=\"{A}\",\"{snaid}\",\"{uid}"
+       "\"",
        "5004", Shape::kOk, ""},
       {"announcements", q + "t_message&field=*&condition=agentid=\"{A}\"&sort=creationtime DESC&page=-1&num=0", "5001",
        Shape::kRows, "snaid,bt,nr,creationtime"},
@@ -159,8 +162,8 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        q + "t_numberlist&field=*&condition=agentid=\"{A}\" and tid=\"{tid}\" and  phone=\"{phone}\"&sort=creationtime "
            "ASC&page=0&num=50",
        "5001", Shape::kPaged, "bid,phone"},
-      {"delete number", "type=5003&userkey={key}&table=t_numberlist&condition=bid=\"{bid}\" and agentid=\"{A}\"", "5003",
-       Shape::kOk, ""},
+      {"delete number", "type=5003&userkey={key}&table=t_numberlist&condition=bid=\"{bid}\" and agentid=\"{A}\"",
+       "5003", Shape::kOk, ""},
       {"add category",
        "type=5004&userkey={key}&table=t_numberType&field=serialnumber,agentid,names&value=\"176543210013\",\"{A}\","
        "\"{name}\"",
@@ -182,11 +185,14 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
       {"plan staff", q + "callplanlist_vi&field=*&condition=agentid=\"{A}\" and kid=\"{kid}\"" + all, "5001",
        Shape::kRows, "renming,uid,names"},
       {"dispatched count",
-       q + "t_call_umberlist&field=COUNT(*)&condition=agentid=\"{A}\"  and (user_uid=\"{uid}\"  and plan_hid=\"{kid}\")" +
+       q +
+           "t_call_umberlist&field=COUNT(*)&condition=agentid=\"{A}\"  and (user_uid=\"{uid}\"  and "
+           "plan_hid=\"{kid}\")" +
            all,
        "5001", Shape::kCount, "120"},
       {"dispatched numbers",
-       q + "t_call_umberlist&field=*&condition=agentid=\"{A}\" and (user_uid=\"{uid}\" and plan_hid=\"{kid}\")&sort=&page=0&num=50",
+       q + "t_call_umberlist&field=*&condition=agentid=\"{A}\" and (user_uid=\"{uid}\" and "
+           "plan_hid=\"{kid}\")&sort=&page=0&num=50",
        "5001", Shape::kPaged, "rid,names,phone,status,calltime,calldatetime,creationtime"},
       {"new plan",
        "type=5004&userkey={key}&table=t_callplan&field=callserialnumber,agentid,names,ts,sxtime&value=\"176543210014\","
@@ -199,7 +205,8 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        "callserialnumber=\"{serial2}\" and  agentid=\"{A}\"",
        "5002", Shape::kOk, ""},
       {"assignment check",
-       q + "t_callplan_userlist&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid2}\" and hid=\"{hid3}\")" + all,
+       q + "t_callplan_userlist&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid2}\" and hid=\"{hid3}\")" +
+           all,
        "5001", Shape::kCount, "0"},
       {"assign group",
        "type=5004&userkey={key}&table=t_callplan_userlist&field=agentid,kid,hid&value=\"{A}\",\"{kid2}\",\"{hid3}\"",
@@ -219,22 +226,28 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
       {"report plans",
        q + "t_callplan&field=*&condition=agentid=\"{A}\" and (sxtime>=\"{D}\" and sxtime<=\"{D}\")" + all, "5001",
        Shape::kRows, "names,kid,sxtime"},
-      {"report plan staff", q + "renyuan&field=*&condition=agentid=\"{A}\" and kid=\"{kid}\"" + all, "5001", Shape::kRows,
-       "renming,uid"},
+      {"report plan staff", q + "renyuan&field=*&condition=agentid=\"{A}\" and kid=\"{kid}\"" + all, "5001",
+       Shape::kRows, "renming,uid"},
       {"report total",
        q + "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and kid=\"{kid}\" and user_uid=\"{uid}\"" + all,
        "5001", Shape::kCount, "125"},
       {"report done",
-       q + "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid}\" and user_uid=\"{uid}\" and "
-           "status=\"1\")" + all,
+       q +
+           "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid}\" and user_uid=\"{uid}\" and "
+           "status=\"1\")" +
+           all,
        "5001", Shape::kCount, ""},
       {"report open",
-       q + "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid}\" and user_uid=\"{uid}\" and "
-           "status=\"0\")" + all,
+       q +
+           "tj_renwujihua&field=COUNT(*)&condition=agentid=\"{A}\"  and (kid=\"{kid}\" and user_uid=\"{uid}\" and "
+           "status=\"0\")" +
+           all,
        "5001", Shape::kCount, ""},
       {"report staff plans",
-       q + "renyuanjihuabiao&field=*&condition=agentid=\"{A}\" and (uid=\"{uid}\" and sxtime>=\"{D}\" and "
-           "sxtime<=\"{D}\")" + all,
+       q +
+           "renyuanjihuabiao&field=*&condition=agentid=\"{A}\" and (uid=\"{uid}\" and sxtime>=\"{D}\" and "
+           "sxtime<=\"{D}\")" +
+           all,
        "5001", Shape::kRows, "kid,names,sxtime"},
       {"delete plan", "type=5003&userkey={key}&table=t_callplan&condition=kid=\"{kid2}\" and agentid=\"{A}\"", "5003",
        Shape::kOk, ""},
@@ -250,8 +263,9 @@ TEST_F(ClientRequests, EveryClientRequestAnswersInTheShapeTheClientReads) {
        "5003", Shape::kOk, ""},
       {"delete staff", "type=5003&userkey={key}&table=t_agent_userlist&condition=uid=\"{uid}\" and agentid=\"{A}\"",
        "5003", Shape::kOk, ""},
-      {"delete group", "type=5003&userkey={key}&table=t_agent_userlist_type&condition=hid=\"{hid_empty}\" and agentid=\"{A}\"",
-       "5003", Shape::kOk, ""},
+      {"delete group",
+       "type=5003&userkey={key}&table=t_agent_userlist_type&condition=hid=\"{hid_empty}\" and agentid=\"{A}\"", "5003",
+       Shape::kOk, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,10 +328,8 @@ TEST_F(ClientRequests, PagesClampToTheLastPageAndCountPages) {
     size_t rows;
     std::string first_phone;
   } cases[] = {
-      {0, 50, 0, 3, 50, "13700001000"},
-      {1, 50, 1, 3, 50, "13700001050"},
-      {2, 50, 2, 3, 20, "13700001100"},
-      {7, 50, 2, 3, 20, "13700001100"},  // past the end: the last page
+      {0, 50, 0, 3, 50, "13700001000"},    {1, 50, 1, 3, 50, "13700001050"},
+      {2, 50, 2, 3, 20, "13700001100"},    {7, 50, 2, 3, 20, "13700001100"},  // past the end: the last page
       {0, 1000, 0, 1, 120, "13700001000"},
   };
   for (const auto& c : cases) {
@@ -353,8 +365,8 @@ TEST_F(ClientRequests, NewestFirstHoldsForRowsMadeInTheSameSecond) {
 }
 
 TEST_F(ClientRequests, SignUpChecksLengthsAndPhoneAndLoginChecksPassword) {
-  const std::string good = "&names=" + Esc("好商户") + "&address=" + Esc("好地址") +
-                           "&tel=13900001111&creditnumber=110101199001011234";
+  const std::string good =
+      "&names=" + Esc("好商户") + "&address=" + Esc("好地址") + "&tel=13900001111&creditnumber=110101199001011234";
   struct SignUpCase {
     std::string body;
     std::string code;

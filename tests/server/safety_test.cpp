@@ -29,9 +29,9 @@ class Safety : public ServerTest {
   // Every row the merchant has, table by table, as JSON text.
   std::string Snapshot(const Session& s) {
     std::string out;
-    for (const char* t : {"t_agent", "t_agent_operator", "t_agent_userlist_type", "t_agent_userlist", "t_numberType",
-                          "t_numberlist", "t_callplan", "t_callplan_userlist", "t_call_umberlist", "t_message",
-                          "t_message_send_userlist"}) {
+    for (const char* t :
+         {"t_agent", "t_agent_operator", "t_agent_userlist_type", "t_agent_userlist", "t_numberType", "t_numberlist",
+          "t_callplan", "t_callplan_userlist", "t_call_umberlist", "t_message", "t_message_send_userlist"}) {
       out += std::string(t) + ":" + Rows(s, t).toStyledString();
     }
     return out;
@@ -49,7 +49,8 @@ TEST_F(Safety, InjectionAttemptsAreRefusedAndChangeNothing) {
       "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A + "\" or '1'='1'",
       "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A + "\" -- comment",
       "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A + "\" /* comment */",
-      "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A + "\" and bid=(select max(bid) from t_numberlist)",
+      "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A +
+          "\" and bid=(select max(bid) from t_numberlist)",
       "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A + "\" and rowid>\"0\"",
       "type=5003" + k + "&table=t_numberlist&condition=agentid=\"" + A + "\" and t_agent.status=\"0\"",
       "type=5003" + k + "&table=t_numberlist&condition=",
@@ -65,11 +66,13 @@ TEST_F(Safety, InjectionAttemptsAreRefusedAndChangeNothing) {
       "type=5002" + k + "&table=callplanlist_vi&value=names=\"x\"&condition=agentid=\"" + A + "\"",
       "type=5004" + k + "&table=t_numberType&field=serialnumber,agentid,names&value=\"1\",\"" + A +
           "\",\"x\"); DROP TABLE t_agent; --",
-      "type=5004" + k + "&table=t_numberType&field=serialnumber,agentid,names,tid&value=\"1\",\"" + A + "\",\"x\",\"1\"",
+      "type=5004" + k + "&table=t_numberType&field=serialnumber,agentid,names,tid&value=\"1\",\"" + A +
+          "\",\"x\",\"1\"",
       "type=5004" + k + "&table=t_call_umberlist&field=agentid,bid&value=\"" + A + "\",\"1\"",
       "type=5004" + k + "&table=t_agent&field=agentid,names&value=\"" + A + "\",\"x\"",
       "type=5001" + k + "&table=t_numberlist&field=*&condition=agentid=\"" + A + "\"&sort=bid; DROP TABLE t_agent",
-      "type=5001" + k + "&table=t_numberlist&field=*, (SELECT password FROM t_agent_operator)&condition=agentid=\"" + A + "\"",
+      "type=5001" + k + "&table=t_numberlist&field=*, (SELECT password FROM t_agent_operator)&condition=agentid=\"" +
+          A + "\"",
       "type=5001" + k + "&table=sqlite_master&field=*&condition=agentid=\"" + A + "\"",
       "type=5001" + k + "&table=t_agent_operator&field=*&condition=agentid=\"" + A + "\" and password LIKE \"p%\"",
   };
@@ -89,14 +92,20 @@ TEST_F(Safety, OneMerchantNeverReadsOrChangesAnothersRows) {
   ASSERT_NE(a.s.agentid, b.s.agentid);
 
   // Reads: whatever the condition, only the merchant's own rows come back.
-  const std::string reads[] = {"bid>\"0\"", "1=1", "agentid!=\"" + a.s.agentid + "\"", "NOT agentid=\"" + a.s.agentid + "\"",
-                               "agentid=\"" + a.s.agentid + "\" or 1=1", "tid=\"" + b.tid + "\"", ""};
+  const std::string reads[] = {"bid>\"0\"",
+                               "1=1",
+                               "agentid!=\"" + a.s.agentid + "\"",
+                               "NOT agentid=\"" + a.s.agentid + "\"",
+                               "agentid=\"" + a.s.agentid + "\" or 1=1",
+                               "tid=\"" + b.tid + "\"",
+                               ""};
   for (const auto& cond : reads) {
     Json::Value r = Query(a.s, "t_numberlist", "*", cond);
     ASSERT_EQ(Code(r, "5001"), "0") << cond;
     for (const auto& row : r["5001"]["dataoA"]) EXPECT_EQ(row["agentid"].asString(), a.s.agentid) << cond;
   }
-  for (const char* view : {"callplanlist_vi", "renyuan", "t_callplan_userlistvi", "renyuanjihuabiao", "tj_renwujihua"}) {
+  for (const char* view :
+       {"callplanlist_vi", "renyuan", "t_callplan_userlistvi", "renyuanjihuabiao", "tj_renwujihua"}) {
     for (const auto& row : Query(a.s, view, "*", "1=1")["5001"]["dataoA"]) {
       EXPECT_EQ(row["agentid"].asString(), a.s.agentid) << view;
     }
@@ -130,8 +139,8 @@ TEST_F(Safety, OneMerchantNeverReadsOrChangesAnothersRows) {
   // Dispatch with the other merchant's plan, staff or category.
   const std::string ids[][3] = {{b.kid, a.uid, a.tid}, {a.kid, b.uid, a.tid}, {a.kid, a.uid, b.tid}};
   for (const auto& id : ids) {
-    Json::Value r = Post("type=7001&userkey=" + a.s.key + "&plan_hid=" + id[0] + "&user_id=" + id[1] + "&tid=" + id[2] +
-                         "&num=1");
+    Json::Value r =
+        Post("type=7001&userkey=" + a.s.key + "&plan_hid=" + id[0] + "&user_id=" + id[1] + "&tid=" + id[2] + "&num=1");
     EXPECT_EQ(Code(r, "7001"), "1");
   }
   EXPECT_EQ(Snapshot(b.s), b_before);
@@ -170,7 +179,9 @@ TEST_F(Safety, NoValidSessionNoData) {
 
   // A deleted operator's session ends with it.
   ASSERT_EQ(Code(Insert(m.s, "t_agent_operator", "agentid,userkey,types,names,phone,password",
-                        "\"" + A + "\",\"K\",\"1\",\"op\",\"13600000001\",\"pw1234\""), "5004"), "0");
+                        "\"" + A + "\",\"K\",\"1\",\"op\",\"13600000001\",\"pw1234\""),
+                 "5004"),
+            "0");
   Session op = Login("13600000001", "pw1234");
   ASSERT_EQ(Code(Query(op, "t_numberType", "*", "agentid=\"" + A + "\""), "5001"), "0");
   ASSERT_EQ(Code(Delete(m.s, "t_agent_operator", "phone=\"13600000001\""), "5003"), "0");
@@ -190,7 +201,9 @@ TEST_F(Safety, IdsOfDeletedRowsNeverComeBack) {
   Session boss = NewMerchant("13800000001");
   const std::string A = boss.agentid;
   ASSERT_EQ(Code(Insert(boss, "t_agent_operator", "agentid,userkey,types,names,phone,password",
-                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000001\",\"pw1234\""), "5004"), "0");
+                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000001\",\"pw1234\""),
+                 "5004"),
+            "0");
   Session op = Login("13600000001", "pw1234");
   const std::string op_lid = Rows(boss, "t_agent_operator", " and phone=\"13600000001\"")[0]["lid"].asString();
   ASSERT_EQ(Code(Delete(boss, "t_agent_operator", "phone=\"13600000001\""), "5003"), "0");
@@ -218,7 +231,9 @@ TEST_F(Safety, OrdinaryAdministratorIsRefusedWhatOnlySuperAdministratorsMayDo) {
   Merchant m = Populated("13800000001", "13500000001");
   const std::string A = m.s.agentid;
   ASSERT_EQ(Code(Insert(m.s, "t_agent_operator", "agentid,userkey,types,names,phone,password",
-                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000001\",\"pw1234\""), "5004"), "0");
+                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000001\",\"pw1234\""),
+                 "5004"),
+            "0");
   Session op = Login("13600000001", "pw1234");
   const std::string before = Snapshot(m.s);
   const std::string lid = Rows(m.s, "t_agent_operator", " and phone=\"13800000001\"")[0]["lid"].asString();
@@ -234,7 +249,8 @@ TEST_F(Safety, OrdinaryAdministratorIsRefusedWhatOnlySuperAdministratorsMayDo) {
       {"5003", "&table=t_agent_operator&condition=lid=\"" + lid + "\" and agentid=\"" + A + "\""},
       {"5004", "&table=t_agent_operator&field=agentid,userkey,types,names,phone,password&value=\"" + A +
                    "\",\"K\",\"0\",\"x\",\"13600000002\",\"pw1234\""},
-      {"5002", "&table=t_agent_operator&value=password=\"newpass\"&condition=lid=\"" + lid + "\" and  agentid=\"" + A + "\""},
+      {"5002",
+       "&table=t_agent_operator&value=password=\"newpass\"&condition=lid=\"" + lid + "\" and  agentid=\"" + A + "\""},
       {"5002", "&table=t_agent_operator&value=types=\"0\"&condition=phone=\"13600000001\" and  agentid=\"" + A + "\""},
   };
   for (const auto& f : forbidden) {
@@ -246,7 +262,9 @@ TEST_F(Safety, OrdinaryAdministratorIsRefusedWhatOnlySuperAdministratorsMayDo) {
   // What an ordinary administrator may do still works.
   EXPECT_FALSE(AddGroup(op, "普通管理员的分组").empty());
   EXPECT_EQ(Code(Post("type=7001&userkey=" + op.key + "&plan_hid=" + m.kid + "&user_id=" + m.uid + "&tid=" + m.tid +
-                      "&num=2"), "7001"), "0");
+                      "&num=2"),
+                 "7001"),
+            "0");
 }
 
 TEST_F(Safety, SuperAdministratorRulesProtectTheInitialAccountAndOneself) {
@@ -254,10 +272,14 @@ TEST_F(Safety, SuperAdministratorRulesProtectTheInitialAccountAndOneself) {
   const std::string A = boss.agentid;
   for (const char* phone : {"13600000001", "13600000002"}) {
     ASSERT_EQ(Code(Insert(boss, "t_agent_operator", "agentid,userkey,types,names,phone,password",
-                          "\"" + A + "\",\"K\",\"0\",\"超管\",\"" + phone + "\",\"pw1234\""), "5004"), "0");
+                          "\"" + A + "\",\"K\",\"0\",\"超管\",\"" + phone + "\",\"pw1234\""),
+                   "5004"),
+              "0");
   }
   ASSERT_EQ(Code(Insert(boss, "t_agent_operator", "agentid,userkey,types,names,phone,password",
-                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000003\",\"pw1234\""), "5004"), "0");
+                        "\"" + A + "\",\"K\",\"1\",\"普通\",\"13600000003\",\"pw1234\""),
+                 "5004"),
+            "0");
   Session second = Login("13600000001", "pw1234");
   struct Case {
     const Session* who;
@@ -270,14 +292,17 @@ TEST_F(Safety, SuperAdministratorRulesProtectTheInitialAccountAndOneself) {
        "您账户不是初始超级管理员登录账号,不能删除超级管理员!"},
       {&second, "5003", "&table=t_agent_operator&condition=phone=\"13600000001\"", "您不能删除自己呢!"},
       {&boss, "5003", "&table=t_agent_operator&condition=phone=\"13800000001\"", "您不能删除自己呢!"},
-      {&boss, "5002", "&table=t_agent_operator&value=types=\"1\"&condition=phone=\"13800000001\"", "不能修改自己的账户类型"},
+      {&boss, "5002", "&table=t_agent_operator&value=types=\"1\"&condition=phone=\"13800000001\"",
+       "不能修改自己的账户类型"},
       {&second, "5002", "&table=t_agent_operator&value=types=\"1\"&condition=phone=\"13800000001\"",
        "不能修改初始超级管理员的账户类型"},
-      {&boss, "5004", "&table=t_agent_operator&field=agentid,types,names,phone,password&value=\"" + A +
-                          "\",\"1\",\"x\",\"13600000003\",\"pw\"",
+      {&boss, "5004",
+       "&table=t_agent_operator&field=agentid,types,names,phone,password&value=\"" + A +
+           "\",\"1\",\"x\",\"13600000003\",\"pw\"",
        "该手机号已被使用"},
-      {&boss, "5004", "&table=t_agent_operator&field=agentid,types,names,phone,password&value=\"" + A +
-                          "\",\"7\",\"x\",\"13600000009\",\"pw\"",
+      {&boss, "5004",
+       "&table=t_agent_operator&field=agentid,types,names,phone,password&value=\"" + A +
+           "\",\"7\",\"x\",\"13600000009\",\"pw\"",
        "账户类型错误"},
   };
   for (const auto& c : cases) {
@@ -293,7 +318,8 @@ TEST_F(Safety, SuperAdministratorRulesProtectTheInitialAccountAndOneself) {
   EXPECT_EQ(Count(boss, "t_agent_operator"), 2);
   // A password change is stored hashed and works for the next login; an empty one keeps the old.
   ASSERT_EQ(Code(Update(boss, "t_agent_operator", "password=\"changed1\"", "phone=\"13600000001\""), "5002"), "0");
-  ASSERT_EQ(Code(Update(boss, "t_agent_operator", "names=\"改名\",password=\"\"", "phone=\"13600000001\""), "5002"), "0");
+  ASSERT_EQ(Code(Update(boss, "t_agent_operator", "names=\"改名\",password=\"\"", "phone=\"13600000001\""), "5002"),
+            "0");
   EXPECT_EQ(Code(Post("type=1002&phone=13600000001&password=pw1234"), "1002"), "1");
   EXPECT_EQ(Code(Post("type=1002&phone=13600000001&password=changed1"), "1002"), "0");
 }
@@ -306,18 +332,19 @@ TEST_F(Safety, MalformedRequestsGetJsonRefusalsAndTheServerKeepsServing) {
   } cases[] = {
       {"", "0"},
       {"garbage", "0"},
-      {"u=xxxxxx", "0"},                   // no type
+      {"u=xxxxxx", "0"},  // no type
       {"type=", "0"},
       {"type=abc&x=1", "0"},
-      {"type=4242", "0"},                  // unknown type
+      {"type=4242", "0"},                                                               // unknown type
       {"type=5001&userkey=" + s.key + "&table=t_numberlist&condition=%81%20", "5001"},  // invalid GBK
       {"type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=\x81", "5001"},
       {"type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=a%00b", "5001"},
       {"type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid%3D%22x", "5001"},
-      {"type=5001&userkey=" + s.key, "5001"},                                     // missing keys
-      {"type=5001&userkey=" + s.key + "&table=t_numberlist&field=*", "5001"},     // no condition
+      {"type=5001&userkey=" + s.key, "5001"},                                  // missing keys
+      {"type=5001&userkey=" + s.key + "&table=t_numberlist&field=*", "5001"},  // no condition
       {"type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid +
-           "\"&page=x&num=1", "5001"},
+           "\"&page=x&num=1",
+       "5001"},
       {"type=5004&userkey=" + s.key + "&table=t_numberType", "5004"},
       {"type=7001&userkey=" + s.key + "&plan_hid=1", "7001"},
       {"type=6001&userkey=a", "6001"},

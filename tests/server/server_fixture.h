@@ -48,7 +48,8 @@ class ServerTest : public ::testing::Test {
 
   void StartServer(Options options) {
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("brenvo-server-test-" + std::to_string(rd()) + std::to_string(rd()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("brenvo-server-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     StartOnDatabase(options);
   }
@@ -92,12 +93,8 @@ class ServerTest : public ::testing::Test {
     return ParseJson(res->body);
   }
 
-  static std::string Code(const Json::Value& reply, const std::string& type) {
-    return reply[type]["code"].asString();
-  }
-  static std::string Msg(const Json::Value& reply, const std::string& type) {
-    return reply[type]["msg"].asString();
-  }
+  static std::string Code(const Json::Value& reply, const std::string& type) { return reply[type]["code"].asString(); }
+  static std::string Msg(const Json::Value& reply, const std::string& type) { return reply[type]["msg"].asString(); }
 
   // Signs up a merchant whose login phone is `phone` and logs in with it.
   Session NewMerchant(const std::string& phone, const std::string& password = "secret123") {
@@ -113,8 +110,8 @@ class ServerTest : public ::testing::Test {
     return {r["1002"]["tempkey"].asString(), r["1002"]["agentid"].asString()};
   }
 
-  Json::Value Query(const Session& s, const std::string& table, const std::string& field,
-                    const std::string& condition, const std::string& sort = "", int page = -1, int num = 0) {
+  Json::Value Query(const Session& s, const std::string& table, const std::string& field, const std::string& condition,
+                    const std::string& sort = "", int page = -1, int num = 0) {
     return Post("type=5001&userkey=" + s.key + "&table=" + table + "&field=" + field + "&condition=" + condition +
                 "&sort=" + sort + "&page=" + std::to_string(page) + "&num=" + std::to_string(num));
   }
@@ -152,7 +149,9 @@ class ServerTest : public ::testing::Test {
 
   std::string AddGroup(const Session& s, const std::string& name) {
     EXPECT_EQ(Code(Insert(s, "t_agent_userlist_type", "serialnumber,agentid,names",
-                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
+                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\""),
+                   "5004"),
+              "0");
     return LastId(s, "t_agent_userlist_type", "hid");
   }
   std::string AddStaff(const Session& s, const std::string& hid, const std::string& phone) {
@@ -164,17 +163,21 @@ class ServerTest : public ::testing::Test {
   }
   std::string AddCategory(const Session& s, const std::string& name) {
     EXPECT_EQ(Code(Insert(s, "t_numberType", "serialnumber,agentid,names",
-                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\""), "5004"), "0");
+                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\""),
+                   "5004"),
+              "0");
     return LastId(s, "t_numberType", "tid");
   }
   std::string AddPlan(const Session& s, const std::string& name) {
     EXPECT_EQ(Code(Insert(s, "t_callplan", "callserialnumber,agentid,names,ts,sxtime",
-                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\",\"提示\",\"2026-01-05 \""), "5004"),
+                          "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\",\"提示\",\"2026-01-05 \""),
+                   "5004"),
               "0");
     return LastId(s, "t_callplan", "kid");
   }
   void Link(const Session& s, const std::string& kid, const std::string& hid) {
-    Json::Value r = Insert(s, "t_callplan_userlist", "agentid,kid,hid", "\"" + s.agentid + "\",\"" + kid + "\",\"" + hid + "\"");
+    Json::Value r =
+        Insert(s, "t_callplan_userlist", "agentid,kid,hid", "\"" + s.agentid + "\",\"" + kid + "\",\"" + hid + "\"");
     EXPECT_EQ(Code(r, "5004"), "0") << Msg(r, "5004");
   }
   // Imports `count` numbers into a category through upload, 6001 and the background import.
@@ -188,7 +191,8 @@ class ServerTest : public ::testing::Test {
     ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
     std::string key = Msg(up, "up");
     size_t cut = key.find('_');
-    Json::Value start = Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
+    Json::Value start =
+        Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
     ASSERT_EQ(Code(start, "6001"), "0") << Msg(start, "6001");
     server_.service().WaitForImports();
   }

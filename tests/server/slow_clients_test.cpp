@@ -108,8 +108,10 @@ TEST_F(SlowClients, ABodyCutShortIsNeverCarriedOut) {
                            "\" and bid=\"" + bid + "\"";
   const std::string cut = body.substr(0, body.find(" and bid"));
   int fd = ConnectTo(port_);
-  SendAll(fd, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + cut);
+  SendAll(fd,
+          "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+          "Content-Length: " +
+              std::to_string(body.size()) + "\r\n\r\n" + cut);
   pollfd p{fd, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 60000), 1);  // the server gives up on it
   char buf[4096];

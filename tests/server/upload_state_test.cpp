@@ -111,8 +111,10 @@ TEST_F(UploadState, AfterARestartProgressTellsWhatBecameOfEachImport) {
   server_.service().WaitForImports();
   // An import the server was running when it stopped, as its state row then reads.
   server_.Stop();
-  Exec("INSERT INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, updated) VALUES "
-       "('Aa12_Bb34', '" + s.agentid + "', '" + tid + "', 1000, 520, 500, 'running', datetime('now', 'localtime'))");
+  Exec(
+      "INSERT INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, updated) VALUES "
+      "('Aa12_Bb34', '" +
+      s.agentid + "', '" + tid + "', 1000, 520, 500, 'running', datetime('now', 'localtime'))");
 
   RestartServer();
   s = Login("13800000001", "secret123");

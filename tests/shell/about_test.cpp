@@ -25,21 +25,26 @@ TEST_F(About, TitleIsTheMainWindowsCaptionAtEachOpening) {
   ASSERT_EQ(main.Title(), rg_RuanJianMingCheng.Get() + " - 主页");
   auto& about = main.rg_GuanYuChuangKou;
 
-  EXPECT_EQ(InsideModal(about, [&] {
-    EXPECT_EQ(about.Title(), "关于程序");
-    EXPECT_EQ(about.rg_BiaoTiBiaoQian.Text(), main.Title());
-    auto* intro = qobject_cast<QPlainTextEdit*>(plat::ui::detail::Access::Native(about.rg_JieShaoKuang));
-    ASSERT_NE(intro, nullptr);
-    EXPECT_TRUE(intro->isReadOnly());
-    EXPECT_EQ(intro->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(intro->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button))
-        << "the box has the face colour";
-    EXPECT_EQ(intro->textCursor().position(), 0) << "the text is shown from its start";
-    TypeText(about.rg_JieShaoKuang, "改");
-    EXPECT_EQ(about.rg_JieShaoKuang.Text(), rg_com_JiTaChuangKou::kAboutIntroduction);
-    EXPECT_EQ(about.rg_BanQuanBiaoQian.Text(), rg_com_JiTaChuangKou::kAboutCopyright);
-    Click(about.rg_GuanBiAnNiu);
-  }, true), 0) << "the close button closes the window from code";
+  EXPECT_EQ(InsideModal(
+                about,
+                [&] {
+                  EXPECT_EQ(about.Title(), "关于程序");
+                  EXPECT_EQ(about.rg_BiaoTiBiaoQian.Text(), main.Title());
+                  auto* intro = qobject_cast<QPlainTextEdit*>(plat::ui::detail::Access::Native(about.rg_JieShaoKuang));
+                  ASSERT_NE(intro, nullptr);
+                  EXPECT_TRUE(intro->isReadOnly());
+                  EXPECT_EQ(intro->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+                  EXPECT_EQ(intro->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button))
+                      << "the box has the face colour";
+                  EXPECT_EQ(intro->textCursor().position(), 0) << "the text is shown from its start";
+                  TypeText(about.rg_JieShaoKuang, "改");
+                  EXPECT_EQ(about.rg_JieShaoKuang.Text(), rg_com_JiTaChuangKou::kAboutIntroduction);
+                  EXPECT_EQ(about.rg_BanQuanBiaoQian.Text(), rg_com_JiTaChuangKou::kAboutCopyright);
+                  Click(about.rg_GuanBiAnNiu);
+                },
+                true),
+            0)
+      << "the close button closes the window from code";
   EXPECT_FALSE(about.HasNative());
 
   main.SetTitle("另一个标题");

@@ -18,8 +18,8 @@ using rg_com_JiTaChuangKou::rg_ChuangKou_ZhangHuXinXi;
 class AccountInfo : public RelayTest {
  protected:
   static std::vector<std::string> Boxes(rg_ChuangKou_ZhangHuXinXi& w) {
-    return {w.rg_ShangHuHaoKuang.Text(),    w.rg_GongSiMingChengKuang.Text(), w.rg_GongSiDiZhiKuang.Text(),
-            w.rg_LianXiDianHuaKuang.Text(), w.rg_XinYongBianMaKuang.Text(),   w.rg_ChuangJianShiJianKuang.Text(),
+    return {w.rg_ShangHuHaoKuang.Text(),      w.rg_GongSiMingChengKuang.Text(), w.rg_GongSiDiZhiKuang.Text(),
+            w.rg_LianXiDianHuaKuang.Text(),   w.rg_XinYongBianMaKuang.Text(),   w.rg_ChuangJianShiJianKuang.Text(),
             w.rg_ShangHuZhuangTaiKuang.Text()};
   }
   // Waits until the window's query has been posted and its task has ended.
@@ -27,30 +27,37 @@ class AccountInfo : public RelayTest {
     ASSERT_TRUE(WaitUntil([&] { return !BodiesStartingWith("type=5001").empty(); }));
     WaitForIdleWorkers();
   }
-  static std::string Reply(const std::string& rows) { return R"({"5001":{"code":"0","msg":"","dataoA":)" + rows + "}}"; }
+  static std::string Reply(const std::string& rows) {
+    return R"({"5001":{"code":"0","msg":"","dataoA":)" + rows + "}}";
+  }
 };
 
 TEST_F(AccountInfo, ShowsTheMerchantsRecordReadOnly) {
   LogInAs(kDemoPhone, kDemoPassword);
   rg_ChuangKou_ZhangHuXinXi w;
-  EXPECT_EQ(InsideModal(w, [&] {
-    ASSERT_TRUE(WaitUntil([&] { return !w.rg_ShangHuZhuangTaiKuang.Text().empty(); }));
-    const auto boxes = Boxes(w);
-    EXPECT_EQ(boxes[0], Agent());
-    EXPECT_EQ(boxes[1], "演示商户");
-    EXPECT_EQ(boxes[2], "北京市朝阳区演示路1号");
-    EXPECT_EQ(boxes[3], "13800000000");
-    EXPECT_EQ(boxes[4], "91110000MA0000000X");
-    EXPECT_EQ(boxes[5].size(), 19u) << boxes[5];
-    EXPECT_EQ(boxes[6], "正常");
-    for (plat::ui::EditBox* box : {&w.rg_ShangHuHaoKuang, &w.rg_ShangHuZhuangTaiKuang}) {
-      auto* edit = qobject_cast<QLineEdit*>(plat::ui::detail::Access::Native(*box));
-      ASSERT_NE(edit, nullptr);
-      EXPECT_TRUE(edit->isReadOnly());
-      EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
-    }
-    Click(w.rg_GuanBiAnNiu);
-  }, true), 0) << "the close button closes the window from code";
+  EXPECT_EQ(InsideModal(
+                w,
+                [&] {
+                  ASSERT_TRUE(WaitUntil([&] { return !w.rg_ShangHuZhuangTaiKuang.Text().empty(); }));
+                  const auto boxes = Boxes(w);
+                  EXPECT_EQ(boxes[0], Agent());
+                  EXPECT_EQ(boxes[1], "演示商户");
+                  EXPECT_EQ(boxes[2], "北京市朝阳区演示路1号");
+                  EXPECT_EQ(boxes[3], "13800000000");
+                  EXPECT_EQ(boxes[4], "91110000MA0000000X");
+                  EXPECT_EQ(boxes[5].size(), 19u) << boxes[5];
+                  EXPECT_EQ(boxes[6], "正常");
+                  for (plat::ui::EditBox* box : {&w.rg_ShangHuHaoKuang, &w.rg_ShangHuZhuangTaiKuang}) {
+                    auto* edit = qobject_cast<QLineEdit*>(plat::ui::detail::Access::Native(*box));
+                    ASSERT_NE(edit, nullptr);
+                    EXPECT_TRUE(edit->isReadOnly());
+                    EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
+                  }
+                  Click(w.rg_GuanBiAnNiu);
+                },
+                true),
+            0)
+      << "the close button closes the window from code";
   EXPECT_FALSE(w.HasNative());
   const auto queries = BodiesStartingWith("type=5001");
   ASSERT_EQ(queries.size(), 1u);
@@ -65,7 +72,8 @@ TEST_F(AccountInfo, StatusTextsAndRepliesWithoutARecord) {
     std::string reply;
     std::vector<std::string> boxes;
   };
-  const std::string fields = R"("agentid":"9","names":"甲","address":"乙","tel":"1","creditnumber":"2","creationtime":"3")";
+  const std::string fields =
+      R"("agentid":"9","names":"甲","address":"乙","tel":"1","creditnumber":"2","creationtime":"3")";
   const std::vector<Case> cases = {
       {"normal", Reply("[{" + fields + R"(,"status":"0"}])"), {"9", "甲", "乙", "1", "2", "3", "正常"}},
       {"disabled", Reply("[{" + fields + R"(,"status":"1"}])"), {"9", "甲", "乙", "1", "2", "3", "账户被禁用"}},

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/confirm_code.h"
 #include "shell/api/globals.h"
+#include "shell/confirm_code.h"
 #include "shell/md5.h"
 
 namespace {
@@ -36,10 +36,9 @@ TEST(ConfirmationCode, Comparisons) {
   };
   const int32_t code = 4721;
   const Case cases[] = {
-      {"4721", true, true},     {"04721", false, true},  {" 4721", false, true},
-      {"4721abc", false, true}, {"+4721", false, true},  {"4721 ", false, true},
-      {"47210", false, false},  {"", false, false},      {"abc4721", false, false},
-      {"472", false, false},    {"-4721", false, false},
+      {"4721", true, true},      {"04721", false, true}, {" 4721", false, true},  {"4721abc", false, true},
+      {"+4721", false, true},    {"4721 ", false, true}, {"47210", false, false}, {"", false, false},
+      {"abc4721", false, false}, {"472", false, false},  {"-4721", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ConfirmationCodeMatches(c.typed, code, CodeComparison::kText), c.as_text) << c.typed;
@@ -82,8 +81,7 @@ struct FakeUser {
 
   ConfirmationDialogs Dialogs() {
     ConfirmationDialogs d;
-    d.ask = [this](std::string& typed, const std::string& p, const std::string& t, const std::string& init,
-                   int32_t k) {
+    d.ask = [this](std::string& typed, const std::string& p, const std::string& t, const std::string& init, int32_t k) {
       ++asks;
       prompt = p;
       title = t;
@@ -91,12 +89,24 @@ struct FakeUser {
       kind = k;
       const std::string code = CodeIn(p);
       switch (action) {
-        case Action::kExact: typed = code; break;
-        case Action::kLeadingZero: typed = "0" + code; break;
-        case Action::kTrailingLetters: typed = code + "abc"; break;
-        case Action::kLeadingBlank: typed = " " + code; break;
-        case Action::kWrong: typed = code == "1000" ? "1001" : "1000"; break;
-        case Action::kCancel: typed.clear(); return false;
+        case Action::kExact:
+          typed = code;
+          break;
+        case Action::kLeadingZero:
+          typed = "0" + code;
+          break;
+        case Action::kTrailingLetters:
+          typed = code + "abc";
+          break;
+        case Action::kLeadingBlank:
+          typed = " " + code;
+          break;
+        case Action::kWrong:
+          typed = code == "1000" ? "1001" : "1000";
+          break;
+        case Action::kCancel:
+          typed.clear();
+          return false;
       }
       return true;
     };
@@ -169,8 +179,8 @@ TEST(ConfirmationCode, PromptsOfTheGuardedOperations) {
   };
   const Case cases[] = {
       {DeleteStaffConfirmation("张三"), "需要删除【张三】该人员,请在框中输入防止误删验证码【", "】", "人员档案删除", 2},
-      {MoveStaffConfirmation("一组", "二组"),
-       "将人员从分类：【一组】调动至分类【二组】,为了防止误操作,请输入验证码【", "】是否确认本次操作？", "人员调动", 2},
+      {MoveStaffConfirmation("一组", "二组"), "将人员从分类：【一组】调动至分类【二组】,为了防止误操作,请输入验证码【",
+       "】是否确认本次操作？", "人员调动", 2},
       {DeletePlanConfirmation("P"),
        "注意：你将删除任务计划：【P】,任务计划下有用户及派发的号码将一起清除,清除后,话务人员登录APP将无法看到该任务了,"
        "继续请输入防误删验证码【",

@@ -89,7 +89,8 @@ TEST_F(Operators, ListShowsColumnsInOrderTypeTextsAndAMaskedPassword) {
     auto* password = qobject_cast<QLineEdit*>(plat::ui::detail::Access::Native(w.rg_MiMaBianJiKuang));
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.rg_ZhuangTaiLan.PartText(0), "提示:普通管理员与超级管理员的区别在无法删除人员，库号，任务,管理操作员。");
+    EXPECT_EQ(w.rg_ZhuangTaiLan.PartText(0),
+              "提示:普通管理员与超级管理员的区别在无法删除人员，库号，任务,管理操作员。");
   });
   const auto lists = BodiesStartingWith(Prefix(5001));
   ASSERT_EQ(lists.size(), 1u);
@@ -101,24 +102,24 @@ TEST_F(Operators, TypeColumnReadsZeroAsSuperAndAnythingElseAsOrdinary) {
   LogInAs(kDemoPhone, kDemoPassword);
   SetAnswer([](const std::string& body) -> std::optional<std::string> {
     if (body.rfind("type=5001", 0) != 0) return std::nullopt;
-    return std::string(
-        R"({"5001":{"code":"0","msg":"","dataoA":[)"
-        R"({"lid":"7","phone":"1","names":"a","types":"0","creationtime":"t"},)"
-        R"({"lid":"8","phone":"2","names":"b","types":"1"},)"
-        R"({"lid":"9","phone":"3","names":"c","types":"5"},)"
-        R"({"lid":10,"phone":"4","names":"d","types":""},)"
-        R"({"lid":"11","phone":"5","names":"e"}]}})");
+    return std::string(R"({"5001":{"code":"0","msg":"","dataoA":[)"
+                       R"({"lid":"7","phone":"1","names":"a","types":"0","creationtime":"t"},)"
+                       R"({"lid":"8","phone":"2","names":"b","types":"1"},)"
+                       R"({"lid":"9","phone":"3","names":"c","types":"5"},)"
+                       R"({"lid":10,"phone":"4","names":"d","types":""},)"
+                       R"({"lid":"11","phone":"5","names":"e"}]}})");
   });
   rg_ChuangKou_CaoZuoYuan w;
   InsideModal(w, [&] {
     ASSERT_TRUE(WaitForRows(w, 5));
     const std::vector<std::vector<std::string>> expected = {
-        {"7", "a", "1", "******", "超级管理员", "t"},  {"8", "b", "2", "******", "普通管理员", ""},
-        {"9", "c", "3", "******", "普通管理员", ""},   {"10", "d", "4", "******", "普通管理员", ""},
+        {"7", "a", "1", "******", "超级管理员", "t"}, {"8", "b", "2", "******", "普通管理员", ""},
+        {"9", "c", "3", "******", "普通管理员", ""},  {"10", "d", "4", "******", "普通管理员", ""},
         {"11", "e", "5", "******", "普通管理员", ""},
     };
     for (int32_t r = 0; r < 5; ++r) {
-      for (int c = 0; c < 6; ++c) EXPECT_EQ(w.rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(r, c), expected[r][c]) << r << c;
+      for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(w.rg_CaoZuoYuanLieBiao.rg_QuDanYuanGeWenBen(r, c), expected[r][c]) << r << c;
     }
   });
 }

@@ -16,13 +16,12 @@
 #include "shell/pool.h"
 #include "tests/platform/pool/wait_support.h"
 
-
 namespace {
 
-using rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi;
-using rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ZiDingYiXianChengShuJu;
 using pool_test::Gate;
 using pool_test::WaitUntil;
+using rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_VelkanXianChengChi;
+using rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong::rg_ZiDingYiXianChengShuJu;
 
 // A task record that counts its living instances, so a test can see every copy
 // released.
@@ -209,10 +208,10 @@ TEST(TaskRecord, MemberBytesInFieldOrder) {
   r.rg_WenBen5 = "bc";
   r.SetSubmittingPool(&pool);  // never written
 
-  const std::string expected =
-      Bytes({7, 0, 0, 0}) + Bytes({2, 0, 0, 0, 0xAA, 0x01}) + Bytes({0xFE, 0xFF, 0xFF, 0xFF}) +
-      Bytes({4, 3, 2, 1}) + Bytes({3, 0, 0, 0}) + "号" + Bytes({0, 0, 0, 0}) + Bytes({5, 0, 0, 0}) +
-      Bytes({1, 0, 0, 0}) + "a" + Bytes({0, 0, 0, 0}) + Bytes({2, 0, 0, 0}) + "bc";
+  const std::string expected = Bytes({7, 0, 0, 0}) + Bytes({2, 0, 0, 0, 0xAA, 0x01}) + Bytes({0xFE, 0xFF, 0xFF, 0xFF}) +
+                               Bytes({4, 3, 2, 1}) + Bytes({3, 0, 0, 0}) + "号" + Bytes({0, 0, 0, 0}) +
+                               Bytes({5, 0, 0, 0}) + Bytes({1, 0, 0, 0}) + "a" + Bytes({0, 0, 0, 0}) +
+                               Bytes({2, 0, 0, 0}) + "bc";
   plat::MemoryStream out;
   r.WriteMembers(&out);
   EXPECT_EQ(out.error, 0);

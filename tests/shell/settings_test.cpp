@@ -93,8 +93,8 @@ TEST_F(SettingsFile, WritingReplacesWhatLiesAtTheSiblingPath) {
   EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "status", "0"), "1");
 
   std::ofstream(file_ + ".tmp") << "stale";
-  fs::permissions(file_ + ".tmp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                      fs::perms::others_read);
+  fs::permissions(file_ + ".tmp",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "status", "2"), 1);
   EXPECT_EQ(Mode(file_), 0600u);
   EXPECT_EQ(Contents(), "[conf]\r\nstatus=2\r\n");

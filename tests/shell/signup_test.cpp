@@ -67,7 +67,10 @@ TEST_F(SignUp, ChecksComeInOrderWithTheirMessagesAndSendNothing) {
       {"请输入身份证号码或则企业信用编码", with([](Values& v) { v.credit = "11010119900101123"; })},
       {"请输入登录用的11位手机号", with([](Values& v) { v.phone = "1391111333"; })},
       {"请输入6-20位数字登陆密码", with([](Values& v) { v.password = "12345"; })},
-      {"请输入商户经营地址", with([](Values& v) { v.address = ""; v.password = ""; })},
+      {"请输入商户经营地址", with([](Values& v) {
+         v.address = "";
+         v.password = "";
+       })},
   };
   rg_ChuangKou_ShangHuXinZhuCe w;
   InsideModal(w, [&] {
@@ -128,17 +131,23 @@ TEST_F(SignUp, ARefusalShowsTheMsgAndKeepsTheBoxes) {
   Values v = kGood;
   v.phone = kDemoPhone;  // already an operator
   rg_ChuangKou_ShangHuXinZhuCe w;
-  EXPECT_EQ(InsideModal(w, [&] {
-    Fill(w, v);
-    EXPECT_FALSE(Register(w).empty());
-    EXPECT_EQ(Bodies().size(), 1u);
-    EXPECT_EQ(Texts(w), (std::vector<std::string>{v.name, v.address, v.tel, v.credit, v.phone, v.password}));
-    // With no server the box shows an empty text and the fields stay.
-    UseDeadServer();
-    EXPECT_EQ(Register(w), "");
-    EXPECT_EQ(Texts(w)[0], v.name);
-    Click(w.rg_GuanBiAnNiu);
-  }, true), 0) << "the close button closes the window from code";
+  EXPECT_EQ(
+      InsideModal(
+          w,
+          [&] {
+            Fill(w, v);
+            EXPECT_FALSE(Register(w).empty());
+            EXPECT_EQ(Bodies().size(), 1u);
+            EXPECT_EQ(Texts(w), (std::vector<std::string>{v.name, v.address, v.tel, v.credit, v.phone, v.password}));
+            // With no server the box shows an empty text and the fields stay.
+            UseDeadServer();
+            EXPECT_EQ(Register(w), "");
+            EXPECT_EQ(Texts(w)[0], v.name);
+            Click(w.rg_GuanBiAnNiu);
+          },
+          true),
+      0)
+      << "the close button closes the window from code";
   EXPECT_FALSE(w.HasNative());
 }
 

@@ -79,8 +79,8 @@ TEST_F(StaffDialogs, AddGroupSendsItsBodyAndTheRefreshHandlerShowsItWithItsCount
 TEST_F(StaffDialogs, AddGroupRefusedKeepsTheNameAndShowsWhy) {
   auto& page = OpenPage();
   auto& d = page.rg_XinZengFenLeiChuangKou;
-  const std::string taken = ServerRows("t_agent_userlist_type", "hid=\"" + HidOf("回访组") + "\"")
-                                .Element(0).Member("serialnumber").Text();
+  const std::string taken =
+      ServerRows("t_agent_userlist_type", "hid=\"" + HidOf("回访组") + "\"").Element(0).Member("serialnumber").Text();
   RunInsideModal(d, [&] {
     d.rg_SuiJiIDBianJiKuang.SetText(taken);
     TypeText(d.rg_FenLeiMingChengBianJiKuang, "重复组");
@@ -157,8 +157,8 @@ TEST_F(StaffDialogs, AddStaffChecksInOrderAndSendsTheGroupItOpenedWith) {
               std::vector<std::string>{
                   "type=5004&userkey=" + Key() +
                   "&table=t_agent_userlist&field=agentid,rtypeid,phone,password,sex,idcard,names,uskey&value=\"" +
-                  Agent() + "\",\"" + hid + "\",\"13912345678\",\"pw1234\",\"1\",\"%20%20\",\"" +
-                  api::Literal("新人") + "\",\"" + StaffKey("13912345678", "pw1234") + "\""});
+                  Agent() + "\",\"" + hid + "\",\"13912345678\",\"pw1234\",\"1\",\"%20%20\",\"" + api::Literal("新人") +
+                  "\",\"" + StaffKey("13912345678", "pw1234") + "\""});
     EXPECT_EQ(LastBox().caption, "友情提示");
     for (plat::ui::EditBox* box : {&d.rg_ShouJiHaoBianJiKuang, &d.rg_MiMaBianJiKuang, &d.rg_XingMingBianJiKuang,
                                    &d.rg_ShenFenZhengBianJiKuang}) {
@@ -298,8 +298,9 @@ TEST_F(StaffDialogs, MoveSendsTheTickedIdsOnlyAndKeepsTheSourceChosen) {
     Click(d.rg_QueRenAnNiu);
     const auto shown = ShownModals();
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[shown.size() - 2].text, "将人员从分类：【销售一组(6)】调动至分类【销售二组(5)】,为了防止误操作,请输入验证码【" +
-                                                std::to_string(code) + "】是否确认本次操作？");
+    EXPECT_EQ(shown[shown.size() - 2].text,
+              "将人员从分类：【销售一组(6)】调动至分类【销售二组(5)】,为了防止误操作,请输入验证码【" +
+                  std::to_string(code) + "】是否确认本次操作？");
     EXPECT_EQ(BodiesStartingWith("type=5002"),
               std::vector<std::string>{"type=5002&userkey=" + Key() + "&table=t_agent_userlist&value=rtypeid=\"" + to +
                                        "\"&condition=(" + ids + ")  and  agentid=\"" + Agent() + "\" and rtypeid=\"" +

@@ -66,7 +66,8 @@ class StaffTest : public RelayTest {
   std::string AddStaffOnServer(const std::string& hid, const std::string& name, const std::string& phone) {
     const std::string body = "type=5004&userkey=" + Key() +
                              "&table=t_agent_userlist&field=agentid,rtypeid,phone,password,sex,idcard,names,uskey"
-                             "&value=\"" + Agent() + "\",\"" + hid + "\",\"" + phone + "\",\"pw1234\",\"0\",\"1101\",\"" +
+                             "&value=\"" +
+                             Agent() + "\",\"" + hid + "\",\"" + phone + "\",\"pw1234\",\"0\",\"1101\",\"" +
                              api::Literal(name) + "\",\"K\"";
     EXPECT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos) << name;
     const api::Node rows = ServerRows("t_agent_userlist", "agentid=\"" + Agent() + "\" and phone=\"" + phone + "\"");

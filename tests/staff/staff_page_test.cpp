@@ -21,8 +21,8 @@ TEST_F(StaffPage, TreeAndListLoadWithTheirBodiesCountsAndColumns) {
   main_ = &OpenMainWindow();
   auto& page = main_->rg_RenYuanGuanLiYeMian;
   ASSERT_TRUE(WaitUntil([&] { return page.rg_FenZuShuXingKuang.NodeCount() == 4; }));
-  for (const auto& [name, count] : std::vector<std::pair<std::string, int>>{
-           {"销售一组", 6}, {"销售二组", 5}, {"回访组", 4}, {"客服组", 3}}) {
+  for (const auto& [name, count] :
+       std::vector<std::pair<std::string, int>>{{"销售一组", 6}, {"销售二组", 5}, {"回访组", 4}, {"客服组", 3}}) {
     EXPECT_EQ(NodeText(page, name), name + "(" + std::to_string(count) + ")");
     EXPECT_EQ(page.rg_FenZuShuXingKuang.rg_QuJieDianShuJu(NodeOf(page, name)), std::stoi(HidOf(name)));
   }
@@ -38,8 +38,8 @@ TEST_F(StaffPage, TreeAndListLoadWithTheirBodiesCountsAndColumns) {
   ChooseGroup(page, "回访组", 4);
   EXPECT_EQ(rg_DangQianRenYuanFenZuID.Get(), hid);
   EXPECT_EQ(BodiesStartingWith("type=5001"),
-            std::vector<std::string>{QueryBody("t_agent_userlist", "*", agent + " and rtypeid=\"" + hid + "\"",
-                                               "creationtime ASC")});
+            std::vector<std::string>{
+                QueryBody("t_agent_userlist", "*", agent + " and rtypeid=\"" + hid + "\"", "creationtime ASC")});
 
   auto* view = qobject_cast<QTableView*>(plat::ui::detail::Access::Native(page.rg_RenYuanLieBiaoKuang));
   ASSERT_NE(view, nullptr);
@@ -82,8 +82,8 @@ TEST_F(StaffPage, SearchSendsQuoteAndBackslashIntactAndFindsOnlyThatName) {
   const std::string e = "a%5C%22b%5C%5Cc";
   EXPECT_EQ(BodiesStartingWith("type=5001"),
             std::vector<std::string>{QueryBody("t_agent_userlist", "*",
-                                               "agentid=\"" + Agent() + "\" and rtypeid=\"" + hid +
-                                                   "\" and (names=\"" + e + "\" or phone=\"" + e + "\")",
+                                               "agentid=\"" + Agent() + "\" and rtypeid=\"" + hid + "\" and (names=\"" +
+                                                   e + "\" or phone=\"" + e + "\")",
                                                "creationtime ASC")});
 
   // By phone, and a partial name finds nothing.
@@ -125,9 +125,9 @@ TEST_F(StaffPage, DeletingAGroupNeedsAnEmptyGroup) {
   EXPECT_TRUE(BodiesStartingWith("type=5003").empty());
 
   // The server refuses it too when asked directly.
-  const std::string direct = PostToServer("type=5003&userkey=" + Key() +
-                                          "&table=t_agent_userlist_type&condition=hid=\"" + tricky +
-                                          "\" and agentid=\"" + Agent() + "\"");
+  const std::string direct =
+      PostToServer("type=5003&userkey=" + Key() + "&table=t_agent_userlist_type&condition=hid=\"" + tricky +
+                   "\" and agentid=\"" + Agent() + "\"");
   EXPECT_EQ(direct.find("\"code\":\"0\""), std::string::npos) << direct;
   EXPECT_EQ(ServerRows("t_agent_userlist_type", "hid=\"" + tricky + "\"").Count(), 1);
 
@@ -304,9 +304,8 @@ TEST_F(StaffPage, RefreshHandlerReloadsTreeFirstThenTheListOnce) {
   ClearBodies();
   page.rg_XinZengFenLeiChuangKou.GotFocus.Raise(&page.rg_XinZengFenLeiChuangKou);  // a dialog's, the same handler
   EXPECT_FALSE(rg_LieBiaoXuShuaXin.IsSet());
-  const std::string list_body = QueryBody("t_agent_userlist", "*",
-                                          "agentid=\"" + Agent() + "\" and rtypeid=\"" + empty + "\"",
-                                          "creationtime ASC");
+  const std::string list_body = QueryBody(
+      "t_agent_userlist", "*", "agentid=\"" + Agent() + "\" and rtypeid=\"" + empty + "\"", "creationtime ASC");
   ASSERT_TRUE(WaitUntil([&] { return BodiesStartingWith("type=5001").size() == 1; }));
   EXPECT_EQ(BodiesStartingWith("type=5001")[0], list_body);
   RunRefreshHandler(page);

@@ -147,9 +147,7 @@ void ClickCloseBox(plat::ui::Form& window) {
   top->close();
 }
 
-void AnswerNextMessageBox(int result) {
-  plat::ui::QueueModalAnswer(plat::ui::ModalKind::kMessageBox, {result, {}});
-}
+void AnswerNextMessageBox(int result) { plat::ui::QueueModalAnswer(plat::ui::ModalKind::kMessageBox, {result, {}}); }
 
 void AnswerNextInputBox(int result, std::string text) {
   plat::ui::QueueModalAnswer(plat::ui::ModalKind::kInputBox, {result, std::move(text)});
@@ -178,27 +176,26 @@ void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWi
   auto* timer = new QTimer(qApp);
   timer->setInterval(1);
   const auto until = std::chrono::steady_clock::now() + deadline;
-  QObject::connect(timer, &QTimer::timeout, timer,
-                   [timer, until, find = std::move(find), steps = std::move(steps)] {
-                     if (QWidget* shown = find()) {
-                       timer->stop();
-                       timer->deleteLater();
-                       steps(shown);
-                       return;
-                     }
-                     if (std::chrono::steady_clock::now() > until) {
-                       timer->stop();
-                       timer->deleteLater();
-                       ADD_FAILURE() << "the modal window was not shown in time";
-                       // Whatever modal window stands instead (a box nobody answers) would
-                       // hold the test for ever: close them so that the test fails and ends.
-                       for (int i = 0; i < 16; ++i) {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         if (modal == nullptr) break;
-                         modal->close();
-                       }
-                     }
-                   });
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, until, find = std::move(find), steps = std::move(steps)] {
+    if (QWidget* shown = find()) {
+      timer->stop();
+      timer->deleteLater();
+      steps(shown);
+      return;
+    }
+    if (std::chrono::steady_clock::now() > until) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "the modal window was not shown in time";
+      // Whatever modal window stands instead (a box nobody answers) would
+      // hold the test for ever: close them so that the test fails and ends.
+      for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        modal->close();
+      }
+    }
+  });
   timer->start();
   PendingModalSteps().emplace_back(timer);
 }

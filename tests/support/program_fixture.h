@@ -17,13 +17,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "app/startup.h"
 #include "platform/ui/boxes.h"
 #include "resources/images.h"
 #include "server/server.h"
 #include "shell/api/api.h"
 #include "shell/api/globals.h"
 #include "shell/settings.h"
-#include "app/startup.h"
 #include "tests/support/driver.h"
 #include "tests/support/session.h"
 

@@ -135,21 +135,23 @@ class RelayTest : public ProgramTest {
   // The whole program started and logged in through its login window: the
   // main window is shown on the staff page with its tree loaded.
   rg_com_RuanJianZhuChuangKou::rg_ChuangKou_ZhuChuangKou& OpenMainWindow(const std::string& phone = kDemoPhone,
-                                                                        const std::string& password = kDemoPassword) {
+                                                                         const std::string& password = kDemoPassword) {
     auto& p = Start();
     LogIn(p.rg_DengLuChuangKou, phone, password);
     EXPECT_TRUE(WaitUntil([&] { return !p.rg_DengLuChuangKou.HasNative() && p.rg_ZhuChuangKou.HasNative(); }));
     // The staff page, shown first, loads its group tree and one count per
     // group: let that finish (a merchant without groups waits 3 s at most).
     auto& tree = p.rg_ZhuChuangKou.rg_RenYuanGuanLiYeMian.rg_FenZuShuXingKuang;
-    WaitUntil([&] {
-      const int32_t n = tree.NodeCount();
-      if (n <= 0) return false;
-      for (int32_t i = 0; i < n; ++i) {
-        if (tree.rg_QuJieDianWenBen(i).ends_with("()")) return false;
-      }
-      return true;
-    }, std::chrono::seconds(3));
+    WaitUntil(
+        [&] {
+          const int32_t n = tree.NodeCount();
+          if (n <= 0) return false;
+          for (int32_t i = 0; i < n; ++i) {
+            if (tree.rg_QuJieDianWenBen(i).ends_with("()")) return false;
+          }
+          return true;
+        },
+        std::chrono::seconds(3));
     ProcessEvents();
     return p.rg_ZhuChuangKou;
   }

@@ -92,11 +92,11 @@ const Texts kCells = {
     {"#NAME?", "#NUM!"},
     {"#N/A", ""},
     {"", "only B"},
-    {"   ", ""},                          // blanks are not empty
-    {"1900年1月1日", "0.5"},              // a time alone lies before the first day
-    {"1900年2月29日", "1900年3月1日"},    // the 1900 system's own leap day
-    {"9999年12月31日", "2958466"},        // past the last date: the number
-    {"45000", "45000"},                   // "0.00" and a quoted "day" are no dates
+    {"   ", ""},                        // blanks are not empty
+    {"1900年1月1日", "0.5"},            // a time alone lies before the first day
+    {"1900年2月29日", "1900年3月1日"},  // the 1900 system's own leap day
+    {"9999年12月31日", "2958466"},      // past the last date: the number
+    {"45000", "45000"},                 // "0.00" and a quoted "day" are no dates
 };
 
 TEST(SheetRead, CellCasesOfBothKinds) {
@@ -161,7 +161,7 @@ TEST(SheetRead, HandmadeXls) {
   long last = 0;
   const Texts expected = {
       {"13800138000", "张三"},
-      {"42", "1.5"},    // "General" as a format of its own is no date
+      {"42", "1.5"},  // "General" as a format of its own is no date
       {"0.5", "0.0125"},
       {"abcdef中文", "Rich text"},
       {"label 标签", "rstring"},
@@ -335,12 +335,18 @@ TEST(SheetRead, LastUsedRowBeforeAnyRow) {
 
 TEST(SheetText, NumbersAndErrors) {
   const std::pair<double, const char*> numbers[] = {
-      {13800138000, "13800138000"}, {1234567890123456, "1.23456789012346E+15"},
-      {1.5, "1.5"},                 {-5, "-5"},
-      {2e-06, "2E-06"},             {1e20, "1E+20"},
-      {0.000001, "0"},              {-0.000001, "0"},
-      {0.0000011, "1.1E-06"},       {123456789012345, "123456789012345"},
-      {0.1 + 0.2, "0.3"},           {-0.0, "0"},
+      {13800138000, "13800138000"},
+      {1234567890123456, "1.23456789012346E+15"},
+      {1.5, "1.5"},
+      {-5, "-5"},
+      {2e-06, "2E-06"},
+      {1e20, "1E+20"},
+      {0.000001, "0"},
+      {-0.000001, "0"},
+      {0.0000011, "1.1E-06"},
+      {123456789012345, "123456789012345"},
+      {0.1 + 0.2, "0.3"},
+      {-0.0, "0"},
   };
   for (const auto& [v, text] : numbers) {
     Cell c;
@@ -371,14 +377,29 @@ TEST(SheetText, NumbersAndErrors) {
 
 TEST(SheetText, DateFormats) {
   const std::tuple<int, const char*, bool> formats[] = {
-      {14, "", true},          {22, "", true},           {27, "", true},
-      {36, "", true},          {45, "", true},           {47, "", true},
-      {50, "", true},          {58, "", true},           {13, "", false},
-      {23, "", false},         {37, "", false},          {49, "", false},
-      {164, "General", false}, {164, "yyyy/m/d", true},  {164, "[h]:mm", true},
-      {164, "0.00", false},    {164, "\"day\" 0", false}, {164, "[Red]0", false},
-      {164, "0\\d", false},    {164, "#,##0_);[Blue](#,##0)", false},
-      {164, "[$-F800]dddd", true}, {164, "0.00E+00", false}, {164, "@", false},
+      {14, "", true},
+      {22, "", true},
+      {27, "", true},
+      {36, "", true},
+      {45, "", true},
+      {47, "", true},
+      {50, "", true},
+      {58, "", true},
+      {13, "", false},
+      {23, "", false},
+      {37, "", false},
+      {49, "", false},
+      {164, "General", false},
+      {164, "yyyy/m/d", true},
+      {164, "[h]:mm", true},
+      {164, "0.00", false},
+      {164, "\"day\" 0", false},
+      {164, "[Red]0", false},
+      {164, "0\\d", false},
+      {164, "#,##0_);[Blue](#,##0)", false},
+      {164, "[$-F800]dddd", true},
+      {164, "0.00E+00", false},
+      {164, "@", false},
   };
   for (const auto& [id, code, date] : formats) {
     EXPECT_EQ(plat::sheet::IsDateFormat(id, code), date) << id << " " << code;
@@ -564,8 +585,7 @@ TEST(SheetScanner, ReadsWhatExpatReads) {
   const Texts expected = {{"a<b&c中文\"'>", "<x> & y"}, {"line\nend\nx", "13800138000"}};
   EXPECT_EQ(first.texts, expected);
   EXPECT_EQ(first.last, 3);
-  EXPECT_EQ(ReadOutcome(MakeBook(dir, "latin.xlsx", cases[4].xml), false).texts,
-            (Texts{{"café", ""}}));
+  EXPECT_EQ(ReadOutcome(MakeBook(dir, "latin.xlsx", cases[4].xml), false).texts, (Texts{{"café", ""}}));
   // An inline string's text is that of <is>, whatever <v> it also carries.
   EXPECT_EQ(ReadOutcome(MakeBook(dir, "both.xlsx", cases[5].xml), false).texts, (Texts{{"new", "xy"}}));
 }

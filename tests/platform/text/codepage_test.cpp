@@ -7,16 +7,20 @@ namespace {
 TEST(CodePage, ChineseRoundTripsThroughGbk) {
   const std::string utf8 = "号码分配";
   const std::string gbk = plat::text::ToGbk(utf8);
-  EXPECT_EQ(gbk.size(), 8u);  // two bytes a character
+  EXPECT_EQ(gbk.size(), 8u);                // two bytes a character
   EXPECT_EQ(gbk.substr(0, 2), "\xBA\xC5");  // 号
   EXPECT_EQ(plat::text::FromGbk(gbk).value_or(""), utf8);
 }
 
 TEST(CodePage, UnrepresentableAndBrokenInputBecomesQuestionMark) {
-  struct Case { std::string in, out; } cases[] = {
-      {"a\xF0\x9F\x98\x80" "b", "a?b"},   // emoji: not in GBK
-      {"x\xFFy", "x?y"},                   // stray byte
-      {"\xE5\x8F", "?"},                   // sequence cut short at the end
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "a?b"},            // emoji: not in GBK
+      {"x\xFFy", "x?y"},  // stray byte
+      {"\xE5\x8F", "?"},  // sequence cut short at the end
       {"", ""},
       {"plain ascii & = %", "plain ascii & = %"},
   };

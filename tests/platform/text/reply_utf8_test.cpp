@@ -14,21 +14,62 @@ TEST(ReplyUtf8, StopsAtTheFirstByteThatCannotGoOn) {
       {"plain", "{\"a\":\"号码\"}", "{\"a\":\"号码\"}"},
       {"empty", "", ""},
       {"zero byte", std::string("ab\0cd", 5), "ab"},
-      {"lone continuation byte", "ab\x80" "cd", "ab"},
-      {"0xFE", "ab\xFE" "cd", "ab"},
-      {"0xFF", "ab\xFF" "cd", "ab"},
+      {"lone continuation byte",
+       "ab\x80"
+       "cd",
+       "ab"},
+      {"0xFE",
+       "ab\xFE"
+       "cd",
+       "ab"},
+      {"0xFF",
+       "ab\xFF"
+       "cd",
+       "ab"},
       {"sequence cut by the end", "ab\xE5\x8F", "ab"},
-      {"sequence cut by a non-continuation", "ab\xE5\x8F" "Acd", "ab"},
+      {"sequence cut by a non-continuation",
+       "ab\xE5\x8F"
+       "Acd",
+       "ab"},
       {"sequence cut by a zero byte", std::string("ab\xC3\0", 4), "ab"},
       {"GBK bytes are not UTF-8", "ok\xBA\xC5", "ok"},
-      {"four bytes kept", "a\xF0\x9F\x98\x80" "b", "a\xF0\x9F\x98\x80" "b"},
-      {"overlong form decoded to its shortest", "a\xC1\x81" "b", "aAb"},
-      {"overlong three-byte form", "\xE0\x81\x81" "x", "Ax"},
-      {"overlong zero ends the text", "a\xC0\x80" "b", "a"},
-      {"five bytes beyond Unicode", "a\xF8\x88\x80\x80\x80" "b", "a\xEF\xBF\xBD" "b"},
-      {"six bytes beyond Unicode", "a\xFC\x84\x80\x80\x80\x80" "b", "a\xEF\xBF\xBD" "b"},
-      {"surrogate code point", "a\xED\xA0\x80" "b", "a\xEF\xBF\xBD" "b"},
-      {"four bytes beyond U+10FFFF", "a\xF4\x90\x80\x80" "b", "a\xEF\xBF\xBD" "b"},
+      {"four bytes kept",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "a\xF0\x9F\x98\x80"
+       "b"},
+      {"overlong form decoded to its shortest",
+       "a\xC1\x81"
+       "b",
+       "aAb"},
+      {"overlong three-byte form",
+       "\xE0\x81\x81"
+       "x",
+       "Ax"},
+      {"overlong zero ends the text",
+       "a\xC0\x80"
+       "b",
+       "a"},
+      {"five bytes beyond Unicode",
+       "a\xF8\x88\x80\x80\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"six bytes beyond Unicode",
+       "a\xFC\x84\x80\x80\x80\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"surrogate code point",
+       "a\xED\xA0\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"four bytes beyond U+10FFFF",
+       "a\xF4\x90\x80\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"mended sequence then a stop", "\xC1\x81\x80", "A"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeReplyUtf8(c.bytes), c.text) << c.what;

@@ -35,11 +35,21 @@ TEST(DefinitionText, LeadingInteger) {
     int32_t value;
   };
   const Case cases[] = {
-      {"120", 120},          {"  -7x", -7},         {"+5", 5},
-      {"\t42", 42},          {"007", 7},            {"abc", 0},
-      {"", 0},               {"- 5", 0},            {"-", 0},
-      {"12 34", 12},         {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
-      {"99999999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999999", INT_MIN},
+      {"120", 120},
+      {"  -7x", -7},
+      {"+5", 5},
+      {"\t42", 42},
+      {"007", 7},
+      {"abc", 0},
+      {"", 0},
+      {"- 5", 0},
+      {"-", 0},
+      {"12 34", 12},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"99999999999999", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"-99999999999999", INT_MIN},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadLeadingInt(c.text), c.value) << "text: \"" << c.text << '"';
@@ -48,10 +58,11 @@ TEST(DefinitionText, LeadingInteger) {
 
 TEST(ListColumnText, OperatorsColumns) {
   const auto columns = ParseListColumns(
-      "0\n-1\n0\n50\nid\n0\n-1\n0\n120\n姓名\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n80\n密码\n0\n-1\n0\n100\n类型\n0\n-1\n0\n160\n"
+      "0\n-1\n0\n50\nid\n0\n-1\n0\n120\n姓名\n0\n-1\n0\n100\n手机号\n0\n-1\n0\n80\n密码\n0\n-1\n0\n100\n类型\n0\n-"
+      "1\n0\n160\n"
       "创建时间");
-  const std::vector<std::pair<int32_t, std::string>> expected = {
-      {50, "id"}, {120, "姓名"}, {100, "手机号"}, {80, "密码"}, {100, "类型"}, {160, "创建时间"}};
+  const std::vector<std::pair<int32_t, std::string>> expected = {{50, "id"},   {120, "姓名"}, {100, "手机号"},
+                                                                 {80, "密码"}, {100, "类型"}, {160, "创建时间"}};
   ASSERT_EQ(columns.size(), expected.size());
   for (size_t i = 0; i < columns.size(); ++i) {
     EXPECT_EQ(columns[i].width, expected[i].first);

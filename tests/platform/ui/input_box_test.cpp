@@ -56,12 +56,8 @@ TEST_F(InputBoxTest, TypedCharactersAreFilteredByKindWhilePasteAndEditingKeysPas
     int beeps;
   };
   const std::vector<Case> cases = {
-      {2, "a1 -b2.c", "1-2", false, 5},
-      {3, "a1 -b2.c", "1-2.", false, 4},
-      {0, "a1 -b2.c", "a1 -b2.c", false, 0},
-      {1, "xy", "xy", false, 0},
-      {-3, "xy", "xy", false, 0},
-      {4, "pw1", "pw1", true, 0},
+      {2, "a1 -b2.c", "1-2", false, 5}, {3, "a1 -b2.c", "1-2.", false, 4}, {0, "a1 -b2.c", "a1 -b2.c", false, 0},
+      {1, "xy", "xy", false, 0},        {-3, "xy", "xy", false, 0},        {4, "pw1", "pw1", true, 0},
       {9, "pw2", "pw2", true, 0},  // above 4 counts as 4
   };
   TestWindow w;
@@ -146,12 +142,8 @@ TEST_F(InputBoxTest, InputMethodCommitsAreFilteredByKind) {
     int beeps;
   };
   const std::vector<Case> cases = {
-      {2, "12ab-3", "12-3", 1},
-      {2, "４５", "", 1},  // full-width digits are not digits here
-      {3, "1.5", "1.5", 0},
-      {3, "1。5", "15", 1},
-      {0, "验证码12", "验证码12", 0},
-      {4, "密码", "密码", 0},
+      {2, "12ab-3", "12-3", 1}, {2, "４５", "", 1},  // full-width digits are not digits here
+      {3, "1.5", "1.5", 0},     {3, "1。5", "15", 1}, {0, "验证码12", "验证码12", 0}, {4, "密码", "密码", 0},
   };
   TestWindow w;
   ASSERT_EQ(w.CreateModeless(), 1);
@@ -282,9 +274,8 @@ TEST_F(InputBoxTest, LayoutsWithAndWithoutPromptFollowTheirDialogUnits) {
       Child<QAbstractButton>(box, "cancel")->click();
     });
     std::string result;
-    w.rg_ShuRuKuang(result,
-                    c.with_prompt ? "需要删除【张三】该人员,请在框中输入防止误删验证码【4821】" : "", c.title, "",
-                    c.kind);
+    w.rg_ShuRuKuang(result, c.with_prompt ? "需要删除【张三】该人员,请在框中输入防止误删验证码【4821】" : "", c.title,
+                    "", c.kind);
   }
   SetDpiFactor(factor);
 }

@@ -41,8 +41,8 @@ TEST_F(MenuTest, MainMenuHasSixListsAndNoAccelerators) {
   TestWindow w;
   ASSERT_EQ(w.CreateModeless(&menu), 1);
   const std::vector<ShownMenuEntry> bar = ShownMenuBar(w);
-  EXPECT_EQ(Captions(bar), (std::vector<std::string>{"账户(&A)", "人员(&B)", "号码库(&C)", "计划(&D)", "统计(&E)",
-                                                     "关于(&H)"}));
+  EXPECT_EQ(Captions(bar),
+            (std::vector<std::string>{"账户(&A)", "人员(&B)", "号码库(&C)", "计划(&D)", "统计(&E)", "关于(&H)"}));
   std::vector<size_t> sizes;
   for (const ShownMenuEntry& e : bar) {
     sizes.push_back(e.children.size());
@@ -111,8 +111,7 @@ TEST_F(MenuTest, ClearMenuPopsUpWithCommandsGoingToTheOwner) {
 }
 
 std::string Rec(const char* level, const char* caption, const char* id, const char* key = "", const char* ctrl = "0",
-                const char* shift = "0", const char* sep = "0", const char* checked = "0",
-                const char* disabled = "0") {
+                const char* shift = "0", const char* sep = "0", const char* checked = "0", const char* disabled = "0") {
   std::string s;
   for (const char* f : {level, caption, "name", id, "desc", key, ctrl, shift, sep, checked, disabled}) {
     s += '\n';
@@ -122,14 +121,13 @@ std::string Rec(const char* level, const char* caption, const char* id, const ch
 }
 
 TEST_F(MenuTest, SeparatorsCheckMarksDisabledItemsSubListsAndAccelerators) {
-  const std::string text = "1" + Rec("0", "文件(&F)", "100") +                //
-                           Rec("1", "新建", "101", "N", "1") +                  //
-                           Rec("1", "", "0", "", "0", "0", "1") +               //
-                           Rec("1", "自动保存", "102", "", "0", "0", "0", "1") +  //
-                           Rec("1", "打印", "103", "P", "1", "0", "0", "0", "1") +
-                           Rec("1", "最近", "104") +                            //
-                           Rec("2", "一", "105", "N", "1") +                    // Ctrl+N claimed already
-                           Rec("2", "二", "106", "F5", "0", "1") +              //
+  const std::string text = "1" + Rec("0", "文件(&F)", "100") +                                                //
+                           Rec("1", "新建", "101", "N", "1") +                                                //
+                           Rec("1", "", "0", "", "0", "0", "1") +                                             //
+                           Rec("1", "自动保存", "102", "", "0", "0", "0", "1") +                              //
+                           Rec("1", "打印", "103", "P", "1", "0", "0", "0", "1") + Rec("1", "最近", "104") +  //
+                           Rec("2", "一", "105", "N", "1") +        // Ctrl+N claimed already
+                           Rec("2", "二", "106", "F5", "0", "1") +  //
                            Rec("0", "空", "200", "", "0", "0", "0", "0", "1");
   TextMenu menu(text);
   ASSERT_TRUE(menu.rg_ShengChengCaiDan());

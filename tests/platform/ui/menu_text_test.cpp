@@ -37,8 +37,7 @@ std::string Outline(const std::vector<MenuItem>& items) {
 
 // A record's fields: level, caption, command id, key, Ctrl, Shift, separator, checked, disabled.
 std::string Rec(const char* level, const char* caption, const char* id, const char* key = "", const char* ctrl = "0",
-                const char* shift = "0", const char* sep = "0", const char* checked = "0",
-                const char* disabled = "0") {
+                const char* shift = "0", const char* sep = "0", const char* checked = "0", const char* disabled = "0") {
   return std::string("\n") + level + "\n" + caption + "\nname\n" + id + "\ndesc\n" + key + "\n" + ctrl + "\n" + shift +
          "\n" + sep + "\n" + checked + "\n" + disabled;
 }
@@ -97,7 +96,8 @@ TEST(MenuText, BrokenTextsBuildNothing) {
       {"unknown key", good + Rec("1", "保存", "102", "F17")},
       {"key with a blank", good + Rec("1", "保存", "102", "F1 ")},
       {"separator as a top entry", "1" + Rec("0", "", "0", "", "0", "0", "1") + Rec("1", "a", "5")},
-      {"bad record after good ones", good + Rec("0", "编辑", "200") + Rec("1", "撤销", "201", "", "0", "0", "0", "0", "x")},
+      {"bad record after good ones",
+       good + Rec("0", "编辑", "200") + Rec("1", "撤销", "201", "", "0", "0", "0", "0", "x")},
   };
   for (const Case& c : cases) EXPECT_FALSE(ParseMenuDefinition(c.text).has_value()) << c.name;
   EXPECT_TRUE(ParseMenuDefinition(good).has_value());
@@ -111,20 +111,20 @@ TEST(MenuText, Structure) {
   };
   const Case cases[] = {
       {"only the first field", "1", ""},
-      {"fields after the last record are ignored", "1" + Rec("0", "文件", "100") + Rec("1", "打开", "101") + "\n0\n残缺",
-       "文件{打开=101}"},
-      {"last record a top entry gives an empty list", "1" + Rec("0", "文件", "100") + Rec("1", "打开", "101") +
-       Rec("0", "帮助", "300"), "文件{打开=101} 帮助{}"},
+      {"fields after the last record are ignored",
+       "1" + Rec("0", "文件", "100") + Rec("1", "打开", "101") + "\n0\n残缺", "文件{打开=101}"},
+      {"last record a top entry gives an empty list",
+       "1" + Rec("0", "文件", "100") + Rec("1", "打开", "101") + Rec("0", "帮助", "300"), "文件{打开=101} 帮助{}"},
       {"sub-lists nest by level",
        "1" + Rec("0", "A", "1") + Rec("1", "B", "2") + Rec("2", "C", "3") + Rec("3", "D", "4") + Rec("2", "E", "5") +
            Rec("1", "F", "6") + Rec("0", "G", "7"),
        "A{B{C{D=4} E=5} F=6} G{}"},
-      {"a deeper record belongs to the nearest lower one", "1" + Rec("0", "A", "1") + Rec("2", "B", "2") +
-       Rec("1", "C", "3"), "A{B=2 C=3}"},
+      {"a deeper record belongs to the nearest lower one",
+       "1" + Rec("0", "A", "1") + Rec("2", "B", "2") + Rec("1", "C", "3"), "A{B=2 C=3}"},
       {"the first record's level does not matter", "1" + Rec("3", "A", "1") + Rec("4", "B", "2") + Rec("0", "C", "3"),
        "A{B=2} C{}"},
-      {"separators need no caption or id", "1" + Rec("0", "A", "1") + Rec("1", "", "0", "", "0", "0", "1") +
-       Rec("1", "B", "2"), "A{- B=2}"},
+      {"separators need no caption or id",
+       "1" + Rec("0", "A", "1") + Rec("1", "", "0", "", "0", "0", "1") + Rec("1", "B", "2"), "A{- B=2}"},
       {"a separator before deeper records opens nothing",
        "1" + Rec("0", "A", "1") + Rec("1", "", "0", "", "0", "0", "1") + Rec("2", "B", "2"), "A{- B=2}"},
       {"checked and disabled",
@@ -152,7 +152,8 @@ TEST(MenuText, AcceleratorsFirstClaimWins) {
     bool ctrl, shift;
     int32_t id;
   };
-  const Want want[] = {{'O', true, false, 101}, {'O', true, true, 102}, {116, false, false, 104}, {46, false, false, 106}};
+  const Want want[] = {
+      {'O', true, false, 101}, {'O', true, true, 102}, {116, false, false, 104}, {46, false, false, 106}};
   ASSERT_EQ(menu->accelerators.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
     EXPECT_EQ(menu->accelerators[i].key, want[i].key) << i;
@@ -176,15 +177,17 @@ TEST(MenuText, KeyNames) {
     int32_t code;
   };
   const Case cases[] = {
-      {"0", '0'},       {"9", '9'},         {"a", 'A'},        {"Z", 'Z'},       {"F1", 112},     {"f16", 127},
-      {"Break", 3},     {"BACKSPACE", 8},   {"tab", 9},        {"PadCenter", 12}, {"Enter", 13},  {"Shift", 16},
-      {"Ctrl", 17},     {"Alt", 18},        {"Pause", 19},     {"CapsLock", 20}, {"esc", 27},     {"Space", 32},
-      {"PageUp", 33},   {"PageDown", 34},   {"End", 35},       {"Home", 36},     {"Left", 37},    {"Up", 38},
-      {"Right", 39},    {"Down", 40},       {"Ins", 45},       {"Del", 46},      {"PadMul", 106}, {"PadPlus", 107},
-      {"NumLock", 144}, {"ScrollLock", 145}, {";", 186},       {"=", 187},       {",", 188},      {"-", 189},
-      {".", 190},       {"/", 191},         {"`", 192},        {"[", 219},       {"\\", 220},     {"]", 221},
-      {"'", 222},       {"", -1},           {"F0", -1},        {"F17", -1},      {"F01", -1},     {"Delete", -1},
-      {"+", -1},        {"AB", -1},         {"号", -1},        {" A", -1},
+      {"0", '0'},       {"9", '9'},          {"a", 'A'},       {"Z", 'Z'},      {"F1", 112},
+      {"f16", 127},     {"Break", 3},        {"BACKSPACE", 8}, {"tab", 9},      {"PadCenter", 12},
+      {"Enter", 13},    {"Shift", 16},       {"Ctrl", 17},     {"Alt", 18},     {"Pause", 19},
+      {"CapsLock", 20}, {"esc", 27},         {"Space", 32},    {"PageUp", 33},  {"PageDown", 34},
+      {"End", 35},      {"Home", 36},        {"Left", 37},     {"Up", 38},      {"Right", 39},
+      {"Down", 40},     {"Ins", 45},         {"Del", 46},      {"PadMul", 106}, {"PadPlus", 107},
+      {"NumLock", 144}, {"ScrollLock", 145}, {";", 186},       {"=", 187},      {",", 188},
+      {"-", 189},       {".", 190},          {"/", 191},       {"`", 192},      {"[", 219},
+      {"\\", 220},      {"]", 221},          {"'", 222},       {"", -1},        {"F0", -1},
+      {"F17", -1},      {"F01", -1},         {"Delete", -1},   {"+", -1},       {"AB", -1},
+      {"号", -1},       {" A", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuKeyCode(c.name), c.code) << '"' << c.name << '"';
 }

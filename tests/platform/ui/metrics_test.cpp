@@ -17,9 +17,9 @@ TEST(DpiFactor, FromDpiAndRounding) {
     int pixels;
   };
   const Case cases[] = {
-      {96, 720, 1.0, 720},   {144, 720, 1.5, 1080}, {72, 720, 1.0, 720},  // never below 1
-      {0, 50, 1.0, 50},      {120, 3, 1.25, 4},     {120, 2, 1.25, 3},   // 3.75 -> 4, 2.5 -> 3
-      {120, 1, 1.25, 1},     {144, -3, 1.5, -4},                        // truncation toward zero
+      {96, 720, 1.0, 720}, {144, 720, 1.5, 1080}, {72, 720, 1.0, 720},  // never below 1
+      {0, 50, 1.0, 50},    {120, 3, 1.25, 4},     {120, 2, 1.25, 3},    // 3.75 -> 4, 2.5 -> 3
+      {120, 1, 1.25, 1},   {144, -3, 1.5, -4},                          // truncation toward zero
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dpi " << c.dpi << " design " << c.design);

@@ -20,8 +20,8 @@ namespace {
 using brenvo::test::ProcessEvents;
 using brenvo::test::WaitUntil;
 using controls_test::ControlsWindow;
-using controls_test::NativeOf;
 using controls_test::kOperatorColumns;
+using controls_test::NativeOf;
 
 class ReportListTest : public brenvo::test::GuiTest {};
 

@@ -1,6 +1,5 @@
 #include <QWidget>
 
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +38,14 @@ TEST_F(StatusBarTest, PartsEndAtRightEdgesANegativeWidthReachingTheEnd) {
     std::vector<int32_t> pixel_rights;  // each part starts where the one before ends
   };
   const Case cases[] = {
-      {"three parts, the middle one open", "120\n0\n-1\na\n\n-1\n0\n-1\nb\n\n50\n0\n-1\nc\n", {120, -1, 0},
+      {"three parts, the middle one open",
+       "120\n0\n-1\na\n\n-1\n0\n-1\nb\n\n50\n0\n-1\nc\n",
+       {120, -1, 0},
        {120, kEnd, kEnd}},
       {"running sums", "80\n0\n-1\n\n\n120\n0\n-1\n\n\n110\n256\n-1\n\n", {80, 200, 310}, {80, 200, 310}},
-      {"open first part, two empty ones after it", "-5\n0\n-1\n\n\n10\n0\n-1\n\n\n10\n0\n-1\n\n\n", {-1, 0, 0},
+      {"open first part, two empty ones after it",
+       "-5\n0\n-1\n\n\n10\n0\n-1\n\n\n10\n0\n-1\n\n\n",
+       {-1, 0, 0},
        {kEnd, kEnd, kEnd}},
       {"one part wider than the bar", "5000\n256\n-1\n提示\n", {5000}, {kEnd}},
   };

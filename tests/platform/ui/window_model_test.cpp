@@ -4,11 +4,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QScreen>
-#include <QTest>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
@@ -28,14 +28,14 @@
 #include "platform/ui/native.h"
 #include "platform/ui/tree.h"
 #include "platform/ui/ui_app.h"
-#include "tests/support/driver.h"
 #include "tests/platform/ui/sample_window.h"
 #include "tests/platform/ui/x11_keys.h"
+#include "tests/support/driver.h"
 
 namespace {
 
-using brenvo::test::ClickCloseBox;
 using brenvo::test::Click;
+using brenvo::test::ClickCloseBox;
 using brenvo::test::RunInsideModal;
 using brenvo::test::WaitUntil;
 using plat::ui::detail::Access;
@@ -128,8 +128,8 @@ TEST_F(WindowModel, ControlsArePlacedAtScaledRectanglesWithIdsInCreationOrder) {
     plat::ui::Control* parent;
   };
   const Expect expected[] = {
-      {&w.name_label_, 101, QRect(15, 15, 150, 36), &w},  {&w.name_edit_, 102, QRect(180, 15, 300, 36), &w},
-      {&w.frame_, 103, QRect(15, 75, 570, 180), &w},      {&w.ok_, 104, QRect(15, 15, 120, 42), &w.frame_},
+      {&w.name_label_, 101, QRect(15, 15, 150, 36), &w},    {&w.name_edit_, 102, QRect(180, 15, 300, 36), &w},
+      {&w.frame_, 103, QRect(15, 75, 570, 180), &w},        {&w.ok_, 104, QRect(15, 15, 120, 42), &w.frame_},
       {&w.close_, 105, QRect(150, 15, 120, 42), &w.frame_}, {&w.remember_, 106, QRect(15, 75, 240, 36), &w.frame_},
   };
   for (const Expect& e : expected) {
@@ -804,8 +804,8 @@ TEST_F(WindowModel, APendingCloseActsOnlyOnTheShowingItWasMadeFor) {
   Log log;
   SampleWindow w(&log);
   ASSERT_EQ(w.CreateModeless(), 1);
-  w.Close();           // queued for the first showing
-  ClickCloseBox(w);    // which the user closes first
+  w.Close();         // queued for the first showing
+  ClickCloseBox(w);  // which the user closes first
   ASSERT_EQ(w.CreateModeless(), 1);
   brenvo::test::ProcessEvents();
   EXPECT_TRUE(w.HasNative()) << "the second showing stays open";
@@ -851,8 +851,8 @@ TEST_F(WindowModel, BorderStylesAreClampedAndDecideWhetherTheWindowResizes) {
   bigger.setPixelSize(f.pixelSize() + 1);
   const int above = plat::ui::detail::CellHeight(bigger);
   if (at <= cell && above > cell) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel size " << f.pixelSize() << " has a cell of " << at
-                                       << ", one more of " << above << ", for a cell of " << cell;
+  return ::testing::AssertionFailure() << "pixel size " << f.pixelSize() << " has a cell of " << at << ", one more of "
+                                       << above << ", for a cell of " << cell;
 }
 
 TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
@@ -879,8 +879,12 @@ TEST_F(WindowModel, FontTextsApplyAndAMissingFaceFallsBackToACjkFont) {
 TEST_F(WindowModel, FontTextSizeIsTheCellHeightAndTheDefaultFontKeepsItsCharacterHeight) {
   const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
   const char* const texts[] = {
-      "微软雅黑, 9, 0, 0, 0, 0, 0", "微软雅黑, -9, 1, 0, 0, 0, 0", "微软雅黑, 12, 0, 1, 0, 0, 0",
-      "微软雅黑, 18, 1, 0, 0, 0, 0", "Noto Sans CJK SC, 9",        "DejaVu Sans, 10",
+      "微软雅黑, 9, 0, 0, 0, 0, 0",
+      "微软雅黑, -9, 1, 0, 0, 0, 0",
+      "微软雅黑, 12, 0, 1, 0, 0, 0",
+      "微软雅黑, 18, 1, 0, 0, 0, 0",
+      "Noto Sans CJK SC, 9",
+      "DejaVu Sans, 10",
       "宋体, 36",
   };
   SampleWindow w;

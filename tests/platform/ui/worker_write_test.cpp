@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/ui/ui_thread.h"
-#include "tests/support/driver.h"
 #include "tests/platform/ui/sample_window.h"
+#include "tests/support/driver.h"
 
 namespace {
 

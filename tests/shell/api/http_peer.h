@@ -22,8 +22,7 @@ class RawHttpPeer {
   std::vector<std::string> requests() const;
 
   // A complete response with Content-Length and Connection: close.
-  static std::string Response(int status, const std::string& body,
-                              const std::string& extra_headers = "");
+  static std::string Response(int status, const std::string& body, const std::string& extra_headers = "");
 
  private:
   void Serve();

@@ -7,7 +7,9 @@
 namespace {
 
 TEST(Quoting, QuoteLiteralEscapesOnlyBackslashAndQuote) {
-  struct Case { std::string in, out; } cases[] = {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
       {"", ""},
       {"张三 13800000000", "张三 13800000000"},
       {"a\"b", "a\\\"b"},
@@ -19,7 +21,9 @@ TEST(Quoting, QuoteLiteralEscapesOnlyBackslashAndQuote) {
 }
 
 TEST(Quoting, PercentEscapeWorksOverGbkBytes) {
-  struct Case { std::string in, out; } cases[] = {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
       {"", ""},
       {"号码 &a", "%BA%C5%C2%EB%20%26a"},  // two groups a character, blank, ampersand
       {"AZaz09-._~", "AZaz09-._~"},

@@ -10,8 +10,7 @@
 
 namespace {
 
-const std::string kOneRow =
-    R"({"5001":{"code":0,"msg":"查询成功","dataoA":[{"names":"a","lid":7}]}})";
+const std::string kOneRow = R"({"5001":{"code":0,"msg":"查询成功","dataoA":[{"names":"a","lid":7}]}})";
 
 api::JsonHolder Holder(const std::string& text) {
   api::JsonHolder h;
@@ -37,13 +36,28 @@ TEST(Reply, ListReplyReadTheUsualWay) {
 }
 
 TEST(Reply, ScalarsConvertToText) {
-  const auto h = Holder(
-      R"({"r":[2.5,3.0,3,true,false,null,"s",-4,18446744073709551615,0.1,1e20,-0.0,"",)"
-      R"({"a":[1,"b"]},[],{}]})");
-  struct Case { int index; std::string text; } cases[] = {
-      {0, "2.5"}, {1, "3.0"}, {2, "3"}, {3, "true"}, {4, "false"}, {5, ""}, {6, "s"},
-      {7, "-4"}, {8, "18446744073709551615"}, {9, "0.10000000000000001"}, {10, "1e+20"},
-      {11, "-0.0"}, {12, ""}, {13, R"({"a":[1,"b"]})"}, {14, "[]"}, {15, "{}"},
+  const auto h = Holder(R"({"r":[2.5,3.0,3,true,false,null,"s",-4,18446744073709551615,0.1,1e20,-0.0,"",)"
+                        R"({"a":[1,"b"]},[],{}]})");
+  struct Case {
+    int index;
+    std::string text;
+  } cases[] = {
+      {0, "2.5"},
+      {1, "3.0"},
+      {2, "3"},
+      {3, "true"},
+      {4, "false"},
+      {5, ""},
+      {6, "s"},
+      {7, "-4"},
+      {8, "18446744073709551615"},
+      {9, "0.10000000000000001"},
+      {10, "1e+20"},
+      {11, "-0.0"},
+      {12, ""},
+      {13, R"({"a":[1,"b"]})"},
+      {14, "[]"},
+      {15, "{}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rg_QuLuJingZhi(h, "//r.[" + std::to_string(c.index) + "]"), c.text) << c.index;
@@ -51,36 +65,38 @@ TEST(Reply, ScalarsConvertToText) {
 }
 
 TEST(Reply, PathsFromTheRoot) {
-  const auto h = Holder(
-      R"({"5001":{"code":"0","msg":"m","dataoA":{"data":[{"n":"x"},{"n":"y"}],"page":2,"zpage":9},)"
-      R"("a.b":"dotted","":"unnamed","nul":null}})");
-  struct Case { const char* path; std::string text; } cases[] = {
+  const auto h = Holder(R"({"5001":{"code":"0","msg":"m","dataoA":{"data":[{"n":"x"},{"n":"y"}],"page":2,"zpage":9},)"
+                        R"("a.b":"dotted","":"unnamed","nul":null}})");
+  struct Case {
+    const char* path;
+    std::string text;
+  } cases[] = {
       {"//5001.dataoA.data.[1].n", "y"},
       {"//5001.dataoA.zpage", "9"},
-      {"//5001.dataoA.data.[ 1].n", "y"},       // atoi skips leading blanks
+      {"//5001.dataoA.data.[ 1].n", "y"},  // atoi skips leading blanks
       {"//5001.dataoA.data.[+1].n", "y"},
-      {"//5001.dataoA.data.[1x].n", "y"},       // atoi stops at the first non-digit
-      {"//5001.dataoA.data.[].n", "x"},         // no digits read as 0
-      {"//5001.dataoA.data.x[1].n", "x"},       // the number starts at the second character
-      {"//5001.dataoA.data.[2].n", ""},         // beyond the end
+      {"//5001.dataoA.data.[1x].n", "y"},  // atoi stops at the first non-digit
+      {"//5001.dataoA.data.[].n", "x"},    // no digits read as 0
+      {"//5001.dataoA.data.x[1].n", "x"},  // the number starts at the second character
+      {"//5001.dataoA.data.[2].n", ""},    // beyond the end
       {"//5001.dataoA.data.[99999999999999999999].n", ""},
-      {"//5001.dataoA.data.[-1].n", ""},        // negative index
+      {"//5001.dataoA.data.[-1].n", ""},  // negative index
       {"//5001.dataoA.data.[-0].n", "x"},
-      {"//5001.dataoA.data.[1.n", ""},          // no closing bracket
+      {"//5001.dataoA.data.[1.n", ""},  // no closing bracket
       {"//5001.missing", ""},
-      {"//5001.missing.deeper.[3].x", ""},      // null stays null
+      {"//5001.missing.deeper.[3].x", ""},  // null stays null
       {"//5001.nul.[0]", ""},
-      {"//5001.nul.[0", ""},                    // malformed index even on null
-      {"//5001.MSG", ""},                       // names are case-sensitive
-      {"//5001.a.b", ""},                       // "." always separates
-      {"//5001..", "unnamed"},                  // empty step names the member ""
-      {"//5001.code.x", ""},                    // member on a string
-      {"//5001.dataoA.data.n", ""},             // member on an array
-      {"//5001.[0]", ""},                       // index on an object
-      {"//5001.msg.[0]", ""},                   // index on a string
-      {"//5001.dataoA.page.[0]", ""},           // index on a number
-      {"//5001.dataoA.page.x.y", ""},           // the walk stops at the first wrong kind
-      {"5001.code", ""},                        // without "//" the path is one member name
+      {"//5001.nul.[0", ""},           // malformed index even on null
+      {"//5001.MSG", ""},              // names are case-sensitive
+      {"//5001.a.b", ""},              // "." always separates
+      {"//5001..", "unnamed"},         // empty step names the member ""
+      {"//5001.code.x", ""},           // member on a string
+      {"//5001.dataoA.data.n", ""},    // member on an array
+      {"//5001.[0]", ""},              // index on an object
+      {"//5001.msg.[0]", ""},          // index on a string
+      {"//5001.dataoA.page.[0]", ""},  // index on a number
+      {"//5001.dataoA.page.x.y", ""},  // the walk stops at the first wrong kind
+      {"5001.code", ""},               // without "//" the path is one member name
       {"/5001", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(rg_QuLuJingZhi(h, c.path), c.text) << c.path;
@@ -90,7 +106,7 @@ TEST(Reply, ContainerTextsParseBackToTheSameValue) {
   const auto h = Holder(kOneRow);
   const std::string member = rg_QuLuJingZhi(h, "//5001.");  // a final "." ends the walk
   EXPECT_EQ(member, rg_QuLuJingZhi(h, "//5001"));
-  EXPECT_EQ(member, rg_QuLuJingZhi(h, "5001"));            // one member of the root
+  EXPECT_EQ(member, rg_QuLuJingZhi(h, "5001"));  // one member of the root
   api::JsonHolder again;
   ASSERT_TRUE(rg_JieXiJSON(again, member));
   EXPECT_EQ(rg_QuLuJingZhi(again, "//code"), "0");
@@ -132,7 +148,10 @@ TEST(Reply, BadRepliesReadEmpty) {
   std::string too_deep;
   for (int i = 0; i < api::kMaxDepth + 1; ++i) too_deep = "{\"a\":" + too_deep;
   too_deep = "{\"5001\":" + too_deep + "1" + std::string(api::kMaxDepth + 1, '}') + "}";
-  struct Case { const char* what; std::string text; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
       {"empty reply of a failed transfer", ""},
       {"blanks", "  \r\n"},
       {"error page", "<html><body>502 Bad Gateway</body></html>"},
@@ -180,7 +199,7 @@ TEST(Reply, ArraysAndObjectsNestToTheSameLimit) {
   struct Case {
     const char* kinds;
     std::string inner, read;
-  } cases[] = {{"a", "7", "7"},        {"o", "7", "7"},   {"ao", "7", "7"},
+  } cases[] = {{"a", "7", "7"},      {"o", "7", "7"},   {"ao", "7", "7"},
                {"oa", "\"x\"", "x"}, {"a", "[]", "[]"}, {"o", "{}", "{}"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kinds) + " around " + c.inner);
@@ -224,12 +243,11 @@ TEST(Reply, StringsReadAsValidText) {
 
 // A list loader reading through Node gets exactly the texts of the re-parse route.
 TEST(Reply, NodeReadsMatchTheTextRoute) {
-  const std::string reply =
-      R"({"5001":{"code":"0","dataoA":[)"
-      R"({"uid":1,"names":"张三","phone":"138","status":"0","sex":null,"w":2.50},)"
-      R"({"uid":2,"names":"李\"四","phone":"","extra":{"k":[1,2]},"w":-1e-7},)"
-      R"({"uid":3,"names":"","flag":true},)"
-      R"(7,"text",null,[1,2]]}})";
+  const std::string reply = R"({"5001":{"code":"0","dataoA":[)"
+                            R"({"uid":1,"names":"张三","phone":"138","status":"0","sex":null,"w":2.50},)"
+                            R"({"uid":2,"names":"李\"四","phone":"","extra":{"k":[1,2]},"w":-1e-7},)"
+                            R"({"uid":3,"names":"","flag":true},)"
+                            R"(7,"text",null,[1,2]]}})";
   api::JsonHolder holder;
   ASSERT_TRUE(rg_JieXiJSON(holder, reply));
   api::JsonHolder rows_by_text;
@@ -245,8 +263,7 @@ TEST(Reply, NodeReadsMatchTheTextRoute) {
     }
     const std::string whole = "//[" + std::to_string(i) + "]";
     EXPECT_EQ(rows.Read(whole), rg_QuLuJingZhi(rows_by_text, whole)) << whole;
-    EXPECT_EQ(rows.Element(i).Member("names").Text(),
-              rg_QuLuJingZhi(rows_by_text, whole + ".names")) << i;
+    EXPECT_EQ(rows.Element(i).Member("names").Text(), rg_QuLuJingZhi(rows_by_text, whole + ".names")) << i;
   }
 }
 

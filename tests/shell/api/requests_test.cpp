@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/api/quoting.h"
 #include "shell/api/globals.h"
+#include "shell/api/quoting.h"
 
 namespace {
 
@@ -17,7 +17,10 @@ class Requests : public ::testing::Test {
 
 TEST_F(Requests, GenericBodiesAreByteExact) {
   const std::string agent = "agentid=\"" + rg_DengLuXinXi.agentid.Get() + "\"";
-  struct Case { const char* what; std::string body, expected; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string body, expected;
+  } cases[] = {
       {"all operators: trailing blank kept, empty sort keeps its key",
        rg_ChaXunQingQiu("t_agent_operator", "*", agent + " ", "", -1, 0),
        "type=5001&userkey=0f3c9e&table=t_agent_operator&field=*&condition=agentid=\"A100\" "
@@ -26,8 +29,9 @@ TEST_F(Requests, GenericBodiesAreByteExact) {
        rg_ChaXunQingQiu("t_numberlist", "COUNT(*)", agent + "  and  tid=\"7\"", "creationtime Desc", 3, 50),
        "type=5001&userkey=0f3c9e&table=t_numberlist&field=COUNT(*)&condition=agentid=\"A100\"  and  "
        "tid=\"7\"&sort=creationtime Desc&page=3&num=50"},
-      {"insert", rg_XinZengQingQiu("t_agent_userlist_type", "serialnumber,agentid,names",
-                                   "\"1700000042\",\"A100\",\"" + rg_URLBianMa("销售一组") + "\""),
+      {"insert",
+       rg_XinZengQingQiu("t_agent_userlist_type", "serialnumber,agentid,names",
+                         "\"1700000042\",\"A100\",\"" + rg_URLBianMa("销售一组") + "\""),
        "type=5004&userkey=0f3c9e&table=t_agent_userlist_type&field=serialnumber,agentid,names"
        "&value=\"1700000042\",\"A100\",\"%CF%FA%CA%DB%D2%BB%D7%E9\""},
       {"update", rg_XiuGaiQingQiu("t_agent_operator", "types=\"1\"", agent + " and lid=\"9\""),
@@ -35,8 +39,7 @@ TEST_F(Requests, GenericBodiesAreByteExact) {
        "and lid=\"9\""},
       {"delete", rg_ShanChuQingQiu("t_message", agent + " and snaid=\"5\""),
        "type=5003&userkey=0f3c9e&table=t_message&condition=agentid=\"A100\" and snaid=\"5\""},
-      {"empty pieces keep their keys", rg_ShanChuQingQiu("", ""),
-       "type=5003&userkey=0f3c9e&table=&condition="},
+      {"empty pieces keep their keys", rg_ShanChuQingQiu("", ""), "type=5003&userkey=0f3c9e&table=&condition="},
   };
   for (const auto& c : cases) EXPECT_EQ(c.body, c.expected) << c.what;
 }
@@ -75,8 +78,7 @@ TEST_F(Requests, ValuesOfBodiesWithoutATableCannotAddKeys) {
 
 TEST_F(Requests, SessionKeyIsReadAtBuildTimeAndCannotBreakTheForm) {
   rg_DengLuXinXi.userkey = "k&table=t_agent";
-  EXPECT_EQ(rg_ShanChuQingQiu("t_message", "x"),
-            "type=5003&userkey=k%26table%3Dt_agent&table=t_message&condition=x");
+  EXPECT_EQ(rg_ShanChuQingQiu("t_message", "x"), "type=5003&userkey=k%26table%3Dt_agent&table=t_message&condition=x");
   rg_DengLuXinXi.userkey = "";
   EXPECT_EQ(rg_XinZengQingQiu("t", "f", "v"), "type=5004&userkey=&table=t&field=f&value=v");
 }
@@ -85,8 +87,7 @@ TEST_F(Requests, TypedValueCannotLeaveItsLiteral) {
   // A search text with a quote stays one literal once quoted and escaped.
   const std::string typed = "x\" or \"1\"=\"1";
   const std::string condition = "agentid=\"A100\" and names like \"%" + api::Literal(typed) + "%\"";
-  EXPECT_EQ(condition,
-            "agentid=\"A100\" and names like \"%x%5C%22%20or%20%5C%221%5C%22%3D%5C%221%\"");
+  EXPECT_EQ(condition, "agentid=\"A100\" and names like \"%x%5C%22%20or%20%5C%221%5C%22%3D%5C%221%\"");
 }
 
 }  // namespace

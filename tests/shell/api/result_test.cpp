@@ -54,9 +54,9 @@ TEST(Result, RowsAndCount) {
 
 TEST(Result, IdsAreDecimalIntegersThatFit) {
   const std::pair<const char*, std::optional<int32_t>> cases[] = {
-      {"0", 0},         {"42", 42},       {"-7", -7},         {"2147483647", 2147483647},
-      {"2147483648", {}}, {"", {}},       {" 1", {}},         {"1 ", {}},
-      {"12abc", {}},    {"0x10", {}},     {"+3", {}},         {"(0)", {}},
+      {"0", 0},           {"42", 42},   {"-7", -7}, {"2147483647", 2147483647},
+      {"2147483648", {}}, {"", {}},     {" 1", {}}, {"1 ", {}},
+      {"12abc", {}},      {"0x10", {}}, {"+3", {}}, {"(0)", {}},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);

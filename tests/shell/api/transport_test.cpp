@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/api/globals.h"
 #include "shell/api/reply.h"
 #include "shell/api/requests.h"
-#include "shell/api/globals.h"
 #include "tests/shell/api/http_peer.h"
 
 namespace {
@@ -43,7 +43,9 @@ TEST_F(Transport, LoginPostsTheExactFormAndReturnsTheReply) {
 }
 
 TEST_F(Transport, BodiesLeaveAsGbkBytesWithTheirExactLength) {
-  struct Case { std::string body, bytes; } cases[] = {
+  struct Case {
+    std::string body, bytes;
+  } cases[] = {
       {"type=5004&value=\"号码\"", "type=5004&value=\"\xBA\xC5\xC2\xEB\""},
       {"type=9999&u=xxxxxx", "type=9999&u=xxxxxx"},
       {"", ""},
@@ -67,7 +69,10 @@ TEST_F(Transport, ReplyBytesAreDecodedUpToTheFirstBadByte) {
       "\x4F\x49\x55\xB2\x52\x32\x50\xD2\x51\xCA\x2D\x4E\x07\xB2\xD2\xAB\x94\x6A\x6B\x01\xCA\x71"
       "\xA6\xA7\x20\x00\x00\x00";
   const std::string gzipped(kGzipped, sizeof kGzipped - 1);
-  struct Case { const char* what; std::string response, text; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string response, text;
+  } cases[] = {
       {"plain", RawHttpPeer::Response(200, kOk), kOk},
       {"invalid byte", RawHttpPeer::Response(200, "{\"a\":\"ok\xFF rest\"}"), "{\"a\":\"ok"},
       {"zero byte", RawHttpPeer::Response(200, std::string("{\"a\"\0:1}", 8)), "{\"a\""},
@@ -110,11 +115,10 @@ TEST_F(Transport, RedirectsAreFollowedButBounded) {
 }
 
 TEST_F(Transport, HeaderLinesAndWhatTheTransferLeaves) {
-  RawHttpPeer peer({RawHttpPeer::Response(201, R"({"up":{"code":"0"}})",
-                                          "Set-Cookie: sid=1; Path=/\r\nLocation: /next\r\n")});
-  const api::Transfer t = api::PostBytes(
-      peer.url(), std::string("\x00\x01\xFF", 3),
-      {"fy-type:txt;3", "fy_key:k3y", "X-Bad: a\r\nInjected: yes", "X-Name:号"});
+  RawHttpPeer peer(
+      {RawHttpPeer::Response(201, R"({"up":{"code":"0"}})", "Set-Cookie: sid=1; Path=/\r\nLocation: /next\r\n")});
+  const api::Transfer t = api::PostBytes(peer.url(), std::string("\x00\x01\xFF", 3),
+                                         {"fy-type:txt;3", "fy_key:k3y", "X-Bad: a\r\nInjected: yes", "X-Name:号"});
   EXPECT_EQ(t.result, 0);
   EXPECT_EQ(t.status, 201);
   EXPECT_EQ(t.set_cookie, "sid=1; Path=/");
@@ -136,8 +140,7 @@ TEST_F(Transport, HeaderLinesAndWhatTheTransferLeaves) {
 TEST_F(Transport, UploadPostsBytesToTheServerAndDecodesTheReply) {
   RawHttpPeer peer({RawHttpPeer::Response(200, "{\"up\":{\"msg\":\"a_b\"}}\xFF")});
   rg_FuWuQiDiZhi = peer.url();
-  EXPECT_EQ(api::PostToServer("13800000000\r\n", {"fy-type:txt;13", "fy_key:k"}),
-            "{\"up\":{\"msg\":\"a_b\"}}");
+  EXPECT_EQ(api::PostToServer("13800000000\r\n", {"fy-type:txt;13", "fy_key:k"}), "{\"up\":{\"msg\":\"a_b\"}}");
   const auto requests = peer.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(BodyOf(requests[0]), "13800000000\r\n");
