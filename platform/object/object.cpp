@@ -138,29 +138,5 @@ void Read(Stream& s, uint32_t& v) {
 void Read(Stream& s, std::string& v) { ReadCounted(s, v); }
 void Read(Stream& s, std::vector<uint8_t>& v) { ReadCounted(s, v); }
 
-void Write(Stream& s, const std::vector<std::string>& v) {
-  if (s.error != 0) return;
-  WriteInt(s, static_cast<int32_t>(v.size()));
-  for (const std::string& text : v) Write(s, text);
-}
-void Read(Stream& s, std::vector<std::string>& v) {
-  int32_t n = 0;
-  Read(s, n);
-  if (s.error != 0) return;
-  if (n < 0) {
-    s.error = -3;
-    return;
-  }
-  // One text at a time, so a corrupt count cannot make us allocate gigabytes.
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < n; ++i) {
-    std::string text;
-    Read(s, text);
-    if (s.error != 0) return;
-    out.push_back(std::move(text));
-  }
-  v = std::move(out);
-}
-
 }  // namespace members
 }  // namespace plat

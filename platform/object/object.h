@@ -131,14 +131,17 @@ void Read(Stream& s, uint32_t& v);
 
 template <class T>
 concept NumberElement = std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, double>;
+// Lists of numbers or of texts travel as a 4-byte count followed by their elements.
+template <class T>
+concept ListElement = NumberElement<T> || std::is_same_v<T, std::string>;
 
-template <NumberElement T>
+template <ListElement T>
 void Write(Stream& s, const std::vector<T>& v) {
   if (s.error != 0) return;
   Write(s, static_cast<int32_t>(v.size()));
   for (const T& x : v) Write(s, x);
 }
-template <NumberElement T>
+template <ListElement T>
 void Read(Stream& s, std::vector<T>& v) {
   int32_t n = 0;
   Read(s, n);
@@ -153,7 +156,7 @@ void Read(Stream& s, std::vector<T>& v) {
     T x{};
     Read(s, x);
     if (s.error != 0) return;
-    out.push_back(x);
+    out.push_back(std::move(x));
   }
   v = std::move(out);
 }
@@ -166,10 +169,6 @@ template <class T>
 void Read(Stream& s, T& v) requires std::is_base_of_v<Object, T> {
   v.ReadMembers(&s);
 }
-
-// Lists of texts travel as a 4-byte count followed by the texts.
-void Write(Stream& s, const std::vector<std::string>& v);
-void Read(Stream& s, std::vector<std::string>& v);
 
 // A shared object that has member visitors travels as 1 and its members, or as
 // 0 when there is none. Reading makes a fresh object, which replaces the held
