@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "numbers/import_file.h"
@@ -366,15 +367,22 @@ bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::UploadAndStart(brenvo::JobRun& run, Imp
   if (bytes.size() > kMaxUploadBytes) return fail("号码文件超过64MB,无法上传,请分成几个文件导入。");
 
   // The file holds customers' names and phones: only the user may read it, and it
-  // goes as soon as it is sent.
+  // goes as soon as it has been read back. The same spreadsheet gives the same file
+  // name, and an import confirmed after its dialog closed may still be running beside
+  // a new one, so the file is written, read back and removed under one lock.
   const std::string folder = UploadFolder();
   std::string name = program::rg_JiSuanMD5(plat::text::ToGbk(order.path));
   if (name.empty()) name = "D41D8CD98F00B204E9800998ECF8427E";  // the digest of no bytes
   const std::string file = folder + name + ".txt";
   std::string sent;
-  const bool written = !folder.empty() && WritePrivateFile(file, bytes) && ReadPrivateFile(file, sent);
-  if (!written) {
+  bool written = false;
+  {
+    static std::mutex upload_files;
+    std::lock_guard lock(upload_files);
+    written = !folder.empty() && WritePrivateFile(file, bytes) && ReadPrivateFile(file, sent);
     if (!folder.empty()) ::unlink(file.c_str());
+  }
+  if (!written) {
     status(kWriteFailed);
     return fail(kWriteFailed);
   }
@@ -382,7 +390,6 @@ bool rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::UploadAndStart(brenvo::JobRun& run, Imp
   const std::vector<std::string> headers = {"fy-type:txt;" + UploadSizeText(sent.size()),
                                             "fy_key:" + rg_DengLuXinXi.userkey.Get()};
   const std::string reply = api::PostToServer(sent, headers);
-  ::unlink(file.c_str());
   const api::Result up = api::ReadResult("up", reply);
   if (!up.Ok()) return fail(up.Message());
   key = up.msg;

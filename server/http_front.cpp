@@ -194,6 +194,7 @@ void HttpFront::Run() {
     if (now - last_sweep >= kSweepEvery) {
       last_sweep = now;
       Expire(now);
+      Listen();
     }
     // Requests that came right behind an answered one, one at a time.
     while (!revisit_.empty()) {
@@ -214,21 +215,52 @@ void HttpFront::Reap() {
   if (dead_.empty()) return;
   for (uint64_t id : dead_) connections_.erase(id);  // a body file goes with its connection
   dead_.clear();
-  if (!accepting_ && connections_.size() < limits_.max_connections) {
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u64 = kListenerId;
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &ev) == 0) accepting_ = true;
+  Listen();
+}
+
+void HttpFront::Listen() {
+  if (accepting_ || connections_.size() >= limits_.max_connections) return;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = kListenerId;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &ev) == 0) accepting_ = true;
+}
+
+namespace {
+
+// Errors of the connection being accepted, not of the server: the next one may
+// well succeed.
+bool ConnectionError(int e) {
+  switch (e) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+    case EPERM:
+      return true;
+    default:
+      return false;
   }
 }
+
+}  // namespace
 
 void HttpFront::Accept() {
   while (connections_.size() < limits_.max_connections) {
     int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (ConnectionError(errno)) continue;
       if (Blocked(errno)) return;
-      break;  // out of descriptors or memory: wait until a connection closes
+      // Out of descriptors or memory: stop listening until a connection closes
+      // or the next sweep, whichever comes first.
+      accept_failures_.fetch_add(1, std::memory_order_relaxed);
+      break;
     }
     // Replies go out as soon as they are written, not after the client's
     // acknowledgement of the previous segment.

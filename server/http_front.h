@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -82,6 +83,10 @@ class HttpFront {
   // handling, and closes every connection. Safe to repeat.
   void Stop();
 
+  // How many times accepting a connection failed for want of descriptors or
+  // memory (the server then listens again at its next sweep).
+  uint64_t AcceptFailures() const { return accept_failures_.load(std::memory_order_relaxed); }
+
  private:
   struct Connection;
   using Clock = std::chrono::steady_clock;
@@ -99,6 +104,7 @@ class HttpFront {
   void Linger(Connection& c);
   void Close(Connection& c);
   void Reap();
+  void Listen();  // watches the listener again unless it is watched or the connections are full
   void Watch(Connection& c, uint32_t events);
   void Unwatch(Connection& c);
   void Expire(Clock::time_point now);
@@ -114,6 +120,7 @@ class HttpFront {
   int epoll_ = -1;
   int wake_ = -1;  // eventfd
   bool accepting_ = false;
+  std::atomic<uint64_t> accept_failures_{0};
   std::thread reader_;
   std::vector<std::thread> workers_;
 

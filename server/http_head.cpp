@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/ascii.h"
+
 namespace brenvo::server {
 namespace {
 
@@ -38,16 +40,7 @@ bool Token(std::string_view s) {
   return true;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x |= 0x20;
-    if (y >= 'A' && y <= 'Z') y |= 0x20;
-    if (x != y) return false;
-  }
-  return true;
-}
+using plat::text::SameAsciiName;
 
 std::string_view TrimOws(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -80,7 +73,7 @@ std::string_view NextLine(std::string_view& text) {
 
 const std::string* HttpHead::Find(std::string_view name) const {
   for (const auto& [n, v] : fields) {
-    if (SameName(n, name)) return &v;
+    if (SameAsciiName(n, name)) return &v;
   }
   return nullptr;
 }
@@ -154,7 +147,7 @@ std::optional<HttpHead> ParseHead(std::string_view head) {
     std::string_view name = line.substr(0, colon);
     h.fields.emplace_back(std::string(name), std::string(value));
 
-    if (SameName(name, "Content-Length")) {
+    if (SameAsciiName(name, "Content-Length")) {
       bool ok = true;
       size_t items = 0;
       EachListItem(value, [&](std::string_view item) {
@@ -172,15 +165,15 @@ std::optional<HttpHead> ParseHead(std::string_view head) {
         length_seen = true;
       });
       if (!ok || items == 0) return std::nullopt;
-    } else if (SameName(name, "Transfer-Encoding")) {
+    } else if (SameAsciiName(name, "Transfer-Encoding")) {
       h.transfer_encoding = true;
-    } else if (SameName(name, "Connection")) {
+    } else if (SameAsciiName(name, "Connection")) {
       EachListItem(value, [&](std::string_view item) {
-        close = close || SameName(item, "close");
-        keep_alive_token = keep_alive_token || SameName(item, "keep-alive");
+        close = close || SameAsciiName(item, "close");
+        keep_alive_token = keep_alive_token || SameAsciiName(item, "keep-alive");
       });
-    } else if (SameName(name, "Expect")) {
-      h.expect_continue = h.expect_continue || SameName(value, "100-continue");
+    } else if (SameAsciiName(name, "Expect")) {
+      h.expect_continue = h.expect_continue || SameAsciiName(value, "100-continue");
     }
   }
   h.keep_alive = !close && (h.minor == 1 || keep_alive_token);

@@ -1,17 +1,11 @@
 #include "server/schema.h"
 
-#include <cctype>
+#include "platform/text/ascii.h"
 
 namespace brenvo::server {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
+using plat::text::SameAsciiName;
 
 constexpr unsigned kIA = kInsert | kAssign;
 
@@ -209,7 +203,7 @@ std::vector<std::string> MakeSchema() {
 
 const ColumnDef* TableDef::Find(std::string_view column) const {
   for (const auto& c : columns) {
-    if (SameName(c.name, column)) return &c;
+    if (SameAsciiName(c.name, column)) return &c;
   }
   return nullptr;
 }

@@ -485,6 +485,7 @@ class SheetScanner {
     const char* r = rest.data();
     const size_t n = rest.size();
     auto more = [&] { return eof_ ? Bad(error, "ends inside a tag") : 0; };
+    if (n < 2) return more();
     if (r[1] == '/') {
       size_t e = 2;
       while (e < n && !Space(r[e]) && r[e] != '>') ++e;

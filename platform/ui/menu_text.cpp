@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/text/ascii.h"
 #include "platform/ui/definition_texts.h"
 
 namespace plat::ui {
@@ -29,13 +30,7 @@ constexpr KeyName kNamedKeys[] = {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
+using plat::text::SameAsciiName;
 
 // The key name as the list spells it, or empty for an invalid name.
 std::string CanonicalKeyName(std::string_view key) {
@@ -52,7 +47,7 @@ std::string CanonicalKeyName(std::string_view key) {
     }
   }
   for (const KeyName& k : kNamedKeys) {
-    if (SameName(key, k.name)) return k.name;
+    if (SameAsciiName(key, k.name)) return k.name;
   }
   return {};
 }

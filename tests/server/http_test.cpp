@@ -2,10 +2,12 @@
 // requests, "Expect: 100-continue", its own refusals, large bodies through
 // files, and replies sent without delay.
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "server/http_front.h"
 #include "server/http_head.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
@@ -264,6 +266,53 @@ TEST_F(Http, AcceptedConnectionsSendWithoutWaitingForAcknowledgements) {
   ASSERT_EQ(getsockopt(server_end, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
   EXPECT_EQ(nodelay, 1);
   close(fd);
+}
+
+// A server that cannot accept for want of descriptors, at a moment when it has no
+// connection open, listens again once descriptors are free: it never waits for a
+// connection to close that does not exist.
+TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpen) {
+  HttpHandler handler;
+  handler.handle = [](HttpRequest&) { return HttpReply{200, R"({"9999":{"code":"0","msg":""}})"}; };
+  handler.refusal = [](const HttpHead*, int) { return std::string("{}"); };
+  const auto folder = std::filesystem::temp_directory_path() / ("brenvo-front-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  HttpLimits limits;
+  limits.workers = 1;
+  HttpFront front(limits, handler, folder.string());
+  const int port = front.Start("127.0.0.1", 0);
+
+  // The client's socket exists before the limit drops; the connection itself
+  // needs no descriptor of ours, but accepting it needs one of the server's.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(fd + 1);  // no descriptor above the client's can be made
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (front.AcceptFailures() == 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 5);
+  }
+  const uint64_t failures = front.AcceptFailures();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  ASSERT_EQ(connected, 0);
+  ASSERT_GT(failures, 0u) << "the accept did not run out of descriptors";
+
+  const std::string body = "type=9999";
+  ASSERT_TRUE(SendAll(fd, PostHead(body.size()) + body));
+  std::string pending;
+  EXPECT_EQ(ReadReply(fd, pending, std::chrono::seconds(10)).status, 200);
+  close(fd);
+  front.Stop();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -564,6 +564,7 @@ std::vector<ScannerCase> ScannerCases() {
        false},
       {"document type", "<!DOCTYPE worksheet>" + open + close, false},
       {"ends inside a tag", open + "<row r=\"1\"><c r=\"A1", false},
+      {"ends with a lone <", open + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><", false},
       {"two roots", open + close + "<worksheet/>", false},
   };
 }
