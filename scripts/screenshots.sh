@@ -18,6 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+: >"$work/server.out"  # the wait below may read it before the server has opened it
 "$build/bin/brenvo-server" --demo --port 0 --db "$work/server.db" >"$work/server.out" 2>&1 &
 server_pid=$!
 url=""
