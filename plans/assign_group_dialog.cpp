@@ -192,7 +192,7 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_ChaRuAnPai(const std::string& pl
   const std::string value = api::ValueList({rg_DengLuXinXi.agentid.Get(), plan, group});
   const api::Result r = api::Insert("t_callplan_userlist", "agentid,kid,hid", value);
   rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
-  if (r.Ok()) rg_JiHuaXuShuaXin.store(1);
+  if (r.Ok()) rg_JiHuaXuShuaXin.Set();
 }
 
 }  // namespace rg_com_RenWuJiHua

@@ -173,7 +173,7 @@ void rg_ChuangKou_XiuGaiRenWuJiHua::rg_XiuGaiJiHua(const std::string& name, cons
   const std::string condition = api::Equals("kid", kid_) + " and  " + api::Equals("agentid", agentid_);
   const api::Result r = api::Update("t_callplan", value, condition);
   plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
-  if (r.Ok()) rg_JiHuaXuShuaXin.store(1);
+  if (r.Ok()) rg_JiHuaXuShuaXin.Set();
 }
 
 }  // namespace rg_com_RenWuJiHua

@@ -164,7 +164,7 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeXianShi(plat::Object*) {
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_ShuaXinJiHuaRenYuanShu() {
-  if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_JiHuaXuShuaXin.store(1);
+  if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_JiHuaXuShuaXin.Set();
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin(plat::Object*) {

@@ -230,7 +230,7 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_ShanChuJiHuaFenZu(int32_t kid, int32_t h
   const api::Result r = api::Delete("t_callplan_userlist", condition);
   if (r.Ok()) {
     rg_ShuaXinJiHuaFenZu(kid);
-    rg_JiHuaXuShuaXin.store(1);
+    rg_JiHuaXuShuaXin.Set();
     return;
   }
   rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
