@@ -106,7 +106,7 @@ void rg_ChuangKou_XiuGaiRenWuJiHua::rg_JiaZaiJiHua(const Task& task) {
   PlanRow plan;
   bool found = false;
   // With several rows the last one stays.
-  for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
+  for (const api::Node row : r.OkRows()) {
     plan = {row.Member("kid").Text(),   row.Member("agentid").Text(), row.Member("callserialnumber").Text(),
             row.Member("names").Text(), row.Member("sxtime").Text(),  row.Member("ts").Text()};
     found = true;
