@@ -100,7 +100,7 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_JiaZaiFenZuXuanXiang(const Task&
 void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::LoadList(const Task& task, bool plans) {
   const api::Result r =
       api::Query(plans ? "t_callplan" : "t_agent_userlist_type", "*", api::MerchantCondition(), "creationtime Desc");
-  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
+  const api::ElementRange rows = r.OkRows();
   std::vector<Item> items;
   items.reserve(static_cast<size_t>(rows.size()));
   for (const api::Node row : rows) {
@@ -192,7 +192,7 @@ void rg_ChuangKou_AnPaiRenYuanGeiRenWuJiHua::rg_ChaRuAnPai(const std::string& pl
   const std::string value = api::ValueList({rg_DengLuXinXi.agentid.Get(), plan, group});
   const api::Result r = api::Insert("t_callplan_userlist", "agentid,kid,hid", value);
   rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
-  if (r.Ok()) rg_JiHuaXuShuaXin.store(1);
+  if (r.Ok()) rg_JiHuaXuShuaXin.Set();
 }
 
 }  // namespace rg_com_RenWuJiHua

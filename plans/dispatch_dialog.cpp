@@ -193,7 +193,7 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiFenLeiLieBiao(const Task& task) { LoadList
 void rg_ChuangKou_PaFaHaoMa::LoadList(const Task& task, bool plans) {
   const api::Result r = api::Query(plans ? "t_callplan" : "t_numberType", "*", api::MerchantCondition(),
                                    plans ? "" : "creationtime Desc");
-  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
+  const api::ElementRange rows = r.OkRows();
   std::vector<ListItem> items;
   items.reserve(static_cast<size_t>(rows.size()));
   for (const api::Node row : rows) {
@@ -241,7 +241,7 @@ void rg_ChuangKou_PaFaHaoMa::rg_JiaZaiPaFaRenYuan(int32_t kid) {
       api::Query("callplanlist_vi", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid));
   rg_RenYuanLieBiao.rg_QingKongLieBiao();
   rows_plan_ = kid;
-  for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
+  for (const api::Node row : r.OkRows()) {
     const std::string uid = row.Member("uid").Text();
     const std::string dispatched = rg_HuoQuYiPaFaShu(uid, plan);
     const int32_t at = rg_RenYuanLieBiao.rg_TianJiaHang("");

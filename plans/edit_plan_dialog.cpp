@@ -106,7 +106,7 @@ void rg_ChuangKou_XiuGaiRenWuJiHua::rg_JiaZaiJiHua(const Task& task) {
   PlanRow plan;
   bool found = false;
   // With several rows the last one stays.
-  for (const api::Node row : r.Ok() ? r.Rows().Elements() : api::ElementRange()) {
+  for (const api::Node row : r.OkRows()) {
     plan = {row.Member("kid").Text(),   row.Member("agentid").Text(), row.Member("callserialnumber").Text(),
             row.Member("names").Text(), row.Member("sxtime").Text(),  row.Member("ts").Text()};
     found = true;
@@ -173,7 +173,7 @@ void rg_ChuangKou_XiuGaiRenWuJiHua::rg_XiuGaiJiHua(const std::string& name, cons
   const std::string condition = api::Equals("kid", kid_) + " and  " + api::Equals("agentid", agentid_);
   const api::Result r = api::Update("t_callplan", value, condition);
   plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
-  if (r.Ok()) rg_JiHuaXuShuaXin.store(1);
+  if (r.Ok()) rg_JiHuaXuShuaXin.Set();
 }
 
 }  // namespace rg_com_RenWuJiHua

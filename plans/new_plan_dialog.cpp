@@ -114,7 +114,7 @@ void rg_ChuangKou_XinZengRenWuJiHua::rg_XinZengJiHua(const std::string& id, cons
     rg_TiShiXiaoXiBianJiKuang.SetText("");
     picked_.clear();
     rg_LiJiShengXiaoXuanZeKuang.SetChecked(false);
-    rg_JiHuaXuShuaXin.store(1);
+    rg_JiHuaXuShuaXin.Set();
   }
 }
 

@@ -164,7 +164,7 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeXianShi(plat::Object*) {
 }
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_ShuaXinJiHuaRenYuanShu() {
-  if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_JiHuaXuShuaXin.store(1);
+  if (program::rg_ShuaXinFenZuLieBiao(*this) == 0) rg_JiHuaXuShuaXin.Set();
 }
 
 int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JianChaJiHuaShuaXin(plat::Object*) {
@@ -186,7 +186,7 @@ int32_t rg_ZuJianBuJu_RenWuJiHua::rg_JiHuaYeRenWuChuLi(plat::Object* sender, Tas
 
 void rg_ZuJianBuJu_RenWuJiHua::rg_JiaZaiJiHuaRenYuanShu(const Task& task) {
   const api::Result r = api::Query("t_callplan", "*", api::MerchantCondition());
-  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
+  const api::ElementRange rows = r.OkRows();
   std::vector<PlanItem> plans;
   plans.reserve(static_cast<size_t>(rows.size()));
   for (const api::Node row : rows) {
@@ -194,7 +194,7 @@ void rg_ZuJianBuJu_RenWuJiHua::rg_JiaZaiJiHuaRenYuanShu(const Task& task) {
     const std::string kid = row.Member("kid").Text();
     PlanItem plan{row.Member("names").Text(), rg_HuoQuJiHuaRenShu(kid), api::ParseId(kid), {}};
     const api::Result staff = rg_ChaXunJiHuaRenYuan(kid);
-    for (const api::Node member : staff.Ok() ? staff.Rows().Elements() : api::ElementRange()) {
+    for (const api::Node member : staff.OkRows()) {
       const std::string uid = member.Member("uid").Text();
       plan.staff.push_back(
           {member.Member("renming").Text() + "(" + rg_HuoQuYiPaiFaShu(uid, kid) + ")", api::ParseId(uid)});

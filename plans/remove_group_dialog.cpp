@@ -132,7 +132,7 @@ std::string rg_ChuangKou_YiChuRenYuanFenZu::rg_HuoQuJiHuaFenZuShu(const std::str
 
 void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaShu(const Task& task) {
   const api::Result r = api::Query("t_callplan", "*", api::MerchantCondition(), "creationtime Desc");
-  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
+  const api::ElementRange rows = r.OkRows();
   std::vector<PlanNode> nodes;
   nodes.reserve(static_cast<size_t>(rows.size()));
   for (const api::Node row : rows) {
@@ -158,7 +158,7 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_JiaZaiJiHuaFenZu(const Task& task) {
   const int32_t kid = task.rg_ZhengShu1;
   const api::Result r =
       api::Query("t_callplan_userlistvi", "*", api::MerchantCondition() + " and " + api::Equals("kid", kid));
-  const api::ElementRange rows = r.Ok() ? r.Rows().Elements() : api::ElementRange();
+  const api::ElementRange rows = r.OkRows();
   std::vector<GroupRow> groups;
   groups.reserve(static_cast<size_t>(rows.size()));
   for (const api::Node row : rows) {
@@ -230,7 +230,7 @@ void rg_ChuangKou_YiChuRenYuanFenZu::rg_ShanChuJiHuaFenZu(int32_t kid, int32_t h
   const api::Result r = api::Delete("t_callplan_userlist", condition);
   if (r.Ok()) {
     rg_ShuaXinJiHuaFenZu(kid);
-    rg_JiHuaXuShuaXin.store(1);
+    rg_JiHuaXuShuaXin.Set();
     return;
   }
   rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);

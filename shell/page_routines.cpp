@@ -30,12 +30,6 @@ bool ReloadTreeIfFlagged(ReloadingPage& page, rg_ShuaXinBiaoZhi& flag) {
   return true;
 }
 
-bool ReloadTreeIfFlagged(ReloadingPage& page, std::atomic<int32_t>& flag) {
-  if (flag.exchange(0) != 1) return false;
-  if (rg_ShuaXinFenZuLieBiao(page) == 0) flag.store(1);
-  return true;
-}
-
 std::string rg_HuoQuFenZuRenShu(std::string_view hid) {
   const std::string condition = api::MerchantCondition() + "  and " + api::Equals("rtypeid", hid);
   return api::CountText(api::Query("t_agent_userlist", "COUNT(*)", condition));

@@ -8,7 +8,6 @@
 // tracker and itself; its task handler treats kind 0 (load list kTreeList) as
 // the reload of its left tree.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,7 +46,6 @@ int32_t rg_YeMianChuShiHua(ReloadingPage& page);
 // tree; a reload the pool refuses sets the flag again for the next check. True
 // when the flag was set.
 bool ReloadTreeIfFlagged(ReloadingPage& page, rg_ShuaXinBiaoZhi& flag);
-bool ReloadTreeIfFlagged(ReloadingPage& page, std::atomic<int32_t>& flag);
 
 // The number of staff of group hid as the server counts it, as text; empty when
 // the request failed. Runs on the calling thread and waits for the reply.

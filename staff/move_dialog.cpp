@@ -186,11 +186,8 @@ void rg_ChuangKou_RenYuanDiaoDong::rg_JiaZaiRenYuan(const Task& task) {
   loads_.Fill(task, [&] {
     rg_RenYuanLieBiao.rg_QingKongLieBiao();
     list_group_ = group;
-    list_group_text_.clear();
-    for (int32_t i = 0; i < rg_ZhuanChuFenZuKuang.ItemCount(); ++i) {
-      if (rg_ZhuanChuFenZuKuang.rg_QuXiangMuShuJu(i) == group)
-        list_group_text_ = rg_ZhuanChuFenZuKuang.rg_QuXiangMuWenBen(i);
-    }
+    list_group_text_.clear();  // no text of an earlier group when the box lacks this one
+    list_group_text_ = ListGroupText();
     if (!r.Ok()) {
       rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
       return;

@@ -39,6 +39,8 @@ struct Result {
   std::string Message() const { return transferred ? msg : std::string(kNoConnection); }
   // "dataoA": the rows of a list, or {data, page, zpage} of a paged query.
   Node Rows() const { return reply.Member("dataoA"); }
+  // The rows of a list when the request succeeded; none otherwise.
+  ElementRange OkRows() const { return Ok() ? Rows().Elements() : ElementRange(); }
   // "dataoj": the object of an import-progress reply.
   Node Object() const { return reply.Member("dataoj"); }
 };

@@ -17,7 +17,7 @@ std::atomic<int32_t> rg_XuanZhongJiHuaID{-1};
 std::atomic<int32_t> rg_XuanZhongJieDianShuJu{-1};
 std::atomic<int32_t> rg_JiHuaHaoMaYeMa{0};
 std::atomic<int32_t> rg_JiHuaHaoMaZongYeShu{0};
-std::atomic<int32_t> rg_JiHuaXuShuaXin{0};
+rg_ShuaXinBiaoZhi rg_JiHuaXuShuaXin;
 std::atomic<int32_t> rg_HaoMaKuYeMa{0};
 std::atomic<int32_t> rg_HaoMaKuZongYeShu{0};
 rg_ShuaXinBiaoZhi rg_LieBiaoXuShuaXin;
@@ -45,7 +45,7 @@ void ResetGlobalsForTests() {
   rg_XuanZhongJieDianShuJu = -1;
   rg_JiHuaHaoMaYeMa = 0;
   rg_JiHuaHaoMaZongYeShu = 0;
-  rg_JiHuaXuShuaXin = 0;
+  rg_JiHuaXuShuaXin.ResetForTests();
   rg_HaoMaKuYeMa = 0;
   rg_HaoMaKuZongYeShu = 0;
   rg_LieBiaoXuShuaXin.ResetForTests();

@@ -101,7 +101,7 @@ extern std::atomic<int32_t> rg_XuanZhongJiHuaID;
 extern std::atomic<int32_t> rg_XuanZhongJieDianShuJu;
 extern std::atomic<int32_t> rg_JiHuaHaoMaYeMa;
 extern std::atomic<int32_t> rg_JiHuaHaoMaZongYeShu;
-extern std::atomic<int32_t> rg_JiHuaXuShuaXin;
+extern rg_ShuaXinBiaoZhi rg_JiHuaXuShuaXin;
 extern std::atomic<int32_t> rg_HaoMaKuYeMa;
 extern std::atomic<int32_t> rg_HaoMaKuZongYeShu;
 extern rg_ShuaXinBiaoZhi rg_LieBiaoXuShuaXin;

@@ -26,7 +26,7 @@ class FocusOnScreen : public DisplayTest {
         "&table=t_callplan&field=callserialnumber,agentid,names,ts,sxtime&value=\"1799999999\",\"" + Agent() +
         "\",\"秋季计划\",\"\",\"2030-01-01 \"";
     EXPECT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
-    rg_JiHuaXuShuaXin.store(1);
+    rg_JiHuaXuShuaXin.Set();
     return main;
   }
   static bool Shown(plat::ui::TreeView& tree) { return NodeStarting(tree, "◉秋季计划(") >= 0; }

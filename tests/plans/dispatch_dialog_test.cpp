@@ -1,13 +1,12 @@
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "tests/plans/dispatch_fixture.h"
+#include "tests/support/gate.h"
 
 namespace brenvo::test {
 namespace {
@@ -208,15 +207,10 @@ TEST_F(DispatchDialog, ClosingDuringARunStopsAfterTheRequestInFlightAndShowsNoBo
   LogInAs(kDemoPhone, kDemoPassword);
   PutPlanWithStaff(9401, 9501, 9601, 20, true);
   PutCategory(9701, 100);
-  std::mutex m;
-  std::condition_variable cv;
-  bool arrived = false, released = false;
+  Gate dispatches;  // each dispatch request waits here
   SetAnswer([&](const std::string& body) -> std::optional<std::string> {
     if (body.rfind("type=7001", 0) != 0) return std::nullopt;
-    std::unique_lock lock(m);
-    arrived = true;
-    cv.notify_all();
-    cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    dispatches.Wait();
     return std::nullopt;
   });
   auto w = std::make_unique<rg_ChuangKou_PaFaHaoMa>();
@@ -228,20 +222,13 @@ TEST_F(DispatchDialog, ClosingDuringARunStopsAfterTheRequestInFlightAndShowsNoBo
         ClearBodies();
         AnswerNextMessageBox(plat::ui::kIdYes);
         Click(w->rg_LiJiPaFaAnNiu);
-        ASSERT_TRUE(WaitUntil([&] {
-          std::lock_guard lock(m);
-          return arrived;
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return dispatches.Arrived() > 0; }));
         EXPECT_TRUE(WaitUntil([&] { return Statuses(*w)[0] == "正在派发..."; }));
         Click(w->rg_GuanBiAnNiu);
       },
       true);
   EXPECT_FALSE(w->HasNative());
-  {
-    std::lock_guard lock(m);
-    released = true;
-  }
-  cv.notify_all();
+  dispatches.Open();
   w.reset();  // the pool waits for the run to end
   WaitForIdleWorkers();
   SetAnswer(nullptr);

@@ -46,7 +46,7 @@ TEST_F(GroupDialogs, AssignChecksTheChoiceAndRefusesAPairAlreadyLinked) {
     EXPECT_EQ(CountRows("t_callplan_userlist", "kid=\"9401\" and hid=\"9501\""), 1);
 
     // The same pair again: the count finds it and nothing is inserted.
-    rg_JiHuaXuShuaXin.store(0);
+    rg_JiHuaXuShuaXin.Clear();
     ClearBodies();
     AnswerNextMessageBox(1);
     Click(w.rg_QueRenAnNiu);

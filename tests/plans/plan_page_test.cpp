@@ -139,7 +139,7 @@ TEST_F(PlanPage, RefreshHandlerReloadsTheTreeOncePerChange) {
   Click(page.rg_ShuaXinAnNiu);
   WaitForIdleTree(page);
   ClearBodies();
-  rg_JiHuaXuShuaXin.store(1);
+  rg_JiHuaXuShuaXin.Set();
   page.GotFocus.Raise(&page);
   EXPECT_EQ(rg_JiHuaXuShuaXin.load(), 0);
   // One tree load: the plans, then per plan its count and staff, per staff entry its count.

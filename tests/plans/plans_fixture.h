@@ -55,9 +55,8 @@ class PlansTest : public RelayTest {
   void WaitForIdleTree(rg_ZuJianBuJu_RenWuJiHua& page) {
     const api::Node plans = ServerRows("t_callplan", "agentid=\"" + Agent() + "\"");
     int32_t expected = plans.IsArray() ? plans.Count() : 0;
-    const int32_t plan_count = expected;
-    for (int32_t i = 0; i < plan_count; ++i) {
-      const std::string kid = ServerRows("t_callplan", "agentid=\"" + Agent() + "\"").Element(i).Member("kid").Text();
+    for (const api::Node plan : plans.Elements()) {
+      const std::string kid = plan.Member("kid").Text();
       const api::Node staff = ServerRows("callplanlist_vi", "agentid=\"" + Agent() + "\" and kid=\"" + kid + "\"");
       expected += staff.IsArray() ? staff.Count() : 0;
     }

@@ -3,15 +3,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/ui/ui_thread.h"
 #include "shell/job.h"
 #include "shell/pool.h"
 #include "tests/support/driver.h"
+#include "tests/support/gate.h"
 
 namespace brenvo::test {
 namespace {
@@ -55,35 +54,6 @@ class JobWindow : public plat::Generated<JobWindow, plat::ui::Form> {
 
   BRENVO_MEMBERS(pool)
   plat::OwnTarget target_{this};
-};
-
-// Requests of the tests' steps: each one waits at the server until the test lets
-// the requests through.
-class Server {
- public:
-  void Request() {
-    std::unique_lock lock(mutex_);
-    ++arrived_;
-    cv_.notify_all();
-    cv_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
-  }
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  int Arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  int arrived_ = 0;
-  bool open_ = false;
 };
 
 struct Ends {
@@ -130,13 +100,13 @@ TEST_F(Jobs, ARunDeliversItsProgressAndItsEndOnTheUiThreadOnce) {
 TEST_F(Jobs, ClosingStopsARunAfterTheRequestInFlightAndDeliversNothingMore) {
   JobWindow w;
   ASSERT_EQ(w.CreateModeless(), 1);
-  Server server;
+  Gate server;  // each step's request waits here until the test lets the requests through
   std::atomic<int> progress{0};
   Ends ends;
   ASSERT_TRUE(w.Start(w.stopping, [&](brenvo::JobRun& run) {
     for (int i = 0; i < 5; ++i) {
       if (!run.Progress([&] { ++progress; })) return;
-      server.Request();
+      server.Wait();
     }
     run.End([&](bool shown) { ends.shown.push_back(shown); });
   }));

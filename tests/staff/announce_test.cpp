@@ -1,15 +1,14 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include <condition_variable>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/ui/native.h"
 #include "shell/api/api.h"
 #include "staff/announce_window.h"
+#include "tests/support/gate.h"
 #include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
@@ -414,15 +413,10 @@ TEST_F(Announce, ARefusedDeleteStepIsNamedAndStopsTheDelete) {
 
 TEST_F(Announce, ClosingTheWindowWhileSendingStopsAfterTheRowInFlightAndShowsNoBox) {
   const auto staff = MerchantWithStaff({"张一", "王二", "李三"});
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, release = false;
+  Gate recipients;  // each recipient's insert waits here
   SetAnswer([&](const std::string& body) -> std::optional<std::string> {
     if (body.find("table=t_message_send_userlist") == std::string::npos) return std::nullopt;
-    std::unique_lock lock(m);
-    held = true;
-    cv.notify_all();
-    cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+    recipients.Wait();
     return std::nullopt;
   });
   rg_ChuangKou_FaBuXiaoXi w;
@@ -432,10 +426,7 @@ TEST_F(Announce, ClosingTheWindowWhileSendingStopsAfterTheRowInFlightAndShowsNoB
     Click(Find(w, &rg_ChuangKou_FaBuXiaoXi::rg_QuanXuanAnNiu));
     Type(w, "t", "c");
     Click(Find(w, &rg_ChuangKou_FaBuXiaoXi::rg_LiJiFaSongAnNiu));
-    ASSERT_TRUE(WaitUntil([&] {
-      std::lock_guard lock(m);
-      return held;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return recipients.Arrived() > 0; }));
     EXPECT_TRUE(w.Sending());
     for (plat::ui::PushButton* b :
          {&w.rg_LiJiFaSongAnNiu, &w.rg_QuanXuanAnNiu, &w.rg_FanXuanAnNiu, &w.rg_ShanChuXiaoXiAnNiu}) {
@@ -443,11 +434,7 @@ TEST_F(Announce, ClosingTheWindowWhileSendingStopsAfterTheRowInFlightAndShowsNoB
     }
   });
   EXPECT_FALSE(w.HasNative());
-  {
-    std::lock_guard lock(m);
-    release = true;
-  }
-  cv.notify_all();
+  recipients.Open();
   ASSERT_TRUE(WaitUntil([&] { return !w.Sending(); }));
   WaitForIdleWorkers();
   EXPECT_EQ(RecipientInserts().size(), 1u);

@@ -1,12 +1,11 @@
-#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 
 #include "platform/text/codepage.h"
 #include "shell/md5.h"
 #include "shell/random_id.h"
 #include "tests/staff/staff_fixture.h"
+#include "tests/support/gate.h"
 
 namespace brenvo::test {
 namespace {
@@ -355,37 +354,22 @@ TEST_F(MoveDialog, ThePromptNamesTheGroupWhoseRowsAreTicked) {
   const std::string from = HidOf("销售一组");
   const std::string later = HidOf("销售二组");
   const std::string to = HidOf("客服组");
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, released = false;
+  Gate later_list;  // the list of the later group waits here
   SetAnswer([&](const std::string& body) -> std::optional<std::string> {
     if (body.find("table=t_agent_userlist&field=*") == std::string::npos ||
         body.find("rtypeid=\"" + later + "\"") == std::string::npos) {
       return std::nullopt;
     }
-    std::unique_lock lock(m);
-    held = true;
-    cv.notify_all();
-    cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    later_list.Wait();
     return std::nullopt;
   });
-  auto release = [&] {
-    {
-      std::lock_guard lock(m);
-      released = true;
-    }
-    cv.notify_all();
-  };
   RunInsideModal(d, [&] {
     ASSERT_TRUE(WaitUntil([&] { return d.rg_ZhuanChuFenZuKuang.ItemCount() == 4; }));
     PickSource(d, "销售一组(6)");
     ASSERT_TRUE(WaitUntil([&] { return d.rg_RenYuanLieBiao.rg_QuHangShu() == 6; }));
     Click(d.rg_QuanXuanAnNiu);
     PickSource(d, "销售二组(5)");
-    ASSERT_TRUE(WaitUntil([&] {
-      std::lock_guard lock(m);
-      return held;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return later_list.Arrived() > 0; }));
     PickTarget(d, "客服组(3)");
     EXPECT_EQ(d.rg_ZhuanChuFenZuKuang.Text(), "销售二组(5)");
     ClearBodies();
@@ -402,14 +386,14 @@ TEST_F(MoveDialog, ThePromptNamesTheGroupWhoseRowsAreTicked) {
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_NE(updates[0].find("value=rtypeid=\"" + to + "\"&condition=(uid="), std::string::npos) << updates[0];
     EXPECT_NE(updates[0].find(" and rtypeid=\"" + from + "\""), std::string::npos) << updates[0];
-    release();
+    later_list.Open();
     // The list shows what is left of the group the rows came from.
     ASSERT_TRUE(WaitUntil([&] { return d.rg_ZhuanChuFenZuKuang.Text() == "销售一组(0)"; }));
     EXPECT_EQ(d.rg_RenYuanLieBiao.rg_QuHangShu(), 0);
     ClickCloseBox(d);
   });
   Click(page.rg_RenYuanDiaoDongAnNiu);
-  release();
+  later_list.Open();
   SetAnswer(nullptr);
   EXPECT_EQ(StaffOf(from).Count(), 0);
   EXPECT_EQ(StaffOf(later).Count(), 5);

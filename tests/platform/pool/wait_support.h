@@ -2,10 +2,10 @@
 // Waiting on conditions with a deadline: tests never sleep for work.
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "tests/support/gate.h"
 
 namespace pool_test {
 
@@ -22,28 +22,6 @@ inline bool WaitUntil(const std::function<bool()>& cond) {
 }
 
 // A one-shot flag that threads can wait on.
-class Gate {
- public:
-  // Notifies under the lock: a waiter may destroy the gate as soon as it wakes.
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  // True when the gate opened before the deadline.
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kDeadline, [&] { return open_; });
-  }
-  bool IsOpen() {
-    std::lock_guard lock(mutex_);
-    return open_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
+using brenvo::test::Gate;
 
 }  // namespace pool_test
