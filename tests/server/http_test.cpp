@@ -174,7 +174,7 @@ TEST_F(Http, ExpectContinueIsAnsweredBeforeTheBodyComes) {
 
 TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
   Options o;
-  o.max_body = 100000;
+  o.http.max_body = 100000;
   RestartServer(o);
   struct Case {
     std::string bytes;
@@ -225,7 +225,7 @@ TEST_F(Http, LargeBodiesGoThroughFilesThatDoNotStay) {
 
 TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
   Options o;
-  o.spool_bytes = 100000;
+  o.http.spool_bytes = 100000;
   RestartServer(o);
   Session s = NewMerchant("13800000001");
   Json::Value up = Upload(std::string(100001, 'a'), s.key);

@@ -88,7 +88,7 @@ TEST_F(UploadState, HeldUploadsAreBoundedPerSessionAndInAll) {
 
 TEST_F(UploadState, AnUploadRefusedForItsSizeIsAnsweredUnderUp) {
   Options o;
-  o.max_body = 4096;
+  o.http.max_body = 4096;
   StartServer(o);
   Session s = NewMerchant("13800000001");
   httplib::Headers headers = {{"fy-type", "txt;0.005"}, {"fy_key", s.key}};
@@ -162,7 +162,7 @@ TEST_F(UploadState, UploadsWaitInPrivateFilesThatGoWhenImportedRefusedOrExpired)
 
   // Small and large (read into a file as it comes) uploads alike.
   const std::string small = Items(20), large = Items(5000);
-  ASSERT_GT(large.size(), Options{}.memory_body);
+  ASSERT_GT(large.size(), Options{}.http.memory_body);
   std::string a = Msg(Upload(small, s.key), "up"), b = Msg(Upload(large, s.key), "up");
   auto files = HeldFiles();
   ASSERT_EQ(files.size(), 2u);
