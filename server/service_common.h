@@ -76,7 +76,8 @@ std::string Canonical(Database& db, const ColumnDef& col, const std::string& age
 int64_t ReserveNumberSerials(Database& db, const std::string& agentid, int64_t count);
 
 // Moves `num` free numbers of a category to a staff member of a plan; the caller
-// holds the database lock inside a transaction. Returns the message of the outcome.
+// holds the database lock inside a transaction. Returns the message of the outcome
+// once all have moved; otherwise throws, and the caller rolls back what it wrote.
 std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan, const std::string& staff,
                            const std::string& category, int64_t num, const std::string& now);
 

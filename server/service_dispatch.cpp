@@ -44,9 +44,8 @@ std::string DispatchLocked(Database& db, const std::string& agentid, const std::
     if (m.Int(0) == 0) throw RequestError("该人员不在此任务计划中");
   }
   // The numbers are picked, recorded and marked by two statements over the whole
-  // set, under a savepoint so that a shortage leaves nothing behind even inside a
-  // caller's larger transaction. The dispatch rows copy the numbers' own columns.
-  Savepoint sp(db, "dispatch");
+  // set; a shortage throws after the first, and the caller's transaction then
+  // takes back what it wrote. The dispatch rows copy the numbers' own columns.
   int64_t last_rid = 0;
   {
     Statement m(db.handle(), "SELECT COALESCE(MAX(rid), 0) FROM t_call_umberlist");
@@ -70,7 +69,6 @@ std::string DispatchLocked(Database& db, const std::string& agentid, const std::
   mark.Bind(1, last_rid).Bind(2, agentid);
   mark.Run();
   if (db.Changes() != picked) throw RequestError("号码状态已改变,请重试");
-  sp.Release();
   return "成功派发" + std::to_string(picked) + "个号码";
 }
 
