@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text/ascii.h"
 #include "server/service.h"
 #include "server/service_common.h"
 
@@ -10,13 +11,11 @@ namespace {
 
 constexpr int64_t kMaxDispatch = 100000;
 
-bool IsQuantityBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // A quantity: blanks around it and one leading '+' allowed, otherwise digits only;
 // what the client counts in its demand for the same text is never less.
 bool ReadQuantity(std::string_view text, int64_t& num) {
-  while (!text.empty() && IsQuantityBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsQuantityBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && plat::text::AsciiBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && plat::text::AsciiBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.size() > 12) return false;
   num = 0;
