@@ -1,7 +1,7 @@
 // Uploads and the number imports that read them.
 #include <algorithm>
-#include <cctype>
 
+#include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 #include "server/crypto.h"
 #include "server/service.h"
@@ -57,9 +57,7 @@ constexpr const char* kNotText = "不支持的上传类型";
 
 bool TextUpload(std::string_view file_type) {
   std::string_view kind = TrimBlanks(file_type);
-  return kind.size() >= 3 && std::tolower(static_cast<unsigned char>(kind[0])) == 't' &&
-         std::tolower(static_cast<unsigned char>(kind[1])) == 'x' &&
-         std::tolower(static_cast<unsigned char>(kind[2])) == 't';
+  return kind.size() >= 3 && plat::text::SameAsciiName(kind.substr(0, 3), "txt");
 }
 
 std::string InterruptedMsg(int64_t stored) {
