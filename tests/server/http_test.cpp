@@ -112,13 +112,6 @@ TEST(HttpHead, FindsTheEndOfAHeadThatComesByteByByte) {
 class Http : public ServerTest {
  protected:
   Json::Value Reply(const RawReply& r) { return ParseJson(r.body); }
-  std::vector<std::filesystem::path> HeldFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
-      files.push_back(e.path());
-    }
-    return files;
-  }
 };
 
 TEST_F(Http, OneConnectionServesPipelinedRequestsInOrderUntilAskedToClose) {

@@ -38,13 +38,6 @@ class UploadState : public ServerTest {
   Json::Value Progress(const Session& s, const std::string& key) {
     return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key);
   }
-  std::vector<std::filesystem::path> HeldFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
-      files.push_back(e.path());
-    }
-    return files;
-  }
   static unsigned Mode(const std::filesystem::path& p) {
     struct stat st {};
     EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
