@@ -31,7 +31,6 @@ struct Upload {
   std::string part0, part1, agentid;
   std::string session;  // the key of the session that uploaded it
   HeldFile file;        // until an import start takes it; guarded like `started`
-  uint64_t size = 0;
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
   std::atomic<int64_t> total{0}, done{0};
