@@ -268,11 +268,10 @@ TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpe
   HttpHandler handler;
   handler.handle = [](HttpRequest&) { return HttpReply{200, R"({"9999":{"code":"0","msg":""}})"}; };
   handler.refusal = [](const HttpHead*, int) { return std::string("{}"); };
-  const auto folder = std::filesystem::temp_directory_path() / ("brenvo-front-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const UploadFolder folder("");  // a private folder of its own, removed when done
   HttpLimits limits;
   limits.workers = 1;
-  HttpFront front(limits, handler, folder.string());
+  HttpFront front(limits, handler, folder.path());
   const int port = front.Start("127.0.0.1", 0);
 
   // The client's socket exists before the limit drops; the connection itself
@@ -305,7 +304,6 @@ TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpe
   EXPECT_EQ(ReadReply(fd, pending, std::chrono::seconds(10)).status, 200);
   close(fd);
   front.Stop();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
