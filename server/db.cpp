@@ -112,23 +112,4 @@ void Transaction::Commit() {
   done_ = true;
 }
 
-Savepoint::Savepoint(Database& db, const std::string& name) : db_(db), name_(name) {
-  db_.Exec("SAVEPOINT \"" + name_ + "\"");
-}
-
-Savepoint::~Savepoint() {
-  if (!done_) {
-    try {
-      db_.Exec("ROLLBACK TO \"" + name_ + "\"");
-      db_.Exec("RELEASE \"" + name_ + "\"");
-    } catch (...) {
-    }
-  }
-}
-
-void Savepoint::Release() {
-  db_.Exec("RELEASE \"" + name_ + "\"");
-  done_ = true;
-}
-
 }  // namespace brenvo::server

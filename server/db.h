@@ -73,18 +73,4 @@ class Transaction {
   bool done_ = false;
 };
 
-// A named savepoint inside the current transaction (or one of its own when none
-// is open): rolled back to and released on destruction unless Release() was called.
-class Savepoint {
- public:
-  Savepoint(Database& db, const std::string& name);
-  ~Savepoint();
-  void Release();
-
- private:
-  Database& db_;
-  std::string name_;
-  bool done_ = false;
-};
-
 }  // namespace brenvo::server

@@ -27,6 +27,13 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
 bool Blocked(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
+// At least one connection and one worker, whatever was asked.
+HttpLimits Usable(HttpLimits limits) {
+  limits.max_connections = std::max<size_t>(limits.max_connections, 1);
+  limits.workers = std::max<size_t>(limits.workers, 1);
+  return limits;
+}
+
 }  // namespace
 
 struct HttpFront::Connection {
@@ -60,7 +67,7 @@ struct HttpFront::Connection {
 };
 
 HttpFront::HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder)
-    : limits_(limits), handler_(std::move(handler)), spool_folder_(std::move(spool_folder)) {}
+    : limits_(Usable(limits)), handler_(std::move(handler)), spool_folder_(std::move(spool_folder)) {}
 
 HttpFront::~HttpFront() { Stop(); }
 
@@ -115,7 +122,7 @@ int HttpFront::Start(const std::string& host, int port) {
   ev.data.u64 = kWakeId;
   epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
 
-  for (size_t i = 0; i < std::max<size_t>(limits_.workers, 1); ++i) workers_.emplace_back(&HttpFront::Worker, this);
+  for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back(&HttpFront::Worker, this);
   reader_ = std::thread(&HttpFront::Run, this);
   return bound_port;
 }

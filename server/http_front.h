@@ -24,27 +24,9 @@
 
 #include "server/held_file.h"
 #include "server/http_head.h"
+#include "server/http_limits.h"
 
 namespace brenvo::server {
-
-struct HttpLimits {
-  // The head of a request must be in within head_timeout of the connection being
-  // ready for it (accepted, or its last reply sent); a connection that sends
-  // nothing of a next request for idle_timeout is closed without a reply.
-  std::chrono::milliseconds head_timeout{10000};
-  std::chrono::milliseconds idle_timeout{5000};
-  // A body, and a reply, must move at min_rate bytes a second or more once
-  // grace has passed: after t seconds at least (t - grace) * min_rate bytes.
-  std::chrono::milliseconds grace{10000};
-  uint64_t min_rate = 16 << 10;
-  uint64_t max_body = uint64_t{64} << 20;
-  // Bodies up to memory_body bytes are read into memory, larger ones into a file;
-  // the files of requests being read hold at most spool_bytes together.
-  size_t memory_body = 16 << 10;
-  uint64_t spool_bytes = uint64_t{1} << 30;
-  size_t max_connections = 2048;
-  size_t workers = 64;
-};
 
 struct HttpRequest {
   HttpHead head;

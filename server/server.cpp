@@ -1,6 +1,5 @@
 #include "server/server.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -52,17 +51,6 @@ int Server::Start(const Options& options) {
   service_ = std::make_unique<Service>(options.db_path, options.uploads);
   if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
 
-  HttpLimits limits;
-  limits.head_timeout = options.head_timeout;
-  limits.idle_timeout = options.idle_timeout;
-  limits.grace = options.body_grace;
-  limits.min_rate = options.min_body_rate;
-  limits.max_body = options.max_body;
-  limits.memory_body = options.memory_body;
-  limits.spool_bytes = options.spool_bytes;
-  limits.max_connections = std::max<size_t>(options.max_connections, 1);
-  limits.workers = std::max<size_t>(options.workers, 1);
-
   Service* service = service_.get();
   HttpHandler handler;
   // An upload the service would refuse anyway is refused before its body comes,
@@ -98,7 +86,7 @@ int Server::Start(const Options& options) {
     return Service::Refusal(upload ? "up" : "0", msg);
   };
 
-  auto http = std::make_unique<HttpFront>(limits, std::move(handler), service_->upload_folder());
+  auto http = std::make_unique<HttpFront>(options.http, std::move(handler), service_->upload_folder());
   int port = 0;
   try {
     port = http->Start(options.host, options.port);

@@ -81,6 +81,9 @@ class Service {
   std::string DispatchNumbers(const Form& form);
 
   Actor RequireSession(const Form& form, const char* key = "userkey");
+  // The operator (lid) of the session the key names while it is in use; an
+  // idle one ends here. With `use`, this counts as a use of it.
+  std::optional<int64_t> LiveSession(const std::string& key, bool use);
   bool FindSession(const std::string& key, Actor& actor);
   // Whether the key names a session in use, without looking at the database.
   bool SessionOpen(const std::string& key);

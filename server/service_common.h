@@ -31,7 +31,6 @@ struct Upload {
   std::string part0, part1, agentid;
   std::string session;  // the key of the session that uploaded it
   HeldFile file;        // until an import start takes it; guarded like `started`
-  uint64_t size = 0;
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
   std::atomic<int64_t> total{0}, done{0};
@@ -76,7 +75,8 @@ std::string Canonical(Database& db, const ColumnDef& col, const std::string& age
 int64_t ReserveNumberSerials(Database& db, const std::string& agentid, int64_t count);
 
 // Moves `num` free numbers of a category to a staff member of a plan; the caller
-// holds the database lock inside a transaction. Returns the message of the outcome.
+// holds the database lock inside a transaction. Returns the message of the outcome
+// once all have moved; otherwise throws, and the caller rolls back what it wrote.
 std::string DispatchLocked(Database& db, const std::string& agentid, const std::string& plan, const std::string& staff,
                            const std::string& category, int64_t num, const std::string& now);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text/ascii.h"
 #include "server/service.h"
 #include "server/service_common.h"
 
@@ -10,13 +11,11 @@ namespace {
 
 constexpr int64_t kMaxDispatch = 100000;
 
-bool IsQuantityBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // A quantity: blanks around it and one leading '+' allowed, otherwise digits only;
 // what the client counts in its demand for the same text is never less.
 bool ReadQuantity(std::string_view text, int64_t& num) {
-  while (!text.empty() && IsQuantityBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsQuantityBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && plat::text::AsciiBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && plat::text::AsciiBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.size() > 12) return false;
   num = 0;
@@ -44,9 +43,8 @@ std::string DispatchLocked(Database& db, const std::string& agentid, const std::
     if (m.Int(0) == 0) throw RequestError("该人员不在此任务计划中");
   }
   // The numbers are picked, recorded and marked by two statements over the whole
-  // set, under a savepoint so that a shortage leaves nothing behind even inside a
-  // caller's larger transaction. The dispatch rows copy the numbers' own columns.
-  Savepoint sp(db, "dispatch");
+  // set; a shortage throws after the first, and the caller's transaction then
+  // takes back what it wrote. The dispatch rows copy the numbers' own columns.
   int64_t last_rid = 0;
   {
     Statement m(db.handle(), "SELECT COALESCE(MAX(rid), 0) FROM t_call_umberlist");
@@ -70,7 +68,6 @@ std::string DispatchLocked(Database& db, const std::string& agentid, const std::
   mark.Bind(1, last_rid).Bind(2, agentid);
   mark.Run();
   if (db.Changes() != picked) throw RequestError("号码状态已改变,请重试");
-  sp.Release();
   return "成功派发" + std::to_string(picked) + "个号码";
 }
 

@@ -1,7 +1,7 @@
 // Uploads and the number imports that read them.
 #include <algorithm>
-#include <cctype>
 
+#include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 #include "server/crypto.h"
 #include "server/service.h"
@@ -57,9 +57,7 @@ constexpr const char* kNotText = "不支持的上传类型";
 
 bool TextUpload(std::string_view file_type) {
   std::string_view kind = TrimBlanks(file_type);
-  return kind.size() >= 3 && std::tolower(static_cast<unsigned char>(kind[0])) == 't' &&
-         std::tolower(static_cast<unsigned char>(kind[1])) == 'x' &&
-         std::tolower(static_cast<unsigned char>(kind[2])) == 't';
+  return kind.size() >= 3 && plat::text::SameAsciiName(kind.substr(0, 3), "txt");
 }
 
 std::string InterruptedMsg(int64_t stored) {
@@ -84,7 +82,7 @@ std::string Service::UploadRoomLocked(const std::string& session, uint64_t size)
   size_t of_session = 0;
   for (const auto& [key, other] : uploads_) {
     if (other->started) continue;
-    held += other->size;
+    held += other->file.size();  // not started: it holds its file
     of_session += other->session == session;
   }
   if (of_session >= limits_.per_session) return "未导入的上传文件过多,请先导入或稍后再试";
@@ -139,7 +137,6 @@ std::string Service::KeepUpload(uint64_t size, std::string_view file_type, std::
     std::string why = UploadRoomLocked(up->session, size);
     if (!why.empty()) return Refusal("up", why);
     up->file = file();
-    up->size = size;
     std::string key = up->part0 + "_" + up->part1;
     uploads_[key] = up;
     return Wrap("up", Body("0", key));

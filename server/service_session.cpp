@@ -19,29 +19,31 @@ Json::Value OperatorRow(Statement& s) {
 
 }  // namespace
 
-bool Service::FindSession(const std::string& key, Actor& actor) {
-  if (key.empty()) return false;
-  int64_t lid = 0;
-  {
-    std::lock_guard<std::mutex> lock(session_mutex_);
-    auto it = sessions_.find(key);
-    if (it == sessions_.end()) return false;
-    auto now = std::chrono::steady_clock::now();
-    if (now - it->second.last_use > kSessionIdle) {
-      sessions_.erase(it);
-      return false;
-    }
-    it->second.last_use = now;
-    lid = it->second.lid;
+std::optional<int64_t> Service::LiveSession(const std::string& key, bool use) {
+  if (key.empty()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(session_mutex_);
+  auto it = sessions_.find(key);
+  if (it == sessions_.end()) return std::nullopt;
+  auto now = std::chrono::steady_clock::now();
+  if (now - it->second.last_use > kSessionIdle) {
+    sessions_.erase(it);
+    return std::nullopt;
   }
+  if (use) it->second.last_use = now;
+  return it->second.lid;
+}
+
+bool Service::FindSession(const std::string& key, Actor& actor) {
+  const std::optional<int64_t> lid = LiveSession(key, true);
+  if (!lid) return false;
   std::lock_guard<std::mutex> lock(db_mutex_);
   // A session ends with its operator, and with its merchant's account when disabled.
   Statement s(db_.handle(),
               "SELECT o.agentid, o.types, o.cgint, o.phone FROM t_agent_operator o JOIN t_agent a "
               "ON a.agentid = o.agentid AND a.status = '0' WHERE o.lid = ?");
-  s.Bind(1, lid);
+  s.Bind(1, *lid);
   if (!s.Step()) return false;
-  actor.lid = lid;
+  actor.lid = *lid;
   actor.agentid = s.Text(0);
   actor.types = s.Text(1);
   actor.cgint = s.Text(2);
@@ -49,12 +51,7 @@ bool Service::FindSession(const std::string& key, Actor& actor) {
   return true;
 }
 
-bool Service::SessionOpen(const std::string& key) {
-  std::lock_guard<std::mutex> lock(session_mutex_);
-  auto it = sessions_.find(key);
-  return !key.empty() && it != sessions_.end() &&
-         std::chrono::steady_clock::now() - it->second.last_use <= kSessionIdle;
-}
+bool Service::SessionOpen(const std::string& key) { return LiveSession(key, false).has_value(); }
 
 Actor Service::RequireSession(const Form& form, const char* key) {
   Actor a;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/ascii.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,12 +55,6 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return {};
   size_t e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
-}
-
-bool SameKey(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 std::vector<std::string> ReadLines(const std::string& file, bool* exists) {
@@ -126,10 +122,10 @@ std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section
   for (const std::string& line : lines) {
     std::string name, k, v;
     if (SectionName(line, &name)) {
-      in_section = SameKey(name, section);
+      in_section = plat::text::SameAsciiName(name, section);
       continue;
     }
-    if (in_section && KeyValue(line, &k, &v) && SameKey(k, key)) {
+    if (in_section && KeyValue(line, &k, &v) && plat::text::SameAsciiName(k, key)) {
       if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
       found = v;
@@ -157,7 +153,7 @@ int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const
         insert_at = i;
         break;
       }
-      in_section = SameKey(name, section);
+      in_section = plat::text::SameAsciiName(name, section);
       if (in_section) {
         section_seen = true;
         insert_at = i + 1;
@@ -165,7 +161,7 @@ int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const
       continue;
     }
     if (in_section) {
-      if (KeyValue(lines[i], &k, &v) && SameKey(k, key)) {
+      if (KeyValue(lines[i], &k, &v) && plat::text::SameAsciiName(k, key)) {
         lines[i] = k + "=" + value;
         written = true;
       } else if (!Trim(lines[i]).empty()) {

@@ -4,12 +4,9 @@
 // holds an ordinary request; a server check while hundreds of clients trickle;
 // keep-alive requests one after another; and the resident memory that held and
 // refused 60 MB uploads leave behind.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <json/json.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -29,6 +25,7 @@
 
 #include "server/server.h"
 #include "server/service.h"
+#include "tests/support/raw_http.h"
 
 namespace {
 
@@ -60,60 +57,7 @@ std::string Field(const std::string& reply, const char* type, const char* member
 }
 
 // Resident memory of this process in MiB.
-double RssMiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
-int ConnectTo(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool SendAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The body of one HTTP reply on fd (Content-Length framed), or "" when none came.
-std::string ReadReply(int fd) {
-  std::string in;
-  char buf[65536];
-  size_t head_end = std::string::npos, length = 0;
-  for (;;) {
-    if (head_end == std::string::npos) {
-      head_end = in.find("\r\n\r\n");
-      if (head_end != std::string::npos) {
-        size_t at = in.find("Content-Length:");
-        if (at == std::string::npos) at = in.find("content-length:");
-        length = at == std::string::npos ? 0 : std::stoul(in.substr(at + 15));
-      }
-    }
-    if (head_end != std::string::npos && in.size() >= head_end + 4 + length) return in.substr(head_end + 4, length);
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 120000) != 1) return {};
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return {};
-    in.append(buf, static_cast<size_t>(n));
-  }
-}
+double RssMiB() { return static_cast<double>(brenvo::test::ResidentBytes()) / (1 << 20); }
 
 class Fixture {
  public:
@@ -226,22 +170,9 @@ void BM_UploadResidentMemory(benchmark::State& state) {
   httplib::Client c("127.0.0.1", port);
   auto login = c.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
   const std::string key = Field(login ? login->body : "", "1002", "tempkey");
-  constexpr size_t kSize = 60000000;
-  std::string chunk;
-  while (chunk.size() < (size_t{1} << 20)) chunk += "customer_13700001234&";
-  chunk.resize(size_t{1} << 20);
   auto upload = [&] {
-    int fd = ConnectTo(port);
-    std::string head =
-        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nfy-type: txt;57.22\r\nfy_key: " + key +
-        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n";
-    bool sent = SendAll(fd, head.data(), head.size());
-    for (size_t done = 0; sent && done < kSize; done += chunk.size()) {
-      sent = SendAll(fd, chunk.data(), std::min(chunk.size(), kSize - done));
-    }
-    std::string reply = ReadReply(fd);
-    close(fd);
-    return Field(reply, "up", "code");
+    auto reply = brenvo::test::UploadFromSmallBuffer(port, key, 60000000, std::chrono::seconds(120));
+    return Field(reply.body, "up", "code");
   };
   double before = 0, after = 0;
   int held = 0, refused = 0;
@@ -419,11 +350,11 @@ void BM_CheckWhileTrickling(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<int> fds;
     for (int i = 0; i < n; ++i) {
-      int fd = ConnectTo(f.port);
+      int fd = brenvo::test::ConnectTo(f.port);
       if (fd < 0) continue;
       std::string head = i % 2 ? std::string("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ")
                                : std::string("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n");
-      SendAll(fd, head.data(), head.size());
+      brenvo::test::SendAll(fd, head);
       fds.push_back(fd);
     }
     std::atomic<bool> stop{false};

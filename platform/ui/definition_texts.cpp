@@ -3,11 +3,11 @@
 #include <limits>
 #include <utility>
 
+#include "platform/text/ascii.h"
+
 namespace plat::ui {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Offsets and lengths of the fields, in the same splitting as SplitDefinitionFields.
 std::vector<std::pair<size_t, size_t>> FieldSpans(std::string_view text) {
@@ -40,7 +40,7 @@ bool ReplaceField(std::string& text, size_t field, std::string_view with) {
 
 int32_t ReadLeadingInt(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && plat::text::AsciiBlank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';

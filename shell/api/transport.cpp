@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 
+#include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 #include "platform/text/reply_utf8.h"
 #include "shell/api/globals.h"
@@ -41,9 +41,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // Value of a header line "Name: value\r\n" when its name is `name` (any case).
 bool HeaderValue(std::string_view line, std::string_view name, std::string& value) {
   if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return false;
-  }
+  if (!plat::text::SameAsciiName(line.substr(0, name.size()), name)) return false;
   std::string_view v = line.substr(name.size() + 1);
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
   while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.remove_suffix(1);

@@ -26,26 +26,6 @@ class DispatchSets : public ServerTest {
     Link(s_, kid_, hid);
   }
 
-  // Rows of a query on the database file, each row's columns joined by "|".
-  std::vector<std::string> Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    EXPECT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const unsigned char* t = sqlite3_column_text(st, i);
-        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "");
-      }
-      rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-  }
   int SqlInt(const std::string& sql) {
     auto rows = Sql(sql);
     return rows.empty() ? -1 : std::stoi(rows[0]);

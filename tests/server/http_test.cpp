@@ -112,13 +112,6 @@ TEST(HttpHead, FindsTheEndOfAHeadThatComesByteByByte) {
 class Http : public ServerTest {
  protected:
   Json::Value Reply(const RawReply& r) { return ParseJson(r.body); }
-  std::vector<std::filesystem::path> HeldFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
-      files.push_back(e.path());
-    }
-    return files;
-  }
 };
 
 TEST_F(Http, OneConnectionServesPipelinedRequestsInOrderUntilAskedToClose) {
@@ -174,7 +167,7 @@ TEST_F(Http, ExpectContinueIsAnsweredBeforeTheBodyComes) {
 
 TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
   Options o;
-  o.max_body = 100000;
+  o.http.max_body = 100000;
   RestartServer(o);
   struct Case {
     std::string bytes;
@@ -225,7 +218,7 @@ TEST_F(Http, LargeBodiesGoThroughFilesThatDoNotStay) {
 
 TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
   Options o;
-  o.spool_bytes = 100000;
+  o.http.spool_bytes = 100000;
   RestartServer(o);
   Session s = NewMerchant("13800000001");
   Json::Value up = Upload(std::string(100001, 'a'), s.key);
@@ -275,11 +268,10 @@ TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpe
   HttpHandler handler;
   handler.handle = [](HttpRequest&) { return HttpReply{200, R"({"9999":{"code":"0","msg":""}})"}; };
   handler.refusal = [](const HttpHead*, int) { return std::string("{}"); };
-  const auto folder = std::filesystem::temp_directory_path() / ("brenvo-front-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const UploadFolder folder("");  // a private folder of its own, removed when done
   HttpLimits limits;
   limits.workers = 1;
-  HttpFront front(limits, handler, folder.string());
+  HttpFront front(limits, handler, folder.path());
   const int port = front.Start("127.0.0.1", 0);
 
   // The client's socket exists before the limit drops; the connection itself
@@ -312,7 +304,6 @@ TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpe
   EXPECT_EQ(ReadReply(fd, pending, std::chrono::seconds(10)).status, 200);
   close(fd);
   front.Stop();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

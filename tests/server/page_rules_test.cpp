@@ -20,21 +20,6 @@ class PageRules : public ServerTest {
   int FreeCount(const Session& s, const std::string& tid) {
     return Count(s, "t_numberlist", " and tid=\"" + tid + "\" and status=\"0\"");
   }
-  // One column of the stored rows, read past the server.
-  std::vector<std::string> Stored(const std::string& sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    std::vector<std::string> out;
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-  }
 };
 
 TEST_F(PageRules, ASerialTheMerchantHasIsRefusedAndOtherMerchantsMayUseIt) {
@@ -107,7 +92,7 @@ TEST_F(PageRules, AStaffUpdateMayChangeTheKeyWhichStillReadsAsEmpty) {
                          "uid=\"" + uid + "\" and agentid=\"" + s.agentid + "\"");
   ASSERT_EQ(Code(r, "5002"), "0") << Msg(r, "5002");
   EXPECT_EQ(Rows(s, "t_agent_userlist")[0]["uskey"].asString(), "");
-  EXPECT_EQ(Stored("SELECT uskey FROM t_agent_userlist WHERE uid = " + uid),
+  EXPECT_EQ(Sql("SELECT uskey FROM t_agent_userlist WHERE uid = " + uid),
             std::vector<std::string>{"0123456789ABCDEF0123456789ABCDEF"});
 }
 

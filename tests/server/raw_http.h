@@ -1,102 +1,26 @@
 #pragma once
-// A client that writes HTTP bytes by hand, for what a library client never sends:
-// partial, slow, pipelined or malformed requests, and bodies sent from a small
-// buffer however large they are.
+// The hand-written HTTP client of tests/support for the server tests: a
+// connection that fails is a test failure.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <string>
+#include "tests/support/raw_http.h"
 
 namespace brenvo::server::testing {
 
+using brenvo::test::ClosedWithin;
+using brenvo::test::Dropped;
+using brenvo::test::PostHead;
+using brenvo::test::RawReply;
+using brenvo::test::ReadReply;
+using brenvo::test::ResidentBytes;
+using brenvo::test::SendAll;
+using brenvo::test::UploadFromSmallBuffer;
+
 inline int ConnectTo(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = brenvo::test::ConnectTo(port);
+  EXPECT_GE(fd, 0) << "cannot connect to port " << port;
   return fd;
-}
-
-inline bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// True once the server has given up on the connection: it closed it, or
-// answered it before closing.
-inline bool Dropped(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0;
-}
-
-struct RawReply {
-  int status = 0;  // 0 when no whole reply came
-  std::string head, body;
-};
-
-// Reads one reply (framed by its Content-Length) from fd; `pending` keeps bytes
-// read past it for the next call. Gives up after `wait` without a byte.
-inline RawReply ReadReply(int fd, std::string& pending, std::chrono::seconds wait = std::chrono::seconds(30)) {
-  RawReply r;
-  char buf[65536];
-  for (;;) {
-    size_t end = pending.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      std::string head = pending.substr(0, end + 4);
-      size_t length = 0;
-      for (const char* name : {"Content-Length:", "content-length:"}) {
-        size_t at = head.find(name);
-        if (at != std::string::npos) length = std::stoul(head.substr(at + 15));
-      }
-      if (pending.size() >= end + 4 + length) {
-        r.head = head;
-        r.status = head.rfind("HTTP/1.", 0) == 0 && head.size() > 12 ? std::atoi(head.c_str() + 9) : 0;
-        r.body = pending.substr(end + 4, length);
-        pending.erase(0, end + 4 + length);
-        return r;
-      }
-    }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(std::chrono::milliseconds(wait).count())) != 1) return r;
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return r;
-    pending.append(buf, static_cast<size_t>(n));
-  }
-}
-
-inline RawReply ReadReply(int fd) {
-  std::string pending;
-  return ReadReply(fd, pending);
-}
-
-// Whether the server closes the connection (reads end) within `wait`.
-inline bool ClosedWithin(int fd, std::chrono::seconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  char buf[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) != 1) continue;
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return true;
-  }
-  return false;
-}
-
-inline std::string PostHead(size_t length, const std::string& extra = "") {
-  return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extra +
-         "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
 }  // namespace brenvo::server::testing

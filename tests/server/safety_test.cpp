@@ -376,7 +376,7 @@ TEST_F(Safety, OversizeBodiesAreRefusedInJson) {
   Server small;
   Options options;
   options.port = 0;
-  options.max_body = 4096;
+  options.http.max_body = 4096;
   int port = small.Start(options);
   httplib::Client c("127.0.0.1", port);
   auto big = c.Post("/", "type=9999&u=" + std::string(5000, 'x'), "application/x-www-form-urlencoded");

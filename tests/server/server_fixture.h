@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/text/codepage.h"
 #include "server/server.h"
@@ -60,6 +62,37 @@ class ServerTest : public ::testing::Test {
     StartOnDatabase(options);
   }
   std::string DatabaseFile() const { return (dir_ / "server.db").string(); }
+
+  // The files the server holds in its upload folder.
+  std::vector<std::filesystem::path> HeldFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
+      files.push_back(e.path());
+    }
+    return files;
+  }
+
+  // Rows of a statement run on the database file past the server, each row's
+  // columns joined by "|".
+  std::vector<std::string> Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+  }
 
   void StartOnDatabase(Options options) {
     options.host = "127.0.0.1";

@@ -20,9 +20,9 @@ class SlowClients : public ServerTest {
 
 TEST_F(SlowClients, TricklingAndStalledClientsHoldNoWorkerAndAreDroppedWithinTheBound) {
   Options o;
-  o.workers = 4;  // far fewer than the slow clients
-  o.head_timeout = std::chrono::seconds(5);
-  o.body_grace = std::chrono::seconds(5);
+  o.http.workers = 4;  // far fewer than the slow clients
+  o.http.head_timeout = std::chrono::seconds(5);
+  o.http.grace = std::chrono::seconds(5);
   StartServer(o);
   Session s = NewMerchant("13800000001");
 
@@ -97,7 +97,7 @@ TEST_F(SlowClients, TricklingAndStalledClientsHoldNoWorkerAndAreDroppedWithinThe
 
 TEST_F(SlowClients, ABodyCutShortIsNeverCarriedOut) {
   Options o;
-  o.body_grace = std::chrono::seconds(2);
+  o.http.grace = std::chrono::seconds(2);
   StartServer(o);
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "分类");

@@ -38,13 +38,6 @@ class UploadState : public ServerTest {
   Json::Value Progress(const Session& s, const std::string& key) {
     return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key);
   }
-  std::vector<std::filesystem::path> HeldFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(server_.service().upload_folder())) {
-      files.push_back(e.path());
-    }
-    return files;
-  }
   static unsigned Mode(const std::filesystem::path& p) {
     struct stat st {};
     EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
@@ -88,7 +81,7 @@ TEST_F(UploadState, HeldUploadsAreBoundedPerSessionAndInAll) {
 
 TEST_F(UploadState, AnUploadRefusedForItsSizeIsAnsweredUnderUp) {
   Options o;
-  o.max_body = 4096;
+  o.http.max_body = 4096;
   StartServer(o);
   Session s = NewMerchant("13800000001");
   httplib::Headers headers = {{"fy-type", "txt;0.005"}, {"fy_key", s.key}};
@@ -162,7 +155,7 @@ TEST_F(UploadState, UploadsWaitInPrivateFilesThatGoWhenImportedRefusedOrExpired)
 
   // Small and large (read into a file as it comes) uploads alike.
   const std::string small = Items(20), large = Items(5000);
-  ASSERT_GT(large.size(), Options{}.memory_body);
+  ASSERT_GT(large.size(), Options{}.http.memory_body);
   std::string a = Msg(Upload(small, s.key), "up"), b = Msg(Upload(large, s.key), "up");
   auto files = HeldFiles();
   ASSERT_EQ(files.size(), 2u);
@@ -224,36 +217,14 @@ TEST_F(UploadState, AServerWithoutADatabaseFileKeepsUploadsInAPrivateFolderOfIts
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-// Resident memory of this process in bytes.
-size_t Resident() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
 TEST_F(UploadState, HeldAndRefusedLargeUploadsStayOutOfMemory) {
   StartServer(Options{});
   Session s = NewMerchant("13800000001");
   // Each upload is sent from a buffer of 1 MiB, so that only the server's
   // memory could grow.
   constexpr size_t kSize = 60000000;
-  std::string chunk;
-  while (chunk.size() < (size_t{1} << 20)) chunk += "customer_13700001234&";
-  chunk.resize(size_t{1} << 20);
-  auto upload = [&] {
-    int fd = ConnectTo(port_);
-    bool sent = SendAll(fd, PostHead(kSize, "fy-type: txt;57.22\r\nfy_key: " + s.key + "\r\n"));
-    for (size_t done = 0; sent && done < kSize; done += chunk.size()) {
-      sent = SendAll(fd, std::string_view(chunk).substr(0, std::min(chunk.size(), kSize - done)));
-    }
-    RawReply r = ReadReply(fd);
-    close(fd);
-    return ParseJson(r.body);
-  };
-  const size_t before = Resident();
+  auto upload = [&] { return ParseJson(UploadFromSmallBuffer(port_, s.key, kSize).body); };
+  const size_t before = ResidentBytes();
   for (int i = 0; i < 4; ++i) {
     Json::Value r = upload();
     ASSERT_EQ(Code(r, "up"), "0") << Msg(r, "up");
@@ -261,7 +232,7 @@ TEST_F(UploadState, HeldAndRefusedLargeUploadsStayOutOfMemory) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Msg(upload(), "up"), "未导入的上传文件过多,请先导入或稍后再试");
   // 1.44 GB went by; the process holds none of it. The margin covers the
   // buffers of a few requests and what a sanitizer's allocator keeps.
-  const size_t after = Resident();
+  const size_t after = ResidentBytes();
   EXPECT_LT(after, before + (size_t{64} << 20))
       << "resident " << (before >> 20) << " MiB before, " << (after >> 20) << " MiB after";
   auto files = HeldFiles();
