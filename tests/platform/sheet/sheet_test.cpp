@@ -11,11 +11,11 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/sheet/sheet.h"
+#include "platform/text/reply_utf8.h"
 
 namespace fs = std::filesystem;
 using plat::sheet::Cell;
@@ -23,6 +23,7 @@ using plat::sheet::CellText;
 using plat::sheet::CellType;
 using plat::sheet::Row;
 using plat::sheet::Workbook;
+using plat::text::IsUtf8;
 
 namespace {
 
@@ -250,25 +251,6 @@ TEST(SheetRead, BadFilesFailToOpen) {
       EXPECT_NE(error.find("too large"), std::string::npos) << error;
     }
   }
-}
-
-// Whether text is well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const unsigned char f = static_cast<unsigned char>(text[i + k]);
-      if ((f & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (f & 0x3F);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
 }
 
 TEST(SheetRead, DamagedBytesNeverCrash) {
