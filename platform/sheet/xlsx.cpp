@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/sheet/readers.h"
+#include "platform/text/ascii.h"
 
 namespace plat::sheet::detail {
 namespace {
@@ -304,9 +304,8 @@ class SheetScanner {
     if (q == std::string_view::npos) return false;
     const size_t q2 = decl.find(decl[q], q + 1);
     if (q2 == std::string_view::npos) return false;
-    std::string enc(decl.substr(q + 1, q2 - q - 1));
-    for (char& c : enc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return enc == "utf-8" || enc == "utf8";
+    const std::string_view enc = decl.substr(q + 1, q2 - q - 1);
+    return plat::text::SameAsciiName(enc, "utf-8") || plat::text::SameAsciiName(enc, "utf8");
   }
 
   // Reads the first kHead bytes of the part (all of a shorter one), which tell whether the
