@@ -406,43 +406,20 @@ TEST(SheetText, NumberTextIgnoresACommaDecimalLocale) {
 // Worksheets are tokenised by the reader's own scanner; expat reads every other part and
 // the worksheets in other encodings. Both must read the same rows.
 
-#include <zip.h>
-
 #include "platform/sheet/readers.h"
 #include "tests/platform/sheet/big_book.h"
 
 namespace {
 
-const char kNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+using brenvo::sheet_test::kNs;
 
 // A workbook of one worksheet with the given XML bytes, and with a shared strings part
-// when `strings` is not empty.
+// when `strings` is not empty. The parts take libzip's default compression: the bomb of
+// SharedStringsTableIsBounded must be small and yet within the reader's packing limit.
 std::string MakeBook(const TempDir& dir, const std::string& name, const std::string& sheet,
                      const std::string& strings = "") {
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-  std::vector<std::pair<std::string, std::string>> parts = {
-      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", std::string("<workbook xmlns=\"") + kNs + "\" xmlns:r=\"" + rel +
-                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                              "</sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-      {"xl/worksheets/sheet1.xml", sheet},
-  };
-  if (!strings.empty()) parts.emplace_back("xl/sharedStrings.xml", strings);
   const std::string path = dir.Write(name, "");
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_TRUNCATE, &err);
-  if (!za) return path;
-  for (const auto& [part, text] : parts) {
-    zip_source_t* src = zip_source_buffer(za, text.data(), text.size(), 0);
-    zip_file_add(za, part.c_str(), src, ZIP_FL_OVERWRITE);
-  }
-  zip_close(za);
+  brenvo::sheet_test::WritePackage(path, sheet, strings, 0);
   return path;
 }
 
