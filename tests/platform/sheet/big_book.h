@@ -74,17 +74,18 @@ inline void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-namespace big_book_detail {
-
-// The characters of the name of row i, as indexes into kChars.
-inline std::vector<unsigned> NameOf(long i) {
+// The characters of the name of row i, as indexes into a table of `count` characters: the
+// table of the names written here, or the smaller one of long.xls among the fixtures.
+inline std::vector<unsigned> NameOf(long i, unsigned count = big_book_detail::kCharCount) {
   const unsigned length = 1 + static_cast<unsigned>((i * 7919 + i / 3) % 41);
   std::vector<unsigned> name;
   for (unsigned k = 0; k < length; ++k) {
-    name.push_back(static_cast<unsigned>((i * 31 + k * 17 + k * k) % kCharCount));
+    name.push_back(static_cast<unsigned>((i * 31 + k * 17 + k * k) % count));
   }
   return name;
 }
+
+namespace big_book_detail {
 
 inline std::string Hex(unsigned code) {
   char hex[16];

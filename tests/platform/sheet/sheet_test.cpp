@@ -14,8 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/sheet/read_all.h"
+#include "platform/sheet/readers.h"
 #include "platform/sheet/sheet.h"
 #include "platform/text/reply_utf8.h"
+#include "tests/platform/sheet/big_book.h"
 
 namespace fs = std::filesystem;
 using plat::sheet::Cell;
@@ -191,9 +194,9 @@ TEST(SheetRead, LongXlsAcrossSectorsAndContinueRecords) {
   for (long i = 0; i < 1200; ++i) {
     const std::string phone = std::to_string(13800000000LL + i);
     std::string name;
-    const long length = 1 + (i * 7919 + i / 3) % 41;
-    for (long k = 0; k < length; ++k)
-      name += table[static_cast<size_t>((i * 31 + k * 17 + k * k) % static_cast<long>(table.size()))];
+    for (unsigned k : brenvo::sheet_test::NameOf(i, static_cast<unsigned>(table.size()))) {
+      name += table[k];
+    }
     written.emplace_back(i % 7 == 3 ? "0" + phone : phone, name);
   }
   long last = 0;
@@ -406,9 +409,6 @@ TEST(SheetText, NumberTextIgnoresACommaDecimalLocale) {
 // Worksheets are tokenised by the reader's own scanner; expat reads every other part and
 // the worksheets in other encodings. Both must read the same rows.
 
-#include "platform/sheet/readers.h"
-#include "tests/platform/sheet/big_book.h"
-
 namespace {
 
 using brenvo::sheet_test::kNs;
@@ -566,33 +566,10 @@ TEST(SheetScanner, FixturesReadTheSameThroughExpat) {
 using brenvo::sheet_test::Strings;
 using brenvo::sheet_test::WriteBigBook;
 
-// All a reading gives: whether the workbook opened, every row up to the last one (the rows
-// before any damage included), the last used row and whether the reading met damage.
-struct FullOutcome {
-  bool opened = false;
-  Texts texts;
-  long last = -2;
-  bool failed = false;
-  bool operator==(const FullOutcome&) const = default;
-};
-
+// All a reading of the workbook at `path` gives, its rows in order.
 FullOutcome ReadAt(const std::string& path, size_t buffer, bool expat) {
-  plat::sheet::detail::UseExpatForSheets(expat);
-  plat::sheet::detail::SetXlsxBufferSize(buffer);
-  FullOutcome o;
-  if (auto book = Workbook::Open(path)) {
-    o.opened = true;
-    Row row;
-    while (book->NextRow(row) && row.index < 200000) {
-      EXPECT_EQ(row.index, static_cast<long>(o.texts.size()));
-      o.texts.emplace_back(CellText(row.a, book->date1904()), CellText(row.b, book->date1904()));
-    }
-    o.last = book->LastUsedRow();
-    o.failed = book->Failed();
-  }
-  plat::sheet::detail::SetXlsxBufferSize(0);
-  plat::sheet::detail::UseExpatForSheets(false);
-  return o;
+  return ReadXlsxWith([&] { return Workbook::Open(path); }, buffer, expat, 200000,
+                      [](const Row& row, size_t before) { EXPECT_EQ(row.index, static_cast<long>(before)); });
 }
 
 // How two lists of rows differ: their sizes, how many rows differ and the first of them.
@@ -641,8 +618,8 @@ TEST(SheetBuffer, RowsBeforeDamageComeFirst) {
     const FullOutcome o = ReadAt(Fixture("longer.xlsx"), 0, expat);
     EXPECT_TRUE(o.opened);
     EXPECT_TRUE(o.failed);
-    ASSERT_EQ(o.texts.size(), 3000u);
-    EXPECT_EQ(o.texts.back(), (std::pair<std::string, std::string>("3000", "")));
+    ASSERT_EQ(o.rows.size(), 3000u);
+    EXPECT_EQ(o.rows.back(), (std::pair<std::string, std::string>("3000", "")));
     EXPECT_EQ(o.last, 2999);
   }
 }
@@ -663,7 +640,7 @@ TEST(SheetBuffer, LongWorkbooksGiveEveryRowAsWritten) {
         EXPECT_TRUE(o.opened);
         EXPECT_FALSE(o.failed);
         EXPECT_EQ(o.last, 29999);
-        const std::string differences = Differences(o.texts, written);
+        const std::string differences = Differences(o.rows, written);
         EXPECT_TRUE(differences.empty()) << differences;
       }
     }
