@@ -329,8 +329,8 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const
 
 // ---- the import --------------------------------------------------------------------
 
-std::string rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuJinDuQingQiu(const std::string& file_key) {
-  return rg_FaSongQingQiu(api::ImportProgressBody(file_key));
+api::Result rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_DaoRuJinDuQingQiu(const std::string& file_key) {
+  return api::ImportProgress(file_key);
 }
 
 void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_HaoMaRuKu(brenvo::JobRun& run, ImportOrder& order) {
@@ -410,7 +410,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::FollowProgress(brenvo::JobRun& run, con
   int64_t last_done = -1;
   int32_t unmoved = 0;
   while (!run.Stopped()) {
-    const api::Result r = api::ReadResult(std::to_string(api::kImportProgress), rg_DaoRuJinDuQingQiu(key));
+    const api::Result r = rg_DaoRuJinDuQingQiu(key);
     if (run.Stopped()) return;
     if (!r.Ok()) return fail(r.Message());
     const api::Node progress = r.Object();

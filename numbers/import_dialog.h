@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/window.h"
+#include "shell/api/calls.h"
 #include "shell/job.h"
 #include "shell/load.h"
 #include "shell/pool.h"
@@ -65,8 +66,8 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
   void ReadSpreadsheet(const Task& task, const std::string& path);
   // Worker side of kind 1: writes and uploads the file, starts the import, polls.
   void rg_HaoMaRuKu(brenvo::JobRun& run, ImportOrder& order);
-  // The 6002 progress request of one import; the reply text.
-  static std::string rg_DaoRuJinDuQingQiu(const std::string& file_key);
+  // The 6002 progress request of one import; the server's reply.
+  static api::Result rg_DaoRuJinDuQingQiu(const std::string& file_key);
 
   // Time between two progress requests, and how many progress replies in a row
   // may leave the count of done numbers where it was before the import gives up.

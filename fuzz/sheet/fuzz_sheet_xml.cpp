@@ -67,8 +67,8 @@ std::string Book(std::string_view sheet) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = Book(std::string_view(reinterpret_cast<const char*>(data), size));
   if (bytes.empty()) return 0;
-  const ReadOutcome viaExpat = ReadXlsx(bytes, 0, true);
-  const ReadOutcome own = ReadXlsx(bytes, 0, false);
+  const FullOutcome viaExpat = ReadXlsx(bytes, 0, true);
+  const FullOutcome own = ReadXlsx(bytes, 0, false);
   const bool expatOk = viaExpat.opened && !viaExpat.failed;
   if (expatOk && (!own.opened || own.failed || own.rows != viaExpat.rows || own.last != viaExpat.last)) {
     __builtin_trap();

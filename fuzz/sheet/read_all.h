@@ -1,5 +1,6 @@
 #pragma once
-// Reads every row of a workbook and the texts of its cells, then the last used row.
+// Reading a workbook to its end, for the fuzz targets and the sheet tests: every row and
+// the texts of its cells, then the last used row.
 
 #include <string>
 #include <string_view>
@@ -20,28 +21,31 @@ inline void ReadAll(plat::sheet::Workbook& book) {
   if (book.LastUsedRow() < -1 || size == static_cast<size_t>(-1)) __builtin_trap();
 }
 
-// What reading a workbook in memory gives: whether it opens, its rows (the first 5000),
-// the last used row, and whether the reading met damage. (Why it fails may differ: two
-// faults of one file can be found in either order.)
-struct ReadOutcome {
+// All a reading of an .xlsx workbook gives: whether it opens, its rows up to a cap (those
+// before any damage included), the last used row, and whether the reading met damage. (Why
+// it fails may differ: two faults of one file can be found in either order.)
+struct FullOutcome {
   bool opened = false;
   std::vector<std::pair<std::string, std::string>> rows;
   long last = -2;
   bool failed = false;
-  bool operator==(const ReadOutcome&) const = default;
+  bool operator==(const FullOutcome&) const = default;
 };
 
-// Reads an .xlsx workbook held in `bytes` with parts read `buffer` bytes at a time (0:
-// the default size), its worksheet through expat or through the reader's own scanner.
-inline ReadOutcome ReadXlsx(std::string_view bytes, size_t buffer, bool expat) {
+// Reads the .xlsx workbook that `open()` opens, with its parts read `buffer` bytes at a time
+// (0: the default size) and its worksheet through expat or through the reader's own
+// scanner, the rows before row `cap`; `seen(row, n)` is called for every row kept, with n
+// rows kept before it.
+template <class Open, class Seen>
+FullOutcome ReadXlsxWith(const Open& open, size_t buffer, bool expat, long cap, const Seen& seen) {
   plat::sheet::detail::SetXlsxBufferSize(buffer);
   plat::sheet::detail::UseExpatForSheets(expat);
-  ReadOutcome o;
-  auto book = plat::sheet::Workbook::OpenBytes(bytes);
-  if (book) {
+  FullOutcome o;
+  if (auto book = open()) {
     o.opened = true;
     plat::sheet::Row row;
-    while (book->NextRow(row) && row.index < 5000) {
+    while (book->NextRow(row) && row.index < cap) {
+      seen(row, o.rows.size());
       o.rows.emplace_back(plat::sheet::CellText(row.a, book->date1904()),
                           plat::sheet::CellText(row.b, book->date1904()));
     }
@@ -51,4 +55,10 @@ inline ReadOutcome ReadXlsx(std::string_view bytes, size_t buffer, bool expat) {
   plat::sheet::detail::SetXlsxBufferSize(0);
   plat::sheet::detail::UseExpatForSheets(false);
   return o;
+}
+
+// An .xlsx workbook held in `bytes`, its first 5000 rows.
+inline FullOutcome ReadXlsx(std::string_view bytes, size_t buffer, bool expat) {
+  return ReadXlsxWith([&] { return plat::sheet::Workbook::OpenBytes(bytes); }, buffer, expat, 5000,
+                      [](const plat::sheet::Row&, size_t) {});
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/sheet/readers.h"
+#include "platform/text/ascii.h"
 
 namespace plat::sheet::detail {
 namespace {
@@ -154,41 +154,25 @@ class Part {
   bool done() const { return done_; }
 
   // Reads up to `n` bytes of the part; 0 at its end, -1 on damage (reason in `error`).
-  // The archive is read in blocks of the default buffer size whatever `n` is (a block
-  // that fails to inflate fails whole), so the bytes handed out before a failure are the
-  // same for every buffer size. A part longer than its size in the archive's directory
-  // gives the bytes of that size, then fails.
+  // The archive is inflated a block of the default buffer size at a time, whatever `n`
+  // is, and no read runs past the end of a block (a block that fails to inflate fails
+  // whole), so the bytes handed out before a failure are the same for every buffer size.
+  // A part longer than its size in the archive's directory gives the bytes of that size,
+  // then fails.
   zip_int64_t Read(void* buf, size_t n, std::string& error) {
-    char* out = static_cast<char*>(buf);
-    size_t got = 0;
-    if (held_ == 0 && !over_) {
-      const size_t block = kChunk - static_cast<size_t>(fetched_ % kChunk);
-      if (n >= block) {
-        // The whole block fits: straight into the caller's buffer.
-        const zip_int64_t r = zip_fread(file_, out, block);
-        if (r < 0) return Damaged(error);
-        fetched_ += static_cast<zip_uint64_t>(r);
-        got = static_cast<size_t>(r);
-        if (got > size_ - read_) {
-          got = static_cast<size_t>(size_ - read_);
-          over_ = true;
-        }
-        read_ += got;
-        return static_cast<zip_int64_t>(got);
-      }
+    if (held_ == 0) {
       if (!hold_) hold_.reset(new char[kChunk]);
-      const zip_int64_t r = zip_fread(file_, hold_.get(), block);
+      const zip_int64_t r = zip_fread(file_, hold_.get(), kChunk);
       if (r < 0) return Damaged(error);
-      fetched_ += static_cast<zip_uint64_t>(r);
       heldAt_ = 0;
       held_ = static_cast<size_t>(r);
     }
-    got = std::min<size_t>({n, held_, static_cast<size_t>(size_ - read_)});
-    if (got == 0 && (held_ > 0 || over_)) {
+    const size_t got = std::min<size_t>({n, held_, static_cast<size_t>(size_ - read_)});
+    if (got == 0 && held_ > 0) {
       error = "the part " + name_ + " is longer than it claims";
       return -1;
     }
-    std::memcpy(out, hold_.get() + heldAt_, got);
+    std::memcpy(buf, hold_.get() + heldAt_, got);
     heldAt_ += got;
     held_ -= got;
     read_ += got;
@@ -206,13 +190,11 @@ class Part {
 
   // How much to read next: a buffer's worth, or less when less is left (small parts need
   // small buffers); one byte more than is left, so the read that finds the end is this
-  // one. No read crosses a multiple of the default buffer size, so the same bytes have
-  // been read at those marks whatever the buffer size.
+  // one.
   size_t Chunk() const {
     const zip_uint64_t left = size_ > read_ ? size_ - read_ : 0;
     const size_t buffer = g_chunk;
-    const zip_uint64_t n = std::clamp<zip_uint64_t>(left + 1, std::min<size_t>(256, buffer), buffer);
-    return static_cast<size_t>(std::min<zip_uint64_t>(n, kChunk - read_ % kChunk));
+    return static_cast<size_t>(std::clamp<zip_uint64_t>(left + 1, std::min<size_t>(256, buffer), buffer));
   }
 
   // Parses the next chunk with expat. False on damage, with the reason in `error`.
@@ -268,10 +250,8 @@ class Part {
   XML_Parser parser_ = nullptr;
   std::string name_;
   zip_uint64_t size_ = 0, read_ = 0;  // the part's size, the bytes handed out
-  zip_uint64_t fetched_ = 0;          // the bytes taken from the archive
-  std::unique_ptr<char[]> hold_;      // a block taken but not all handed out
-  size_t heldAt_ = 0, held_ = 0;
-  bool over_ = false;  // the part gave bytes past its size
+  std::unique_ptr<char[]> hold_;      // the block inflated last
+  size_t heldAt_ = 0, held_ = 0;      // where in it the bytes not yet handed out begin, and how many
   std::string aborted_;
   bool done_ = false;
 };
@@ -304,9 +284,8 @@ class SheetScanner {
     if (q == std::string_view::npos) return false;
     const size_t q2 = decl.find(decl[q], q + 1);
     if (q2 == std::string_view::npos) return false;
-    std::string enc(decl.substr(q + 1, q2 - q - 1));
-    for (char& c : enc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return enc == "utf-8" || enc == "utf8";
+    const std::string_view enc = decl.substr(q + 1, q2 - q - 1);
+    return plat::text::SameAsciiName(enc, "utf-8") || plat::text::SameAsciiName(enc, "utf8");
   }
 
   // Reads the first kHead bytes of the part (all of a shorter one), which tell whether the

@@ -1,5 +1,5 @@
 #pragma once
-// Decoding of the bytes that come back from the API server.
+// UTF-8: decoding the bytes that come back from the API server, checking and writing text.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,10 @@ namespace plat::text {
 // text like a zero byte; one that decodes to a surrogate or to a value beyond U+10FFFF
 // becomes U+FFFD. The result is always valid UTF-8.
 std::string DecodeReplyUtf8(std::string_view bytes);
+
+// Whether `text` is well-formed UTF-8: every sequence in its shortest form, no
+// surrogates, nothing beyond U+10FFFF. Zero bytes are characters like any other.
+bool IsUtf8(std::string_view text);
 
 // Appends the UTF-8 form of one code point; a surrogate or a value beyond
 // U+10FFFF is appended as U+FFFD.

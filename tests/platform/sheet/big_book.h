@@ -1,5 +1,6 @@
 #pragma once
-// Long .xlsx workbooks written in the test, with the texts every row must read back as.
+// .xlsx workbooks written in the tests: one writer of the package around a worksheet, and
+// long workbooks with the texts every row must read back as.
 //
 // Row i holds a phone in column A (a number, or now and then a text with a leading zero)
 // and a name in column B whose length and make-up change from row to row, so that the
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,36 +46,46 @@ inline constexpr unsigned kCharCount = sizeof kChars / sizeof kChars[0];
 // The characters of the names that code page 936 lacks.
 inline constexpr const char* kOutsideGbk[] = {"ß", "😀", "𠀀"};
 
-namespace big_book_detail {
+// The namespaces and the declaration of the parts written here.
+inline constexpr char kNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr char kRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr char kPkg[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
-inline void Escaped(std::string& out, const Char& c) {
-  switch (c.code) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out += c.utf8;
+// Appends `text` with the characters XML must escape in text escaped.
+inline void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
   }
 }
 
-// The characters of the name of row i, as indexes into kChars.
-inline std::vector<unsigned> NameOf(long i) {
+// The characters of the name of row i, as indexes into a table of `count` characters: the
+// table of the names written here, or the smaller one of long.xls among the fixtures.
+inline std::vector<unsigned> NameOf(long i, unsigned count = big_book_detail::kCharCount) {
   const unsigned length = 1 + static_cast<unsigned>((i * 7919 + i / 3) % 41);
   std::vector<unsigned> name;
   for (unsigned k = 0; k < length; ++k) {
-    name.push_back(static_cast<unsigned>((i * 31 + k * 17 + k * k) % kCharCount));
+    name.push_back(static_cast<unsigned>((i * 31 + k * 17 + k * k) % count));
   }
   return name;
 }
+
+namespace big_book_detail {
 
 inline std::string Hex(unsigned code) {
   char hex[16];
@@ -81,7 +93,7 @@ inline std::string Hex(unsigned code) {
   return hex;
 }
 
-inline bool AddPart(zip_t* za, const char* name, const std::string& text) {
+inline bool AddPart(zip_t* za, const char* name, const std::string& text, zip_uint32_t level) {
   zip_source_t* src = zip_source_buffer(za, text.data(), text.size(), 0);
   if (src == nullptr) return false;
   const zip_int64_t at = zip_file_add(za, name, src, ZIP_FL_OVERWRITE);
@@ -89,34 +101,40 @@ inline bool AddPart(zip_t* za, const char* name, const std::string& text) {
     zip_source_free(src);
     return false;
   }
-  zip_set_file_compression(za, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
-  return true;
+  return zip_set_file_compression(za, static_cast<zip_uint64_t>(at), level == 0 ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE,
+                                  level) == 0;
 }
 
-// Writes a package of one worksheet and a shared strings table.
-inline bool WritePackage(const std::string& path, const std::string& sheet, const std::string& sst) {
-  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-  const std::string types =
-      decl +
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
-  const std::string rootRels = decl + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+}  // namespace big_book_detail
+
+// Writes a package of one worksheet holding `sheet`, with a shared strings part holding
+// `sst` unless that is empty. The parts are deflated at `level`: 1 (fast) to 9 (small), or
+// 0 for libzip's own choice.
+inline bool WritePackage(const std::string& path, const std::string& sheet, const std::string& sst = "",
+                         zip_uint32_t level = 1) {
+  using big_book_detail::AddPart;
+  const std::string types = std::string(kDecl) +
+                            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                            "<Default Extension=\"rels\" "
+                            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  const std::string rootRels = std::string(kDecl) + "<Relationships xmlns=\"" + kPkg +
+                               "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
                                "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  const std::string workbook = decl + "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+  const std::string workbook = std::string(kDecl) + "<workbook xmlns=\"" + kNs + "\" xmlns:r=\"" + kRel +
                                "\"><sheets><sheet name=\"号码\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  const std::string bookRels = decl + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+  const std::string bookRels = std::string(kDecl) + "<Relationships xmlns=\"" + kPkg +
+                               "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
                                "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-                               rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+                               kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
   int err = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (za == nullptr) return false;
-  const bool ok = AddPart(za, "[Content_Types].xml", types) && AddPart(za, "_rels/.rels", rootRels) &&
-                  AddPart(za, "xl/workbook.xml", workbook) && AddPart(za, "xl/_rels/workbook.xml.rels", bookRels) &&
-                  AddPart(za, "xl/sharedStrings.xml", sst) && AddPart(za, "xl/worksheets/sheet1.xml", sheet);
+  const bool ok = AddPart(za, "[Content_Types].xml", types, level) && AddPart(za, "_rels/.rels", rootRels, level) &&
+                  AddPart(za, "xl/workbook.xml", workbook, level) &&
+                  AddPart(za, "xl/_rels/workbook.xml.rels", bookRels, level) &&
+                  (sst.empty() || AddPart(za, "xl/sharedStrings.xml", sst, level)) &&
+                  AddPart(za, "xl/worksheets/sheet1.xml", sheet, level);
   if (!ok || zip_close(za) != 0) {
     zip_discard(za);
     return false;
@@ -124,19 +142,14 @@ inline bool WritePackage(const std::string& path, const std::string& sheet, cons
   return true;
 }
 
-}  // namespace big_book_detail
-
 // Writes a workbook of `rows` rows to `path`; returns the texts of columns A and B of
 // every row, or nothing when the file could not be written.
 inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings) {
   using namespace big_book_detail;
-  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
   RowTexts texts;
   texts.reserve(static_cast<size_t>(rows));
-  std::string sheet = decl + "<worksheet xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><dimension ref=\"A1:C" +
-                      std::to_string(rows) + "\"/><sheetData>";
+  std::string sheet = std::string(kDecl) + "<worksheet xmlns=\"" + kNs + "\" xmlns:r=\"" + kRel +
+                      "\"><dimension ref=\"A1:C" + std::to_string(rows) + "\"/><sheetData>";
   std::string sst;
   long shared = 0;
 
@@ -149,7 +162,7 @@ inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings
         const Char& c = kChars[chars[k]];
         switch ((row + static_cast<long>(k)) % 3) {
           case 0:
-            Escaped(sheet, c);
+            AppendEscaped(sheet, c.utf8);
             break;
           case 1:
             sheet += "&#x" + Hex(c.code) + ";";
@@ -165,13 +178,13 @@ inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings
     if (rich && chars.size() > 1) {
       const size_t half = chars.size() / 2;
       sst += "<si><r><t xml:space=\"preserve\">";
-      for (size_t k = 0; k < half; ++k) Escaped(sst, kChars[chars[k]]);
+      for (size_t k = 0; k < half; ++k) AppendEscaped(sst, kChars[chars[k]].utf8);
       sst += "</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">";
-      for (size_t k = half; k < chars.size(); ++k) Escaped(sst, kChars[chars[k]]);
+      for (size_t k = half; k < chars.size(); ++k) AppendEscaped(sst, kChars[chars[k]].utf8);
       sst += "</t></r><rPh sb=\"0\" eb=\"1\"><t>ふりがな</t></rPh></si>";
     } else {
       sst += "<si><t xml:space=\"preserve\">";
-      for (unsigned k : chars) Escaped(sst, kChars[k]);
+      for (unsigned k : chars) AppendEscaped(sst, kChars[k].utf8);
       sst += "</t></si>";
     }
   };
@@ -204,7 +217,7 @@ inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings
     texts.emplace_back(std::move(a), std::move(b));
   }
   sheet += "</sheetData></worksheet>";
-  sst = decl + "<sst xmlns=\"" + ns + "\" count=\"" + std::to_string(shared) + "\" uniqueCount=\"" +
+  sst = std::string(kDecl) + "<sst xmlns=\"" + kNs + "\" count=\"" + std::to_string(shared) + "\" uniqueCount=\"" +
         std::to_string(shared) + "\">" + sst + "</sst>";
 
   if (!WritePackage(path, sheet, sst)) return {};
@@ -213,35 +226,17 @@ inline RowTexts WriteBigBook(const std::string& path, long rows, Strings strings
 
 // Writes a workbook whose rows hold the given texts in columns A and B, as inline strings.
 inline bool WriteTextBook(const std::string& path, const RowTexts& rows) {
-  using namespace big_book_detail;
-  auto escaped = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        default:
-          out += c;
-      }
-    }
-    return out;
-  };
-  std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  std::string sheet = std::string("<worksheet xmlns=\"") + kNs + "\"><sheetData>";
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string r = std::to_string(i + 1);
-    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + escaped(rows[i].first) +
-             "</t></is></c><c r=\"B" + r + "\" t=\"inlineStr\"><is><t>" + escaped(rows[i].second) +
-             "</t></is></c></row>";
+    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>";
+    AppendEscaped(sheet, rows[i].first);
+    sheet += "</t></is></c><c r=\"B" + r + "\" t=\"inlineStr\"><is><t>";
+    AppendEscaped(sheet, rows[i].second);
+    sheet += "</t></is></c></row>";
   }
   sheet += "</sheetData></worksheet>";
-  return WritePackage(path, sheet, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>");
+  return WritePackage(path, sheet);
 }
 
 }  // namespace brenvo::sheet_test

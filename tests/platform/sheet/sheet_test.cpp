@@ -11,11 +11,14 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "fuzz/sheet/read_all.h"
+#include "platform/sheet/readers.h"
 #include "platform/sheet/sheet.h"
+#include "platform/text/reply_utf8.h"
+#include "tests/platform/sheet/big_book.h"
 
 namespace fs = std::filesystem;
 using plat::sheet::Cell;
@@ -23,6 +26,7 @@ using plat::sheet::CellText;
 using plat::sheet::CellType;
 using plat::sheet::Row;
 using plat::sheet::Workbook;
+using plat::text::IsUtf8;
 
 namespace {
 
@@ -190,9 +194,9 @@ TEST(SheetRead, LongXlsAcrossSectorsAndContinueRecords) {
   for (long i = 0; i < 1200; ++i) {
     const std::string phone = std::to_string(13800000000LL + i);
     std::string name;
-    const long length = 1 + (i * 7919 + i / 3) % 41;
-    for (long k = 0; k < length; ++k)
-      name += table[static_cast<size_t>((i * 31 + k * 17 + k * k) % static_cast<long>(table.size()))];
+    for (unsigned k : brenvo::sheet_test::NameOf(i, static_cast<unsigned>(table.size()))) {
+      name += table[k];
+    }
     written.emplace_back(i % 7 == 3 ? "0" + phone : phone, name);
   }
   long last = 0;
@@ -250,25 +254,6 @@ TEST(SheetRead, BadFilesFailToOpen) {
       EXPECT_NE(error.find("too large"), std::string::npos) << error;
     }
   }
-}
-
-// Whether text is well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const unsigned char f = static_cast<unsigned char>(text[i + k]);
-      if ((f & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (f & 0x3F);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
 }
 
 TEST(SheetRead, DamagedBytesNeverCrash) {
@@ -424,43 +409,17 @@ TEST(SheetText, NumberTextIgnoresACommaDecimalLocale) {
 // Worksheets are tokenised by the reader's own scanner; expat reads every other part and
 // the worksheets in other encodings. Both must read the same rows.
 
-#include <zip.h>
-
-#include "platform/sheet/readers.h"
-#include "tests/platform/sheet/big_book.h"
-
 namespace {
 
-const char kNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+using brenvo::sheet_test::kNs;
 
 // A workbook of one worksheet with the given XML bytes, and with a shared strings part
-// when `strings` is not empty.
+// when `strings` is not empty. The parts take libzip's default compression: the bomb of
+// SharedStringsTableIsBounded must be small and yet within the reader's packing limit.
 std::string MakeBook(const TempDir& dir, const std::string& name, const std::string& sheet,
                      const std::string& strings = "") {
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-  std::vector<std::pair<std::string, std::string>> parts = {
-      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", std::string("<workbook xmlns=\"") + kNs + "\" xmlns:r=\"" + rel +
-                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                              "</sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-      {"xl/worksheets/sheet1.xml", sheet},
-  };
-  if (!strings.empty()) parts.emplace_back("xl/sharedStrings.xml", strings);
   const std::string path = dir.Write(name, "");
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_TRUNCATE, &err);
-  if (!za) return path;
-  for (const auto& [part, text] : parts) {
-    zip_source_t* src = zip_source_buffer(za, text.data(), text.size(), 0);
-    zip_file_add(za, part.c_str(), src, ZIP_FL_OVERWRITE);
-  }
-  zip_close(za);
+  brenvo::sheet_test::WritePackage(path, sheet, strings, 0);
   return path;
 }
 
@@ -607,33 +566,10 @@ TEST(SheetScanner, FixturesReadTheSameThroughExpat) {
 using brenvo::sheet_test::Strings;
 using brenvo::sheet_test::WriteBigBook;
 
-// All a reading gives: whether the workbook opened, every row up to the last one (the rows
-// before any damage included), the last used row and whether the reading met damage.
-struct FullOutcome {
-  bool opened = false;
-  Texts texts;
-  long last = -2;
-  bool failed = false;
-  bool operator==(const FullOutcome&) const = default;
-};
-
+// All a reading of the workbook at `path` gives, its rows in order.
 FullOutcome ReadAt(const std::string& path, size_t buffer, bool expat) {
-  plat::sheet::detail::UseExpatForSheets(expat);
-  plat::sheet::detail::SetXlsxBufferSize(buffer);
-  FullOutcome o;
-  if (auto book = Workbook::Open(path)) {
-    o.opened = true;
-    Row row;
-    while (book->NextRow(row) && row.index < 200000) {
-      EXPECT_EQ(row.index, static_cast<long>(o.texts.size()));
-      o.texts.emplace_back(CellText(row.a, book->date1904()), CellText(row.b, book->date1904()));
-    }
-    o.last = book->LastUsedRow();
-    o.failed = book->Failed();
-  }
-  plat::sheet::detail::SetXlsxBufferSize(0);
-  plat::sheet::detail::UseExpatForSheets(false);
-  return o;
+  return ReadXlsxWith([&] { return Workbook::Open(path); }, buffer, expat, 200000,
+                      [](const Row& row, size_t before) { EXPECT_EQ(row.index, static_cast<long>(before)); });
 }
 
 // How two lists of rows differ: their sizes, how many rows differ and the first of them.
@@ -682,8 +618,8 @@ TEST(SheetBuffer, RowsBeforeDamageComeFirst) {
     const FullOutcome o = ReadAt(Fixture("longer.xlsx"), 0, expat);
     EXPECT_TRUE(o.opened);
     EXPECT_TRUE(o.failed);
-    ASSERT_EQ(o.texts.size(), 3000u);
-    EXPECT_EQ(o.texts.back(), (std::pair<std::string, std::string>("3000", "")));
+    ASSERT_EQ(o.rows.size(), 3000u);
+    EXPECT_EQ(o.rows.back(), (std::pair<std::string, std::string>("3000", "")));
     EXPECT_EQ(o.last, 2999);
   }
 }
@@ -704,7 +640,7 @@ TEST(SheetBuffer, LongWorkbooksGiveEveryRowAsWritten) {
         EXPECT_TRUE(o.opened);
         EXPECT_FALSE(o.failed);
         EXPECT_EQ(o.last, 29999);
-        const std::string differences = Differences(o.texts, written);
+        const std::string differences = Differences(o.rows, written);
         EXPECT_TRUE(differences.empty()) << differences;
       }
     }
