@@ -82,9 +82,37 @@ TEST(ReplyUtf8, OutputIsAlwaysValidAndDecodesToItself) {
       const std::string in = std::string("x") + static_cast<char>(a) + static_cast<char>(b) + "\xE4\xB8\xAD";
       const std::string out = DecodeReplyUtf8(in);
       ASSERT_EQ(DecodeReplyUtf8(out), out) << a << ' ' << b;
+      ASSERT_TRUE(plat::text::IsUtf8(out)) << a << ' ' << b;
       ASSERT_EQ(in.compare(0, 1, out, 0, 1), 0);
     }
   }
+}
+
+TEST(IsUtf8, TakesOnlyShortestFormsOfScalarValues) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"empty", "", true},
+      {"ASCII and Chinese", "ab号码", true},
+      {"zero byte", std::string("a\0b", 3), true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"overlong two bytes", "\xC0\x80", false},
+      {"overlong three bytes", "\xE0\x80\x80", false},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+      {"lone continuation byte", "a\x80", false},
+      {"cut short at the end", "\xE4\xB8", false},
+      {"cut short before ASCII",
+       "\xE4\xB8"
+       "a",
+       false},
+      {"five-byte form", "\xF8\x88\x80\x80\x80", false},
+      {"0xFF", "\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::text::IsUtf8(c.bytes), c.ok) << c.what;
 }
 
 }  // namespace
