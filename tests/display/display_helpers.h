@@ -1,5 +1,5 @@
 #pragma once
-// What the real-display cases share: reading trees and prompts as shown.
+// What the real-display cases share: reading trees and prompts as shown, clicking a node by its text.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,15 @@ inline int32_t NodeStarting(plat::ui::TreeView& tree, const std::string& prefix)
     if (tree.rg_QuJieDianWenBen(i).rfind(prefix, 0) == 0) return i;
   }
   return -1;
+}
+
+// Waits until the tree shows a node whose text begins with prefix and clicks
+// it where the screen shows it: the node, or -1 when it never showed or could
+// not be clicked.
+inline int32_t ClickNodeStarting(User& u, plat::ui::TreeView& tree, const std::string& prefix) {
+  int32_t node = -1;
+  if (!u.WaitFor([&] { return (node = NodeStarting(tree, prefix)) >= 0; })) return -1;
+  return u.ClickNode(tree, node) ? node : -1;
 }
 
 // Two screen colours (0xRRGGBB) an eye tells apart: a channel differs by a
