@@ -10,6 +10,9 @@
 
 #include "platform/ui/window.h"
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace plat::ui::detail {
 
 // Child of every native widget of a control: forwards the widget's events to
@@ -51,6 +54,10 @@ struct Access {
 // whose cell does not exceed cell_height; 1 when even that one's does.
 int PixelSizeForCellHeight(QFont font, int cell_height);
 int CellHeight(const QFont& font);
+
+// A tree view's node by its index: nodes count in pre-order, the first top-level
+// node 0 (null when there is no such node).
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, int32_t index);
 
 QString ToQ(std::string_view utf8);
 std::string FromQ(const QString& s);

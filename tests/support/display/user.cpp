@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <vector>
 
 #include "platform/pool/thread_pool.h"
 #include "platform/ui/native.h"
@@ -47,20 +46,6 @@ ScreenRect ToScreen(const QWidget* w, QRect local) {
   if (local.isEmpty()) return {};
   const QPoint p = w->mapToGlobal(local.topLeft());
   return {p.x(), p.y(), local.width(), local.height()};
-}
-
-// Pre-order walk over a tree's nodes (the order node indexes count in).
-QTreeWidgetItem* NodeAt(QTreeWidget* tree, int32_t index) {
-  int32_t n = 0;
-  std::vector<QTreeWidgetItem*> stack;
-  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) stack.push_back(tree->topLevelItem(i));
-  while (!stack.empty()) {
-    QTreeWidgetItem* item = stack.back();
-    stack.pop_back();
-    if (n++ == index) return item;
-    for (int i = item->childCount() - 1; i >= 0; --i) stack.push_back(item->child(i));
-  }
-  return nullptr;
 }
 
 // The message box or input box that has the keyboard, or null.
@@ -153,7 +138,7 @@ ScreenRect User::NodeRect(const plat::ui::TreeView& tree, int32_t node) {
   return Look([&]() -> ScreenRect {
     auto* view = qobject_cast<QTreeWidget*>(NativeOf(tree));
     if (!OnScreen(view)) return {};
-    QTreeWidgetItem* item = NodeAt(view, node);
+    QTreeWidgetItem* item = plat::ui::detail::NodeAt(view, node);
     if (item == nullptr) return {};
     return ToScreen(view->viewport(), view->visualItemRect(item).intersected(view->viewport()->rect()));
   });
