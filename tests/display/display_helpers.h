@@ -1,5 +1,5 @@
 #pragma once
-// What the real-display cases share: reading trees and prompts as shown, clicking a node by its text.
+// What the real-display cases share: reading trees and colours as shown, clicking a node by its text.
 
 #include <cstdint>
 #include <string>
@@ -34,15 +34,6 @@ inline bool ClearlyDiffer(uint32_t a, uint32_t b) {
     if (x - y >= 0x20 || y - x >= 0x20) return true;
   }
   return false;
-}
-
-// The confirmation code a prompt shows between "【" and "】".
-inline std::string CodeInPrompt(const std::string& prompt) {
-  const std::string open = "【", close = "】";
-  const size_t at = prompt.rfind(open);
-  if (at == std::string::npos) return {};
-  const size_t end = prompt.find(close, at);
-  return end == std::string::npos ? std::string() : prompt.substr(at + open.size(), end - at - open.size());
 }
 
 }  // namespace brenvo::test

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/display/display_helpers.h"
+#include "tests/support/session.h"
 
 namespace brenvo::test {
 namespace {
