@@ -317,6 +317,16 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void GiveKeyboardBack(QWidget* owner, bool was_active) {
+  if (was_active && owner != nullptr && owner->isVisible()) owner->activateWindow();
+}
+
+void RestoreFocus(QWidget* had_focus) {
+  if (had_focus == nullptr) return;
+  if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
+  had_focus->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace detail
 
 namespace {
@@ -351,21 +361,16 @@ class TopWindow : public QWidget, public detail::FormLink {
   }
 };
 
-class ModalFrame : public QDialog, public detail::FormLink {
+class ModalFrame : public detail::RemembersActivation<QDialog>, public detail::FormLink {
  public:
   ModalFrame(Form* f, QWidget* owner)
-      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint) {
+      : RemembersActivation(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     form = f;
     setModal(true);
     setSizeGripEnabled(false);
   }
   void reject() override { done(-1); }  // close box, Escape, cancel
-  void setVisible(bool visible) override {
-    if (!visible && isVisible()) was_active = isActiveWindow();
-    QDialog::setVisible(visible);
-  }
-  bool was_active = false;  // it had the keyboard when it ended
 
  protected:
   void changeEvent(QEvent* e) override {
@@ -810,10 +815,9 @@ int Form::ShowModal(Menu* menu) {
   const bool was_active = dialog != nullptr && dialog->was_active;
   if (frame_ != nullptr && frame_->top == dialog) DestroyNative(true, false);
   if (had_focus != nullptr) {
-    if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
-    had_focus->setFocus(Qt::OtherFocusReason);
-  } else if (was_active && owner != nullptr && owner->isVisible()) {
-    owner->activateWindow();  // the keyboard goes back to the owner, as it would on closing an owned window
+    detail::RestoreFocus(had_focus);
+  } else {
+    detail::GiveKeyboardBack(owner, was_active);
   }
   return result;
 }
