@@ -179,16 +179,10 @@ QMessageBox::Icon IconOf(int32_t type) {
 }
 
 // A message box whose Esc and close box follow the type's rule.
-class MessageBox : public QMessageBox {
+class MessageBox : public detail::RemembersActivation<QMessageBox> {
  public:
-  MessageBox(QWidget* owner, int32_t escape_id) : QMessageBox(owner), escape_id_(escape_id) {}
+  MessageBox(QWidget* owner, int32_t escape_id) : RemembersActivation(owner), escape_id_(escape_id) {}
   int32_t result_id = 0;
-  bool was_active = false;  // it had the keyboard when it ended
-
-  void setVisible(bool visible) override {
-    if (!visible && isVisible()) was_active = isActiveWindow();
-    QMessageBox::setVisible(visible);
-  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -254,8 +248,7 @@ int32_t RunMessageBox(QWidget* owner, std::string_view text, int32_t type, std::
   int32_t result = box->result_id;
   const bool was_active = box->was_active;
   delete box.data();
-  // The keyboard goes back to the owner, as it does when an owned window closes.
-  if (was_active && owner_window != nullptr && owner_window->isVisible()) owner_window->activateWindow();
+  detail::GiveKeyboardBack(owner_window, was_active);
   return result;
 }
 
@@ -267,12 +260,6 @@ QWidget* TimedBoxOwner() {
     if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup & ~Qt::Window)) return w;
   }
   return nullptr;
-}
-
-void RestoreFocus(const QPointer<QWidget>& had_focus) {
-  if (had_focus == nullptr) return;
-  if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
-  had_focus->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* OwnerWidget(Form* owner) { return owner != nullptr ? detail::Access::TopLevel(*owner) : nullptr; }
@@ -287,7 +274,7 @@ int32_t MessageBoxFor(Form* owner, std::string_view text, int32_t type, std::str
   InvokeOnUi([&] {
     QPointer<QWidget> had_focus = QApplication::focusWidget();
     result = RunMessageBox(OwnerWidget(owner), text, type, caption, std::nullopt);
-    RestoreFocus(had_focus);
+    detail::RestoreFocus(had_focus);
   });
   return result;
 }
@@ -476,7 +463,7 @@ int32_t InputBoxFor(Form* owner, std::string& result, std::string_view prompt, s
       }
       delete box.data();
     }
-    RestoreFocus(had_focus);
+    detail::RestoreFocus(had_focus);
   });
   return code;
 }

@@ -38,20 +38,6 @@ std::string FileDialogFilter(std::string_view filter) {
   return out;
 }
 
-namespace {
-
-class OpenDialog : public QFileDialog {
- public:
-  using QFileDialog::QFileDialog;
-  bool was_active = false;  // it had the keyboard when it ended
-  void setVisible(bool visible) override {
-    if (!visible && isVisible()) was_active = isActiveWindow();
-    QFileDialog::setVisible(visible);
-  }
-};
-
-}  // namespace
-
 int32_t OpenFileDialogFor(Form* owner, std::string& path, std::string_view filter) {
   path.clear();
   std::optional<ModalAnswer> answer = TakeModalAnswer(ModalKind::kFileDialog);
@@ -65,15 +51,14 @@ int32_t OpenFileDialogFor(Form* owner, std::string& path, std::string_view filte
   QString chosen;
   InvokeOnUi([&] {
     QWidget* parent = owner != nullptr ? detail::Access::TopLevel(*owner) : nullptr;
-    OpenDialog dialog(parent);
+    detail::RemembersActivation<QFileDialog> dialog(parent);
     dialog.setObjectName("filedialog");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qt_filter.split(QStringLiteral(";;")));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = dialog.selectedFiles().first();
-    // The keyboard goes back to the owner, as it does when an owned window closes.
-    if (dialog.was_active && parent != nullptr && parent->isVisible()) parent->activateWindow();
+    detail::GiveKeyboardBack(parent, dialog.was_active);
   });
   if (chosen.isEmpty()) return 0;
   path = chosen.toStdString();

@@ -10,6 +10,9 @@
 
 #include "platform/ui/window.h"
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace plat::ui::detail {
 
 // Child of every native widget of a control: forwards the widget's events to
@@ -51,6 +54,31 @@ struct Access {
 // whose cell does not exceed cell_height; 1 when even that one's does.
 int PixelSizeForCellHeight(QFont font, int cell_height);
 int CellHeight(const QFont& font);
+
+// A modal window (dialog, message box, file dialog) that notes whether it had
+// the keyboard when it ended, for GiveKeyboardBack.
+template <class Window>
+class RemembersActivation : public Window {
+ public:
+  using Window::Window;
+  bool was_active = false;  // it had the keyboard when it ended
+  void setVisible(bool visible) override {
+    if (!visible && this->isVisible()) was_active = this->isActiveWindow();
+    Window::setVisible(visible);
+  }
+};
+
+// After a modal window ended: when it had the keyboard (was_active), the
+// keyboard goes back to its owner, as it does when an owned window closes.
+void GiveKeyboardBack(QWidget* owner, bool was_active);
+
+// After a modal window ended: the focus goes back to the widget that had it
+// before the window opened, and the keyboard to that widget's window.
+void RestoreFocus(QWidget* had_focus);
+
+// A tree view's node by its index: nodes count in pre-order, the first top-level
+// node 0 (null when there is no such node).
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, int32_t index);
 
 QString ToQ(std::string_view utf8);
 std::string FromQ(const QString& s);

@@ -127,17 +127,6 @@ void WalkAll(QTreeWidget* tree, F&& fn) {
   }
 }
 
-QTreeWidgetItem* NodeAt(QTreeWidget* tree, int32_t index) {
-  if (index < 0) return nullptr;
-  QTreeWidgetItem* found = nullptr;
-  WalkAll(tree, [&](QTreeWidgetItem* item, int n) {
-    if (n != index) return false;
-    found = item;
-    return true;
-  });
-  return found;
-}
-
 int32_t IndexOf(QTreeWidget* tree, QTreeWidgetItem* target) {
   int32_t index = -1;
   if (target == nullptr) return index;
@@ -168,6 +157,17 @@ void SetIcon(TreeWidget* tree, QTreeWidgetItem* item) {
 }
 
 }  // namespace
+
+QTreeWidgetItem* detail::NodeAt(QTreeWidget* tree, int32_t index) {
+  if (index < 0) return nullptr;
+  QTreeWidgetItem* found = nullptr;
+  WalkAll(tree, [&](QTreeWidgetItem* item, int n) {
+    if (n != index) return false;
+    found = item;
+    return true;
+  });
+  return found;
+}
 
 #define BRENVO_TREE_SETTER(field, value)            \
   OnUi([&] {                                        \
@@ -228,7 +228,7 @@ int32_t TreeView::rg_TianJiaJieDian(int32_t parent, std::string_view text, int32
   return OnUiValue(int32_t{-1}, [&] {
     if (native() == nullptr) return int32_t{-1};
     TreeWidget* tree = TreeOf(native());
-    QTreeWidgetItem* parent_item = NodeAt(tree, parent);
+    QTreeWidgetItem* parent_item = detail::NodeAt(tree, parent);
     auto* item = new QTreeWidgetItem(QStringList{detail::ToQ(t)});
     item->setData(0, kValueRole, value);
     item->setData(0, kImageRole, image < 0 ? 0 : image);
@@ -244,21 +244,21 @@ int32_t TreeView::rg_TianJiaJieDian(int32_t parent, std::string_view text, int32
 
 std::string TreeView::rg_QuJieDianWenBen(int32_t index) const {
   return OnUiValue(std::string(), [&] {
-    QTreeWidgetItem* item = native() != nullptr ? NodeAt(TreeOf(native()), index) : nullptr;
+    QTreeWidgetItem* item = native() != nullptr ? detail::NodeAt(TreeOf(native()), index) : nullptr;
     return item != nullptr ? detail::FromQ(item->text(0)) : std::string();
   });
 }
 
 int32_t TreeView::rg_QuJieDianShuJu(int32_t index) const {
   return OnUiValue(int32_t{0}, [&] {
-    QTreeWidgetItem* item = native() != nullptr ? NodeAt(TreeOf(native()), index) : nullptr;
+    QTreeWidgetItem* item = native() != nullptr ? detail::NodeAt(TreeOf(native()), index) : nullptr;
     return item != nullptr ? item->data(0, kValueRole).toInt() : 0;
   });
 }
 
 int32_t TreeView::NodeImage(int32_t index) const {
   return OnUiValue(int32_t{-1}, [&] {
-    QTreeWidgetItem* item = native() != nullptr ? NodeAt(TreeOf(native()), index) : nullptr;
+    QTreeWidgetItem* item = native() != nullptr ? detail::NodeAt(TreeOf(native()), index) : nullptr;
     return item != nullptr ? item->data(0, kImageRole).toInt() : -1;
   });
 }
@@ -290,7 +290,7 @@ void TreeView::SelectNode(int32_t index) {
       tree->clearSelection();
       return;
     }
-    QTreeWidgetItem* item = NodeAt(tree, index);
+    QTreeWidgetItem* item = detail::NodeAt(tree, index);
     if (item == nullptr) return;
     for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
     tree->setCurrentItem(item);

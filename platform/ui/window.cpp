@@ -317,6 +317,16 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void GiveKeyboardBack(QWidget* owner, bool was_active) {
+  if (was_active && owner != nullptr && owner->isVisible()) owner->activateWindow();
+}
+
+void RestoreFocus(QWidget* had_focus) {
+  if (had_focus == nullptr) return;
+  if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
+  had_focus->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace detail
 
 namespace {
@@ -351,21 +361,16 @@ class TopWindow : public QWidget, public detail::FormLink {
   }
 };
 
-class ModalFrame : public QDialog, public detail::FormLink {
+class ModalFrame : public detail::RemembersActivation<QDialog>, public detail::FormLink {
  public:
   ModalFrame(Form* f, QWidget* owner)
-      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint) {
+      : RemembersActivation(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     form = f;
     setModal(true);
     setSizeGripEnabled(false);
   }
   void reject() override { done(-1); }  // close box, Escape, cancel
-  void setVisible(bool visible) override {
-    if (!visible && isVisible()) was_active = isActiveWindow();
-    QDialog::setVisible(visible);
-  }
-  bool was_active = false;  // it had the keyboard when it ended
 
  protected:
   void changeEvent(QEvent* e) override {
@@ -463,6 +468,8 @@ void Control::ApplyCommon(QWidget* w) {
   w->setToolTip(ToQ(tooltip_));
 }
 
+QRect Control::DesignPixelRect() const { return QRect(Scale(x_), Scale(y_), Scale(w_), Scale(h_)); }
+
 bool Control::CreateNativeIn(QWidget* parent, int id, LayoutContainer* owner) {
   if (native_ != nullptr || parent == nullptr) return false;
   QWidget* w = BuildNative(parent);
@@ -470,7 +477,7 @@ bool Control::CreateNativeIn(QWidget* parent, int id, LayoutContainer* owner) {
   AttachNative(w);
   id_ = id;
   owner_ = owner;
-  w->setGeometry(Scale(x_), Scale(y_), Scale(w_), Scale(h_));
+  w->setGeometry(DesignPixelRect());
   ApplyCommon(w);
   ApplyNative(w);
   ApplyText(w, text_);
@@ -563,7 +570,7 @@ void Control::SetToolTip(std::string_view tip) {
 void Control::SetDesignRect(int x, int y, int width, int height) {
   OnUi([&] {
     x_ = x, y_ = y, w_ = width, h_ = height;
-    if (native_ != nullptr && owner_ != nullptr) native_->setGeometry(Scale(x), Scale(y), Scale(width), Scale(height));
+    if (native_ != nullptr && owner_ != nullptr) native_->setGeometry(DesignPixelRect());
   });
 }
 
@@ -808,10 +815,9 @@ int Form::ShowModal(Menu* menu) {
   const bool was_active = dialog != nullptr && dialog->was_active;
   if (frame_ != nullptr && frame_->top == dialog) DestroyNative(true, false);
   if (had_focus != nullptr) {
-    if (QWidget* win = had_focus->window(); win != nullptr && win->isVisible()) win->activateWindow();
-    had_focus->setFocus(Qt::OtherFocusReason);
-  } else if (was_active && owner != nullptr && owner->isVisible()) {
-    owner->activateWindow();  // the keyboard goes back to the owner, as it would on closing an owned window
+    detail::RestoreFocus(had_focus);
+  } else {
+    detail::GiveKeyboardBack(owner, was_active);
   }
   return result;
 }
@@ -877,10 +883,9 @@ QWidget* Page::BuildNative(QWidget* parent) { return new PageWidget(parent); }
 
 void Page::FitPixelRect(int x, int y, int width, int height) {
   OnUi([&] {
+    SetPixelRect(x, y, width, height);
     if (native() == nullptr || owner_ == nullptr) return;
-    if (native()->geometry() != QRect(x, y, width, height)) native()->setGeometry(x, y, width, height);
     const int shortfall = Scale(DesignWidth()) - width;
-    auto design = [](const Control* c) { return QRect(Scale(c->x_), Scale(c->y_), Scale(c->w_), Scale(c->h_)); };
     // The width of the page and of each frame narrowed so far, for the controls inside them.
     std::vector<std::pair<const QWidget*, int>> widths{{native(), width}};
     auto width_of = [&widths](const QWidget* w) {
@@ -891,7 +896,7 @@ void Page::FitPixelRect(int x, int y, int width, int height) {
     };
     auto crosses = [&](const Control* c) {
       const int parent_width = width_of(c->native_->parentWidget());
-      const QRect r = design(c);
+      const QRect r = c->DesignPixelRect();
       return shortfall > 0 && parent_width >= 0 && r.x() + r.width() > parent_width;
     };
     // Frames are placed before what they hold, so a frame's width is known
@@ -899,7 +904,7 @@ void Page::FitPixelRect(int x, int y, int width, int height) {
     const std::vector<Control*> placed = Children();
     for (Control* c : placed) {
       if (c->native_ == nullptr) continue;
-      QRect r = design(c);
+      QRect r = c->DesignPixelRect();
       if (crosses(c)) {
         const QRect moved = r.translated(-shortfall, 0);
         bool blocked = moved.x() < 0;
@@ -907,7 +912,7 @@ void Page::FitPixelRect(int x, int y, int width, int height) {
           if (blocked) break;
           blocked = other != c && other->native_ != nullptr &&
                     other->native_->parentWidget() == c->native_->parentWidget() && !crosses(other) &&
-                    moved.intersects(design(other));
+                    moved.intersects(other->DesignPixelRect());
         }
         if (blocked) {
           r.setWidth(std::max(1, r.width() - shortfall));

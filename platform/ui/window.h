@@ -81,6 +81,7 @@
 
 class QWidget;  // only the control kinds' implementations see Qt
 class QEvent;
+class QRect;
 
 namespace plat::ui {
 
@@ -227,6 +228,8 @@ class Control : public PlatformClass<Control, RefObject> {
   bool StaleFor(uint32_t gen) const { return (gen & 1u) != 0 && native_gen_.load(std::memory_order_acquire) != gen; }
   // Makes the native window inside parent at the pixel rectangle.
   bool CreateNativeIn(QWidget* parent, int id, LayoutContainer* owner);
+  // The design rectangle scaled to pixels of the parent.
+  QRect DesignPixelRect() const;
   void AttachNative(QWidget* widget);
   void ApplyCommon(QWidget* widget);
   // Forgets the native window (it is being or has been destroyed).
@@ -287,8 +290,6 @@ class LayoutContainer : public PlatformClass<LayoutContainer, Container> {
   // placed earlier otherwise) with the next control id (101, 102, ...).
   // False when the child already has a native window or the parent has none.
   bool Place(Control& child, int x, int y, int width, int height, Control* parent = nullptr);
-
-  bool PassesFocus() const override { return true; }
 
   // Runs Layout and raises Created: the body of every native creation.
   void RunCreation();

@@ -1,5 +1,5 @@
 #pragma once
-// What the real-display cases share: reading trees and prompts as shown.
+// What the real-display cases share: reading trees and colours as shown, clicking a node by its text.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,15 @@ inline int32_t NodeStarting(plat::ui::TreeView& tree, const std::string& prefix)
   return -1;
 }
 
+// Waits until the tree shows a node whose text begins with prefix and clicks
+// it where the screen shows it: the node, or -1 when it never showed or could
+// not be clicked.
+inline int32_t ClickNodeStarting(User& u, plat::ui::TreeView& tree, const std::string& prefix) {
+  int32_t node = -1;
+  if (!u.WaitFor([&] { return (node = NodeStarting(tree, prefix)) >= 0; })) return -1;
+  return u.ClickNode(tree, node) ? node : -1;
+}
+
 // Two screen colours (0xRRGGBB) an eye tells apart: a channel differs by a
 // quarter of its range or more.
 inline bool ClearlyDiffer(uint32_t a, uint32_t b) {
@@ -25,15 +34,6 @@ inline bool ClearlyDiffer(uint32_t a, uint32_t b) {
     if (x - y >= 0x20 || y - x >= 0x20) return true;
   }
   return false;
-}
-
-// The confirmation code a prompt shows between "【" and "】".
-inline std::string CodeInPrompt(const std::string& prompt) {
-  const std::string open = "【", close = "】";
-  const size_t at = prompt.rfind(open);
-  if (at == std::string::npos) return {};
-  const size_t end = prompt.find(close, at);
-  return end == std::string::npos ? std::string() : prompt.substr(at + open.size(), end - at - open.size());
 }
 
 }  // namespace brenvo::test

@@ -101,9 +101,8 @@ TEST_F(PagesOnScreen, SearchStartsWithAClickOnBothPages) {
   auto& main = LogInByHand();
   RunAsUser([&](User& u) {
     auto& staff = main.rg_RenYuanGuanLiYeMian;
-    int32_t group = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (group = NodeStarting(staff.rg_FenZuShuXingKuang, "客服组(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(staff.rg_FenZuShuXingKuang, group));
+    const int32_t group = ClickNodeStarting(u, staff.rg_FenZuShuXingKuang, "客服组(");
+    ASSERT_GE(group, 0);
     ASSERT_TRUE(u.WaitFor([&] { return staff.rg_RenYuanLieBiaoKuang.rg_QuHangShu() == 3; }));
     const std::string name = u.Look([&] { return staff.rg_RenYuanLieBiaoKuang.rg_QuDanYuanGeWenBen(1, 1); });
     ASSERT_TRUE(u.TypeInto(staff.rg_SouSuoBianJiKuang, name));
@@ -117,9 +116,8 @@ TEST_F(PagesOnScreen, SearchStartsWithAClickOnBothPages) {
     auto& numbers = main.rg_HaoMaKuYeMian;
     auto& list = numbers.rg_HaoMaLieBiao;
     ASSERT_TRUE(u.Click(main.rg_HaoMaKuAnNiu));
-    int32_t category = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (category = NodeStarting(numbers.rg_FenLeiShu, "活动报名(120)")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(numbers.rg_FenLeiShu, category));
+    const int32_t category = ClickNodeStarting(u, numbers.rg_FenLeiShu, "活动报名(120)");
+    ASSERT_GE(category, 0);
     ASSERT_TRUE(u.WaitFor([&] { return list.rg_QuHangShu() == 50; }));
     const std::string phone = u.Look([&] { return list.rg_QuDanYuanGeWenBen(7, 2); });
     ASSERT_TRUE(u.TypeInto(numbers.rg_SouSuoKuang, phone));
@@ -137,9 +135,8 @@ TEST_F(PagesOnScreen, NumberPageLabelAndScrollBarShowAndWork) {
   auto& list = page.rg_HaoMaLieBiao;
   RunAsUser([&](User& u) {
     ASSERT_TRUE(u.Click(main.rg_HaoMaKuAnNiu));
-    int32_t category = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (category = NodeStarting(page.rg_FenLeiShu, "活动报名(120)")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(page.rg_FenLeiShu, category));
+    const int32_t category = ClickNodeStarting(u, page.rg_FenLeiShu, "活动报名(120)");
+    ASSERT_GE(category, 0);
     ASSERT_TRUE(u.WaitFor([&] { return list.rg_QuHangShu() == 50 && page.rg_YeMaBiaoQian.Text() == "页码：1/3"; }));
     ASSERT_TRUE(u.Click(page.rg_XiaYiYeAnNiu));
     ASSERT_TRUE(u.WaitFor([&] { return page.rg_YeMaBiaoQian.Text() == "页码：2/3"; }));
@@ -204,9 +201,8 @@ TEST_F(CaptionsOnScreen, CaptionsKeepClearOfTheirButtonEdges) {
     Shot(u, "plans");
 
     ASSERT_TRUE(u.Click(main.rg_HaoMaKuAnNiu));
-    int32_t category = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (category = NodeStarting(numbers.rg_FenLeiShu, "活动报名(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(numbers.rg_FenLeiShu, category));
+    const int32_t category = ClickNodeStarting(u, numbers.rg_FenLeiShu, "活动报名(");
+    ASSERT_GE(category, 0);
     ASSERT_TRUE(u.Click(numbers.rg_DaoRuHaoMaAnNiu));
     ASSERT_TRUE(u.WaitForActive(import));
     u.MoveTo(0, 0);
@@ -225,9 +221,8 @@ TEST_F(CaptionsOnScreen, WholePromptOfTheInputBoxShows) {
   auto& page = main.rg_RenWuJiHuaYeMian;
   RunAsUser([&](User& u) {
     ASSERT_TRUE(u.Click(main.rg_RenWuJiHuaAnNiu));
-    int32_t plan = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (plan = NodeStarting(page.rg_JiHuaShu, "◉春季回访计划(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(page.rg_JiHuaShu, plan));
+    const int32_t plan = ClickNodeStarting(u, page.rg_JiHuaShu, "◉春季回访计划(");
+    ASSERT_GE(plan, 0);
     ASSERT_TRUE(u.Click(page.rg_ShanChuJiHuaAnNiu));
     const std::string prompt = u.WaitForBox("是否继续删除");
     ASSERT_FALSE(prompt.empty());
@@ -270,9 +265,8 @@ TEST_F(PlanDialogsOnScreen, HintBoxHasNoScrollBar) {
   auto& page = main.rg_RenWuJiHuaYeMian;
   RunAsUser([&](User& u) {
     ASSERT_TRUE(u.Click(main.rg_RenWuJiHuaAnNiu));
-    int32_t plan = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (plan = NodeStarting(page.rg_JiHuaShu, "◉春季回访计划(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(page.rg_JiHuaShu, plan));
+    const int32_t plan = ClickNodeStarting(u, page.rg_JiHuaShu, "◉春季回访计划(");
+    ASSERT_GE(plan, 0);
     struct Case {
       plat::ui::SuperButton& opener;
       plat::ui::Form& dialog;
@@ -318,9 +312,8 @@ TEST_F(QtDialogsOnScreen, FileDialogSpeaksChinese) {
   auto& import = numbers.rg_DaoRuChuangKou;
   RunAsUser([&](User& u) {
     ASSERT_TRUE(u.Click(main.rg_HaoMaKuAnNiu));
-    int32_t category = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (category = NodeStarting(numbers.rg_FenLeiShu, "活动报名(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(numbers.rg_FenLeiShu, category));
+    const int32_t category = ClickNodeStarting(u, numbers.rg_FenLeiShu, "活动报名(");
+    ASSERT_GE(category, 0);
     ASSERT_TRUE(u.Click(numbers.rg_DaoRuHaoMaAnNiu));
     ASSERT_TRUE(u.WaitForActive(import));
     ASSERT_TRUE(u.Click(import.rg_DaoRuXuanZeAnNiu));

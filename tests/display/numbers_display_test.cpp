@@ -58,9 +58,8 @@ TEST_F(NumbersOnScreen, CategoryEmptiedByAMoveCanBeDeleted) {
     u.PressEscape();
     ASSERT_TRUE(u.WaitForActive(main));
 
-    int32_t node = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (node = NodeStarting(tree, "活动报名(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(tree, node));
+    const int32_t node = ClickNodeStarting(u, tree, "活动报名(");
+    ASSERT_GE(node, 0);
     ASSERT_TRUE(u.WaitFor([&] { return tree.rg_QuXuanZhongJieDian() == node; }));
     ASSERT_TRUE(u.Click(page.rg_ShanChuFenLeiAnNiu));
     const std::string asked = u.WaitForBox("");

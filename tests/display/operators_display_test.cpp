@@ -8,6 +8,7 @@
 
 #include "shell/md5.h"
 #include "tests/display/display_helpers.h"
+#include "tests/support/session.h"
 
 namespace brenvo::test {
 namespace {

@@ -67,9 +67,8 @@ TEST_F(PlansOnScreen, GroupRemovedFromTheClickedRowLeavesThePlanOnceTheDialogClo
     ASSERT_TRUE(u.WaitFor([&] { return NodeStarting(tree, "◉春季回访计划(10)") >= 0; }));
     ASSERT_TRUE(u.Click(page.rg_YiChuRenYuanAnNiu));
     ASSERT_TRUE(u.WaitForActive(remove));
-    int32_t plan = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (plan = NodeStarting(remove.rg_JiHuaShu, "春季回访计划(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(remove.rg_JiHuaShu, plan));
+    const int32_t plan = ClickNodeStarting(u, remove.rg_JiHuaShu, "春季回访计划(");
+    ASSERT_GE(plan, 0);
     ASSERT_TRUE(u.WaitFor([&] { return groups.rg_QuHangShu() == 2 && !groups.rg_QuDanYuanGeWenBen(1, 2).empty(); }));
     const int32_t row = u.Look([&] { return groups.rg_QuDanYuanGeWenBen(0, 2) == "回访组" ? 0 : 1; });
     ASSERT_TRUE(u.ClickRow(groups, row));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/display/display_helpers.h"
+#include "tests/support/session.h"
 
 namespace brenvo::test {
 namespace {
@@ -50,9 +51,8 @@ TEST_F(ListsOnScreen, SeveralNumbersSelectedDeleteTheFirst) {
   auto& list = page.rg_HaoMaLieBiao;
   RunAsUser([&](User& u) {
     ASSERT_TRUE(u.Click(main.rg_HaoMaKuAnNiu));
-    int32_t category = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (category = NodeStarting(page.rg_FenLeiShu, "活动报名(120)")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(page.rg_FenLeiShu, category));
+    const int32_t category = ClickNodeStarting(u, page.rg_FenLeiShu, "活动报名(120)");
+    ASSERT_GE(category, 0);
     ASSERT_TRUE(u.WaitFor([&] { return list.rg_QuHangShu() == 50; }));
     ASSERT_TRUE(u.ClickRow(list, 4));
     ASSERT_TRUE(u.ClickRow(list, 6, User::kShiftKey));
@@ -112,9 +112,8 @@ TEST_F(TreesOnScreen, ClickOnEmptySpaceKeepsTheNode) {
        [&](User& u) {
          ASSERT_TRUE(u.Click(main.rg_RenWuJiHuaAnNiu));
          // The first plan folded, so that the tree has room below its nodes.
-         int32_t first = -1;
-         ASSERT_TRUE(u.WaitFor([&] { return (first = NodeStarting(plans.rg_JiHuaShu, "◉春季回访计划(")) >= 0; }));
-         ASSERT_TRUE(u.ClickNode(plans.rg_JiHuaShu, first));
+         const int32_t first = ClickNodeStarting(u, plans.rg_JiHuaShu, "◉春季回访计划(");
+         ASSERT_GE(first, 0);
          u.Key(XK_Left);
          ASSERT_TRUE(u.WaitFor(
              [&] { return !qobject_cast<QTreeWidget*>(NativeOf(plans.rg_JiHuaShu))->topLevelItem(0)->isExpanded(); }));
@@ -142,9 +141,8 @@ TEST_F(TreesOnScreen, ClickOnEmptySpaceKeepsTheNode) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       c.open(u);
-      int32_t node = -1;
-      ASSERT_TRUE(u.WaitFor([&] { return (node = NodeStarting(c.tree, c.node)) >= 0; }));
-      ASSERT_TRUE(u.ClickNode(c.tree, node));
+      const int32_t node = ClickNodeStarting(u, c.tree, c.node);
+      ASSERT_GE(node, 0);
       ASSERT_TRUE(u.WaitFor([&] { return c.tree.rg_QuXuanZhongJieDian() == node; }));
       std::optional<QPoint> empty;
       ASSERT_TRUE(u.WaitFor([&] { return (empty = EmptySpaceOf(c.tree)).has_value(); })) << "no empty space";

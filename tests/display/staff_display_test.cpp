@@ -34,9 +34,8 @@ TEST_F(StaffOnScreen, NewStaffShowsInTheListOnceTheBoxCloses) {
   auto& dialog = page.rg_XinZengRenYuanChuangKou;
   auto& list = page.rg_RenYuanLieBiaoKuang;
   RunAsUser([&](User& u) {
-    int32_t node = -1;
-    ASSERT_TRUE(u.WaitFor([&] { return (node = NodeStarting(page.rg_FenZuShuXingKuang, "客服组(")) >= 0; }));
-    ASSERT_TRUE(u.ClickNode(page.rg_FenZuShuXingKuang, node));
+    const int32_t node = ClickNodeStarting(u, page.rg_FenZuShuXingKuang, "客服组(");
+    ASSERT_GE(node, 0);
     ASSERT_TRUE(u.WaitFor([&] { return list.rg_QuHangShu() == 3; }));
     ASSERT_TRUE(u.Click(page.rg_XinZengRenYuanAnNiu));
     ASSERT_TRUE(u.WaitForActive(dialog));

@@ -4,23 +4,16 @@
 
 #include "shell/confirm_code.h"
 #include "tests/platform/ui/box_helpers.h"
+#include "tests/support/session.h"
 
 namespace {
 
 using namespace boxes_test;
 using namespace rg_Velkan_QuorinHuJiaoHaoMaFenPeiJiTong;
+using brenvo::test::CodeInPrompt;
 using brenvo::test::GuiTest;
 
 class ConfirmWindowTest : public GuiTest {};
-
-// The code shown in the prompt: the digits inside the last 【】.
-std::string CodeIn(const std::string& prompt) {
-  const size_t open = prompt.rfind("【");
-  const size_t close = prompt.find("】", open);
-  if (open == std::string::npos || close == std::string::npos) return {};
-  const size_t from = open + std::string("【").size();
-  return prompt.substr(from, close - from);
-}
 
 TEST_F(ConfirmWindowTest, CodeTypedIntoTheWindowsInputBoxIsComparedAsTheSiteSays) {
   struct Case {
@@ -47,7 +40,7 @@ TEST_F(ConfirmWindowTest, CodeTypedIntoTheWindowsInputBoxIsComparedAsTheSiteSays
       EXPECT_EQ(box->parentWidget(), Access::TopLevel(w));
       EXPECT_EQ(Utf8(box->windowTitle()), c.request.title);
       seen_prompt = Utf8(Child<QLabel>(box, "prompt")->text());
-      const std::string code = CodeIn(seen_prompt);
+      const std::string code = CodeInPrompt(seen_prompt);
       EXPECT_EQ(code.size(), 4u);
       QLineEdit* edit = Child<QLineEdit>(box, "edit");
       edit->setText(QString::fromStdString(c.prefix + code + c.suffix));  // as pasted

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -188,16 +189,36 @@ void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWi
       timer->deleteLater();
       ADD_FAILURE() << "the modal window was not shown in time";
       // Whatever modal window stands instead (a box nobody answers) would
-      // hold the test for ever: close them so that the test fails and ends.
-      for (int i = 0; i < 16; ++i) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) break;
-        modal->close();
-      }
+      // hold the test for ever.
+      EndModalLoops();
     }
   });
   timer->start();
   PendingModalSteps().emplace_back(timer);
+}
+
+void EndModalLoops() {
+  for (int guard = 0; guard < 32; ++guard) {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      menu->close();
+      continue;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    // A dialog's close() can be refused (a message box without a cancel
+    // answer ignores its close box); reject() ends its loop in any case.
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+}
+
+bool IsBox(const QWidget* widget) {
+  if (widget == nullptr) return false;
+  const QString name = widget->objectName();
+  return name == QLatin1String("messagebox") || name == QLatin1String("inputbox");
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
@@ -213,21 +234,22 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
 }
 
 bool WaitForIdleWorkers(std::chrono::milliseconds deadline) {
-  // Idle at two looks in a row, with the events that came in between run: a
-  // posted event may hand a pool new work.
-  int idle_looks = 0;
-  const bool idle = WaitUntil(
-      [&] {
-        const bool idle_now = plat::pool::ThreadPool::TasksInFlight() == 0 && plat::ui::PendingUiCalls() == 0;
-        idle_looks = idle_now ? idle_looks + 1 : 0;
-        return idle_looks >= 2;
-      },
-      deadline);
+  const bool idle = WaitUntil(IdleWorkersCheck(), deadline);
   if (!idle) {
     ADD_FAILURE() << "the workers were still busy after " << deadline.count() << " ms ("
                   << plat::pool::ThreadPool::TasksInFlight() << " tasks in flight)";
   }
   return idle;
+}
+
+std::function<bool()> IdleWorkersCheck() {
+  // Idle at two looks in a row, with the events that came in between run: a
+  // posted event may hand a pool new work.
+  return [idle_looks = 0]() mutable {
+    const bool idle_now = plat::pool::ThreadPool::TasksInFlight() == 0 && plat::ui::PendingUiCalls() == 0;
+    idle_looks = idle_now ? idle_looks + 1 : 0;
+    return idle_looks >= 2;
+  };
 }
 
 bool GrabToPng(plat::ui::Form& window, const std::string& path) {

@@ -102,9 +102,19 @@ void RunInsideModal(plat::ui::Form& window, std::function<void()> steps,
 
 // The same for any modal widget: steps run with the widget once find() returns
 // it (find returns null until then). Steps that have not run when the test ends
-// are dropped and reported by GuiTest::TearDown.
+// are dropped and reported by GuiTest::TearDown. When the deadline passes,
+// whatever modal windows stand instead are ended (EndModalLoops).
 void RunInsideModalWidget(std::function<QWidget*()> find, std::function<void(QWidget*)> steps,
                           std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+// Ends every modal loop still running, the innermost first, so that a test
+// whose steps failed ends: a pop-up menu is closed, a dialog rejected (as
+// Escape would, also a box whose close box does nothing), any other modal
+// window closed (UI thread).
+void EndModalLoops();
+
+// A message box ("messagebox") or an input box ("inputbox") of the window layer.
+bool IsBox(const QWidget* widget);
 
 // Pumps events and worker calls until done() holds; false when the deadline passed.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5));
@@ -116,6 +126,11 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
 // bare ProcessEvents() a worker may still be about to send. False, with a
 // failure reported, when the deadline passed.
 bool WaitForIdleWorkers(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// The test both idle waits poll (on the UI thread): true once no task is in
+// flight in any worker pool and no worker call waits for the UI thread, at two
+// looks in a row. Each check counts its own looks.
+std::function<bool()> IdleWorkersCheck();
 
 // Writes the window (with its frame's client area) to a PNG file.
 bool GrabToPng(plat::ui::Form& window, const std::string& path);

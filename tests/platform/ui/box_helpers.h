@@ -58,9 +58,7 @@ class TestWindow : public plat::Generated<TestWindow, plat::ui::Form> {
 // The box (message box "messagebox", input box "inputbox") shown modally now.
 inline QWidget* ShownBox() {
   QWidget* m = QApplication::activeModalWidget();
-  if (m == nullptr || !m->isVisible()) return nullptr;
-  if (m->objectName() != "messagebox" && m->objectName() != "inputbox") return nullptr;
-  return m;
+  return m != nullptr && m->isVisible() && brenvo::test::IsBox(m) ? m : nullptr;
 }
 
 // Runs steps on the next box once it is shown modally (from inside its own

@@ -1,9 +1,7 @@
 #include "tests/support/display/display_test.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QGuiApplication>
-#include <QMenu>
 
 #include <atomic>
 #include <cstdlib>
@@ -22,20 +20,6 @@ namespace {
 Xvfb* Server() {
   static Xvfb* server = new Xvfb(1280, 1024);
   return server;
-}
-
-// Ends every modal loop still running, the innermost first.
-void CloseLeftoverModals() {
-  for (int guard = 0; guard < 32; ++guard) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      menu->close();
-      continue;
-    }
-    auto* dialog = qobject_cast<QDialog*>(modal);
-    if (dialog == nullptr) return;
-    dialog->done(QDialog::Rejected);
-  }
 }
 
 std::string ShotPath(const std::string& tag) {
@@ -82,7 +66,7 @@ void DisplayTest::RunAsUser(const std::function<void(User&)>& script) {
       }
       if (HasFailure()) Shot(user, "failed-step");
     }
-    plat::ui::InvokeOnUi(CloseLeftoverModals);
+    plat::ui::InvokeOnUi(EndModalLoops);
     done = true;
     plat::ui::WakeUiWaiters();
   });

@@ -15,7 +15,9 @@
 #include <QTreeWidget>
 #include <QWindow>
 
-// After Qt: Xlib defines macros (None, Bool, Status, ...) that clash with Qt names.
+#include "tests/support/driver.h"
+
+// After Qt and GoogleTest: Xlib defines macros (None, Bool, Status, ...) that clash with their names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,9 +26,7 @@
 
 #include <algorithm>
 #include <thread>
-#include <vector>
 
-#include "platform/pool/thread_pool.h"
 #include "platform/ui/native.h"
 
 namespace brenvo::test {
@@ -49,26 +49,18 @@ ScreenRect ToScreen(const QWidget* w, QRect local) {
   return {p.x(), p.y(), local.width(), local.height()};
 }
 
-// Pre-order walk over a tree's nodes (the order node indexes count in).
-QTreeWidgetItem* NodeAt(QTreeWidget* tree, int32_t index) {
-  int32_t n = 0;
-  std::vector<QTreeWidgetItem*> stack;
-  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) stack.push_back(tree->topLevelItem(i));
-  while (!stack.empty()) {
-    QTreeWidgetItem* item = stack.back();
-    stack.pop_back();
-    if (n++ == index) return item;
-    for (int i = item->childCount() - 1; i >= 0; --i) stack.push_back(item->child(i));
-  }
-  return nullptr;
-}
-
 // The message box or input box that has the keyboard, or null.
 QWidget* ActiveBox() {
   QWidget* active = QApplication::activeWindow();
   if (active == nullptr || active != QApplication::activeModalWidget()) return nullptr;
-  const QString name = active->objectName();
-  return name == "messagebox" || name == "inputbox" ? active : nullptr;
+  return IsBox(active) ? active : nullptr;
+}
+
+// The text a box shows: a message box's message, an input box's prompt.
+std::string BoxText(QWidget* box) {
+  if (auto* message = qobject_cast<QMessageBox*>(box)) return message->text().toStdString();
+  auto* prompt = box->findChild<QLabel*>("prompt");
+  return prompt != nullptr ? prompt->text().toStdString() : std::string();
 }
 
 // The action captioned caption (its "&" marks and shortcut text left out).
@@ -118,17 +110,7 @@ bool User::WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds d
   }
 }
 
-bool User::WaitForIdleWorkers(std::chrono::milliseconds deadline) {
-  // Idle at two looks in a row: the program's loop runs between them.
-  int idle_looks = 0;
-  return WaitFor(
-      [&] {
-        const bool idle_now = plat::pool::ThreadPool::TasksInFlight() == 0 && plat::ui::PendingUiCalls() == 0;
-        idle_looks = idle_now ? idle_looks + 1 : 0;
-        return idle_looks >= 2;
-      },
-      deadline);
-}
+bool User::WaitForIdleWorkers(std::chrono::milliseconds deadline) { return WaitFor(IdleWorkersCheck(), deadline); }
 
 ScreenRect User::RectOf(const plat::ui::Control& control) {
   return Look([&] {
@@ -153,7 +135,7 @@ ScreenRect User::NodeRect(const plat::ui::TreeView& tree, int32_t node) {
   return Look([&]() -> ScreenRect {
     auto* view = qobject_cast<QTreeWidget*>(NativeOf(tree));
     if (!OnScreen(view)) return {};
-    QTreeWidgetItem* item = NodeAt(view, node);
+    QTreeWidgetItem* item = plat::ui::detail::NodeAt(view, node);
     if (item == nullptr) return {};
     return ToScreen(view->viewport(), view->visualItemRect(item).intersected(view->viewport()->rect()));
   });
@@ -167,21 +149,14 @@ bool User::IsActive(const plat::ui::Form& form) {
 }
 
 bool User::WaitForActive(const plat::ui::Form& form, std::chrono::milliseconds deadline) {
-  return WaitFor(
-      [&] {
-        QWidget* top = plat::ui::detail::Access::TopLevel(form);
-        return top != nullptr && top->isVisible() && QApplication::activeWindow() == top;
-      },
-      deadline);
+  // IsActive's look runs at once on the UI thread.
+  return WaitFor([&] { return IsActive(form); }, deadline);
 }
 
 std::string User::ActiveBoxText() {
   return Look([]() -> std::string {
     QWidget* box = ActiveBox();
-    if (box == nullptr) return {};
-    if (auto* message = qobject_cast<QMessageBox*>(box)) return message->text().toStdString();
-    auto* prompt = box->findChild<QLabel*>("prompt");
-    return prompt != nullptr ? prompt->text().toStdString() : std::string();
+    return box != nullptr ? BoxText(box) : std::string();
   });
 }
 
@@ -199,13 +174,7 @@ std::string User::WaitForBox(std::string_view part, std::chrono::milliseconds de
       [&] {
         QWidget* box = ActiveBox();
         if (box == nullptr) return false;
-        if (auto* message = qobject_cast<QMessageBox*>(box)) {
-          text = message->text().toStdString();
-        } else if (auto* prompt = box->findChild<QLabel*>("prompt")) {
-          text = prompt->text().toStdString();
-        } else {
-          text.clear();
-        }
+        text = BoxText(box);
         return text.find(wanted) != std::string::npos;
       },
       deadline);
@@ -223,8 +192,7 @@ bool User::WaitForNoBox(std::chrono::milliseconds deadline) {
   return WaitFor(
       [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-          const QString name = w->objectName();
-          if ((name == "messagebox" || name == "inputbox") && w->isVisible()) return false;
+          if (IsBox(w) && w->isVisible()) return false;
         }
         return true;
       },
