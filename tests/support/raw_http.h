@@ -116,9 +116,13 @@ inline std::string PostHead(size_t length, const std::string& extra = "") {
 // holds little of it, and returns the reply.
 inline RawReply UploadFromSmallBuffer(int port, const std::string& key, size_t size,
                                       std::chrono::seconds wait = std::chrono::seconds(30)) {
-  std::string chunk;
-  while (chunk.size() < (size_t{1} << 20)) chunk += "customer_13700001234&";
-  chunk.resize(size_t{1} << 20);
+  // Built once: a caller measuring the process's memory sees no client buffers come and go.
+  static const std::string chunk = [] {
+    std::string c;
+    while (c.size() < (size_t{1} << 20)) c += "customer_13700001234&";
+    c.resize(size_t{1} << 20);
+    return c;
+  }();
   char mib[32];
   std::snprintf(mib, sizeof mib, "%.2f", static_cast<double>(size) / (1 << 20));
   const int fd = ConnectTo(port);
