@@ -34,17 +34,25 @@ Hub& hub() {
 
 std::atomic<std::thread::id> ui_thread_id{};
 
+void PostWake();
+
 void Drain() {
   Hub& h = hub();
   for (;;) {
     std::shared_ptr<Call> call;
+    bool more = false;
     {
       std::lock_guard lock(h.mutex);
       h.wake_posted = false;
       if (h.queue.empty()) return;
       call = std::move(h.queue.front());
       h.queue.pop_front();
+      // The call may run a modal loop (a dialog opened for a worker): the calls
+      // behind it are then served from that loop, woken by an event of their own.
+      more = !h.queue.empty();
+      h.wake_posted = more;
     }
+    if (more) PostWake();
     call->fn();
     {
       std::lock_guard lock(h.mutex);
