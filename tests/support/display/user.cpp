@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -186,6 +188,25 @@ bool User::AnswerBox(bool ok) {
   if (!WaitFor([&] { return (box = ActiveBox()) != nullptr; })) return false;
   Key(ok ? XK_Return : XK_Escape);
   return WaitFor([&] { return box == nullptr || !box->isVisible(); });
+}
+
+bool User::ChooseFile(const std::string& path) {
+  QPointer<QFileDialog> dialog;
+  QPointer<QLineEdit> name;
+  // The dialog opens with the keyboard in its file name box.
+  const bool up = WaitFor([&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (d == nullptr || !d->isActiveWindow() || edit == nullptr || edit->window() != d) return false;
+    dialog = d;
+    name = edit;
+    return true;
+  });
+  if (!up) return false;
+  Type(path);
+  if (!WaitFor([&] { return name != nullptr && name->text().toStdString() == path; })) return false;
+  PressReturn();
+  return WaitFor([&] { return dialog == nullptr || !dialog->isVisible(); });
 }
 
 bool User::WaitForNoBox(std::chrono::milliseconds deadline) {

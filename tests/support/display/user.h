@@ -94,6 +94,9 @@ class User {
   bool WaitForNoBox(std::chrono::milliseconds deadline = kUserPatience);
   // The control has the keyboard focus.
   bool HasFocus(const plat::ui::Control& control);
+  // Waits for the program's file dialog to have the keyboard, types path into
+  // its file name box and presses Return; true once the dialog has gone.
+  bool ChooseFile(const std::string& path);
 
   // Another application takes the keyboard: a window of the user's own
   // connection at the top-left corner of the screen (outside the program's
