@@ -89,19 +89,21 @@ std::string CategoryName(const std::string& node_text) {
   return node_text.substr(0, open);
 }
 
-// The status after a read: the usual text, then what the user should know of the file.
-std::string ReadDoneText(const SheetItems& read) {
-  std::string text = kReadDone;
-  if (read.mended > 0) text += std::to_string(read.mended) + "个号码含&、|或_,已换成空格。";
-  if (read.unmappable > 0) {
-    text += std::to_string(read.unmappable) + "个号码含无法保存的生僻字或符号,入库时将换成?。";
-  }
+constexpr const char kOpenFailed[] = "打开EXCEL失败,请确保是完整的EXCEL文件。";
+constexpr const char kReading[] = "正在获取文件内容。。。 ";
+
+// What the user should know of a file before importing it, one note a line; empty
+// when there is nothing to tell.
+std::string ReadNotes(const SheetItems& read) {
+  std::string notes;
+  auto add = [&](const std::string& note) { notes += (notes.empty() ? "" : "\n") + note; };
+  if (read.mended > 0) add(std::to_string(read.mended) + "个号码含&、|或_,已换成空格。");
+  if (read.unmappable > 0) add(std::to_string(read.unmappable) + "个号码含无法保存的生僻字或符号,入库时将换成?。");
   if (read.data_below >= 0) {
-    text += "第" + std::to_string(read.empty_row + 1) + "行为空,其下第" + std::to_string(read.data_below + 1) +
-            "行起的内容未读取,请删去空行后重新选择文件。";
+    add("第" + std::to_string(read.empty_row + 1) + "行为空,其下第" + std::to_string(read.data_below + 1) +
+        "行起的内容未读取,请删去空行后重新选择文件。");
   }
-  if (read.damaged) text += "文件后部已损坏,未能读取。";
-  return text;
+  return notes;
 }
 
 }  // namespace
@@ -281,17 +283,21 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::rg_XuanZeDuQuBiaoGe(const Task& task) {
     loads_.Fill(task, [&] { rg_DaoRuXuanZeAnNiu.SetEnabled(true); });
     return;
   }
+  Counts before;
   const bool reading = loads_.Fill(task, [&] {
+    before = {rg_DaoRuHangShuXianShi.Text(), rg_DaoRuYouXiaoShuXianShi.Text()};
     rg_DaoRuQingKongAnNiu.SetEnabled(false);
     rg_LiJiRuKuAnNiu.SetEnabled(false);
     rg_DaoRuXuanZeAnNiu.SetEnabled(false);
-    rg_DaoRuZhuangTaiBiaoQian.SetText("正在获取文件内容。。。 ");
+    rg_DaoRuZhuangTaiBiaoQian.SetText(kReading);
+    rg_DaoRuZhuangTaiBiaoQian.SetToolTip("");
     rg_DaoRuLuJingKuang.SetText(path);
   });
-  if (reading) ReadSpreadsheet(task, path);
+  if (reading) ReadSpreadsheet(task, path, before);
 }
 
-void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const std::string& path) {
+void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const std::string& path,
+                                                         const Counts& before) {
   auto shown = std::chrono::steady_clock::now();
   SheetItems read = ReadSheetItems(path, [&](long row, size_t items) {
     if (!loads_.IsCurrent(task.load_tag)) return false;
@@ -308,21 +314,30 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::ReadSpreadsheet(const Task& task, const
     return true;
   });
   if (!loads_.IsCurrent(task.load_tag)) return;
-  if (!read.opened) {
-    plat::ui::rg_DingShiXinXiKuang("打开EXCEL失败,请确保是完整的EXCEL文件。", plat::ui::kMbOk,
-                                   brenvo::kReminderCaption);
+  if (!read.opened || read.damaged) {
+    // A file that cannot be read to its end is refused whole, like one that cannot be
+    // opened: nothing of it can be imported, and the counts show what they showed before.
+    loads_.Fill(task, [&] {
+      rg_DaoRuHangShuXianShi.SetText(before.rows);
+      rg_DaoRuYouXiaoShuXianShi.SetText(before.valid);
+      rg_DaoRuZhuangTaiBiaoQian.SetText(kReading);
+    });
+    const std::string text = read.damaged ? std::string(kOpenFailed) + "\n文件后部已损坏,未能读取。" : kOpenFailed;
+    plat::ui::rg_DingShiXinXiKuang(text, plat::ui::kMbOk, brenvo::kReminderCaption);
     loads_.Fill(task, [&] { rg_DaoRuXuanZeAnNiu.SetEnabled(true); });
     return;
   }
   const std::string count = std::to_string(read.items.size());
-  const std::string status = ReadDoneText(read);
+  const std::string notes = ReadNotes(read);
   loads_.Fill(task, [&] {
     rg_DaoRuHaoMaLieBiao.Set(std::move(read.items));
     rg_DaoRuYouXiaoShuXianShi.SetText(count);
     rg_DaoRuHangShuXianShi.SetText(count);
-    rg_DaoRuZhuangTaiBiaoQian.SetText(status);
-    // The line may be longer than the label: the whole of it shows as its tip.
-    rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);
+    rg_DaoRuZhuangTaiBiaoQian.SetText(kReadDone);
+    rg_DaoRuZhuangTaiBiaoQian.SetToolTip(notes.empty() ? "" : std::string(kReadDone) + "\n" + notes);
+    // The notes do not fit the status line: the user reads them in full before the
+    // import can be confirmed.
+    if (!notes.empty()) rg_XinXiKuang(notes, plat::ui::kMbOk, brenvo::kReminderCaption);
     EnableButtons();
   });
 }

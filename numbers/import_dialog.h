@@ -62,8 +62,12 @@ class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_D
 
   // Worker side of kind 0: lets the user choose a spreadsheet and reads it.
   void rg_XuanZeDuQuBiaoGe(const Task& task);
+  // The two counts as shown before a read, which a file refused part way puts back.
+  struct Counts {
+    std::string rows, valid;
+  };
   // Reads the spreadsheet at path into the import list (worker thread).
-  void ReadSpreadsheet(const Task& task, const std::string& path);
+  void ReadSpreadsheet(const Task& task, const std::string& path, const Counts& before);
   // Worker side of kind 1: writes and uploads the file, starts the import, polls.
   void rg_HaoMaRuKu(brenvo::JobRun& run, ImportOrder& order);
   // The 6002 progress request of one import; the server's reply.

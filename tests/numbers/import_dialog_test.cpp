@@ -64,7 +64,17 @@ class ImportDialog : public NumbersTest {
   }
   static std::string Status(Dialog& d) { return d.rg_DaoRuZhuangTaiBiaoQian.Text(); }
   size_t Polls() const { return BodiesStartingWith("type=6002").size(); }
+  // cells.xlsx has an empty row with data below it, which its read tells in a box.
   std::string Cells() const { return kFixtures + "/cells.xlsx"; }
+  // A workbook whose read has nothing to tell.
+  std::string Plain() {
+    const std::string path = (dir_ / "plain.xlsx").string();
+    if (!std::filesystem::exists(path)) {
+      EXPECT_TRUE(brenvo::sheet_test::WriteTextBook(
+          path, {{"号码", "姓名"}, {"13800138000", "张三"}, {"13800138001", "李四"}, {"13800138002", "王五"}}));
+    }
+    return path;
+  }
 
   Page* page_ = nullptr;
 };
@@ -75,6 +85,7 @@ TEST_F(ImportDialog, ReadFillsTheListAndCountsAndTellsOfRowsBelowTheGap) {
     EXPECT_EQ(d.Title(), " 号码分类 ->导入号码 ");
     EXPECT_EQ(Status(d), "等待选择文件..");
     EXPECT_EQ(d.rg_DaoRuZhuangTaiTiao.PartText(2), "提示：最大支持单次导入10万个号码资源。");
+    AnswerNextMessageBox(plat::ui::kIdOk);
     Read(d, Cells());
     const std::vector<std::string> items = rg_DaoRuHaoMaLieBiao.Get();
     ASSERT_EQ(items.size(), 19u);
@@ -84,16 +95,18 @@ TEST_F(ImportDialog, ReadFillsTheListAndCountsAndTellsOfRowsBelowTheGap) {
     EXPECT_EQ(d.rg_DaoRuHangShuXianShi.Text(), "19");
     EXPECT_EQ(d.rg_DaoRuYouXiaoShuXianShi.Text(), "19");
     EXPECT_EQ(d.rg_DaoRuLuJingKuang.Text(), Cells());
-    // Row 20 is empty and row 21 still holds data: the user is told so.
-    EXPECT_EQ(Status(d),
-              "分析内容已完成，等待号码入库...第20行为空,其下第21行起的内容未读取,请删去空行后重新选择文件。");
+    // Row 20 is empty and row 21 still holds data: the user is told so in a box.
+    EXPECT_EQ(Status(d), "分析内容已完成，等待号码入库...");
     EXPECT_TRUE(ButtonsEnabled(d));
-    const auto files = ShownModals();
-    ASSERT_FALSE(files.empty());
-    EXPECT_EQ(files[0].kind, plat::ui::ModalKind::kFileDialog);
-    EXPECT_EQ(files[0].text, "excel2010(*.xlsx)|*.xlsx|excel2003(*.xls)|*.xls");
+    const auto shown = ShownModals();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, plat::ui::ModalKind::kFileDialog);
+    EXPECT_EQ(shown[0].text, "excel2010(*.xlsx)|*.xlsx|excel2003(*.xls)|*.xls");
+    EXPECT_EQ(shown[1].text, "第20行为空,其下第21行起的内容未读取,请删去空行后重新选择文件。");
+    EXPECT_EQ(shown[1].caption, "友情提醒");
 
     // The .xls twin reads the same way.
+    AnswerNextMessageBox(plat::ui::kIdOk);
     Read(d, kFixtures + "/cells.xls");
     EXPECT_EQ(rg_DaoRuHaoMaLieBiao.Get(), items);
 
@@ -106,6 +119,7 @@ TEST_F(ImportDialog, ReadFillsTheListAndCountsAndTellsOfRowsBelowTheGap) {
     EXPECT_EQ(Status(d), "等待选择号码文件");
 
     // Not a workbook: the timed box; only the choose button comes back.
+    AnswerNextMessageBox(plat::ui::kIdOk);
     Read(d, Cells());
     const std::string bad = (dir_ / "bad.xlsx").string();
     std::ofstream(bad) << "not a workbook";
@@ -166,7 +180,7 @@ TEST_F(ImportDialog, ImportLandsInTheCategoryOfTheClickAndLeavesNoFile) {
   });
   std::vector<std::string> items;
   InsideDialog(d, [&] {
-    Read(d, Cells());
+    Read(d, Plain());
     items = rg_DaoRuHaoMaLieBiao.Get();
     ClearBodies();
     StartImport(d);
@@ -232,7 +246,7 @@ TEST_F(ImportDialog, ProgressFailuresEndThePollWithAMessage) {
   };
   InsideDialog(d, [&] {
     for (const auto& c : cases) {
-      Read(d, Cells());
+      Read(d, Plain());
       const std::string reply = c.reply;
       SetAnswer([reply](const std::string& body) -> std::optional<std::string> {
         if (body.rfind("type=6002", 0) == 0) return reply;
@@ -266,7 +280,7 @@ TEST_F(ImportDialog, ClosingTheDialogStopsThePoll) {
     return std::nullopt;
   });
   InsideDialog(d, [&] {
-    Read(d, Cells());
+    Read(d, Plain());
     plat::ui::ClearModalRecords();
     StartImport(d);
     ASSERT_TRUE(WaitUntil([&] { return Polls() >= 2; }));
@@ -286,12 +300,44 @@ TEST_F(ImportDialog, ReadTellsOfCharactersTheUploadCannotHold) {
   ASSERT_TRUE(brenvo::sheet_test::WriteTextBook(
       path, {{"13800000001", "刘䶮"}, {"13800000002", "A&B"}, {"13800000003", "笑😀"}, {"13800000004", "张三"}}));
   InsideDialog(d, [&] {
+    AnswerNextMessageBox(plat::ui::kIdOk);
     Read(d, path);
     EXPECT_EQ(d.rg_DaoRuYouXiaoShuXianShi.Text(), "4");
-    EXPECT_EQ(Status(d),
-              "分析内容已完成，等待号码入库...1个号码含&、|或_,已换成空格。2个号码含无法保存的生僻字或符号,"
-              "入库时将换成?。");
+    EXPECT_EQ(Status(d), "分析内容已完成，等待号码入库...");
+    EXPECT_EQ(LastBox().text, "1个号码含&、|或_,已换成空格。\n2个号码含无法保存的生僻字或符号,入库时将换成?。");
+    // Nothing to tell: no box.
+    plat::ui::ClearModalRecords();
+    Read(d, Plain());
+    EXPECT_EQ(ShownModals().size(), 1u);  // the file dialog
+    EXPECT_EQ(Status(d), "分析内容已完成，等待号码入库...");
   });
+}
+
+// A workbook damaged part way is refused like one that cannot be opened: the counts go
+// back to what they showed, and nothing of it can be imported.
+TEST_F(ImportDialog, AWorkbookDamagedPartWayIsRefusedWhole) {
+  Dialog& d = Open();
+  InsideDialog(d, [&] {
+    for (const char* name : {"cut.xlsx", "short.xls"}) {
+      SCOPED_TRACE(name);
+      Read(d, Plain());
+      const std::vector<std::string> items = rg_DaoRuHaoMaLieBiao.Get();
+      ASSERT_EQ(items.size(), 4u);
+      AnswerNextMessageBox(plat::ui::kIdOk);
+      Read(d, kFixtures + "/" + name);
+      EXPECT_EQ(LastBox().text, "打开EXCEL失败,请确保是完整的EXCEL文件。\n文件后部已损坏,未能读取。");
+      EXPECT_EQ(LastBox().caption, "友情提醒");
+      EXPECT_EQ(d.rg_DaoRuHangShuXianShi.Text(), "4");
+      EXPECT_EQ(d.rg_DaoRuYouXiaoShuXianShi.Text(), "4");
+      EXPECT_EQ(rg_DaoRuHaoMaLieBiao.Get(), items);
+      EXPECT_EQ(Status(d), "正在获取文件内容。。。 ");
+      EXPECT_FALSE(d.rg_LiJiRuKuAnNiu.Enabled());
+      EXPECT_FALSE(d.rg_DaoRuQingKongAnNiu.Enabled());
+      EXPECT_TRUE(d.rg_DaoRuXuanZeAnNiu.Enabled());
+    }
+  });
+  WaitForIdleWorkers();
+  EXPECT_TRUE(UploadHeaders().empty());
 }
 
 // The upload is held at the relay until the dialog has closed; it is the one body that
@@ -316,7 +362,7 @@ class ImportAfterClosing : public ImportDialog {
   // Reads cells.xlsx, confirms the import and closes the dialog at once.
   void ConfirmAndClose(Dialog& d) {
     InsideDialog(d, [&] {
-      Read(d, Cells());
+      Read(d, Plain());
       ClearBodies();
       plat::ui::ClearModalRecords();
       StartImport(d);

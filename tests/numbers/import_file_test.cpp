@@ -178,5 +178,21 @@ TEST_F(SheetItemsTest, NamesOutsideCodePage936AreCounted) {
   EXPECT_EQ(replaced, 0u);
 }
 
+// Workbooks damaged part way: the rows before the damage come out as written, then the
+// reader notices the damage.
+TEST_F(SheetItemsTest, DamagedWorkbooksAreNoticedAfterTheirFirstRows) {
+  for (const char* name : {"cut.xlsx", "short.xls"}) {
+    SCOPED_TRACE(name);
+    const SheetItems read = ReadSheetItems(std::string(BRENVO_SHEET_FIXTURES) + "/" + name);
+    EXPECT_TRUE(read.opened);
+    EXPECT_TRUE(read.damaged);
+    ASSERT_GT(read.items.size(), 100u);
+    ASSERT_LT(read.items.size(), 4000u);
+    for (size_t i = 0; i < read.items.size(); ++i) {
+      ASSERT_EQ(read.items[i], "客户" + std::to_string(i % 97) + "_" + std::to_string(13900000000LL + i)) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rg_com_HaoMaKuBuJuLei
