@@ -396,10 +396,9 @@ void EditBox::ApplyNative(QWidget* w) {
 
 void EditBox::ApplyText(QWidget* w, const std::string& text) {
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    // A text set into the box is read from its first line, the caret at its
+    // start, whether the box is editable or not.
     m->setPlainText(ToNativeLines(text));
-    // As a single-line box, typing goes on at the end; a read-only box is
-    // read from the top.
-    if (!read_only_) m->moveCursor(QTextCursor::End);
   } else {
     auto* e = static_cast<QLineEdit*>(w);
     auto* filter = dynamic_cast<InsertedTextFilter*>(const_cast<QValidator*>(e->validator()));

@@ -1,11 +1,17 @@
-// How controls look on a real display: an owner-coloured button the program
-// has disabled looks disabled and keeps its caption readable.
+// How controls look and open on a real display: an owner-coloured button the
+// program has disabled looks disabled and keeps its caption readable, and a
+// multi-line box opens on its first line.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "shell/api/api.h"
 #include "tests/display/display_helpers.h"
 
 namespace brenvo::test {
@@ -121,6 +128,68 @@ TEST_F(LookOnScreen, DisabledImportButtonLooksDisabledWithAWhiteCaption) {
     ASSERT_TRUE(u.WaitForActive(main));
   });
   std::filesystem::remove_all(folder);
+}
+
+// The edit-plan dialog's hint box shows a hint longer than the box from its
+// first line, the caret at its start; typing at its end keeps the caret in view.
+TEST_F(LookOnScreen, EditPlanHintBoxOpensOnItsFirstLine) {
+  std::string hint;
+  for (int line = 1; line <= 7; ++line)
+    hint += (line > 1 ? "\r\n" : "") + std::string("提示第") + std::to_string(line) + "行";
+  auto& main = LogInByHand();
+  // The first plan of the tree gets the long hint, on the server only.
+  const std::string body = "type=5002&userkey=" + Key() + "&table=t_callplan&value=" + api::Equals("ts", hint) +
+                           "&condition=" + api::Equals("agentid", Agent()) + " and " +
+                           api::Equals("names", "春季回访计划");
+  ASSERT_NE(PostToServer(body).find("\"code\":\"0\""), std::string::npos);
+  ASSERT_EQ(ServerRows("t_callplan", "ts=" + api::Quoted(hint)).Count(), 1);
+
+  auto& page = main.rg_RenWuJiHuaYeMian;
+  auto& dialog = page.rg_XiuGaiJiHuaChuangKou;
+  auto& box = dialog.rg_TiShiXiaoXiBianJiKuang;
+  RunAsUser([&](User& u) {
+    ASSERT_TRUE(u.Click(main.rg_RenWuJiHuaAnNiu));
+    ASSERT_GE(ClickNodeStarting(u, page.rg_JiHuaShu, "◉春季回访计划("), 0);
+    ASSERT_TRUE(u.Click(page.rg_XiuGaiJiHuaAnNiu));
+    ASSERT_TRUE(u.WaitForActive(dialog));
+    ASSERT_TRUE(u.WaitFor([&] { return box.Text() == hint; })) << box.Text();
+
+    struct View {
+      int caret = -1, top_line = -1, scrolled = -1;
+      bool caret_shown = false, longer_than_box = false;
+    };
+    auto view = [&] {
+      return u.Look([&] {
+        const auto* edit = qobject_cast<const QPlainTextEdit*>(NativeOf(box));
+        View v;
+        if (edit == nullptr) return v;
+        v.caret = edit->textCursor().position();
+        v.top_line = edit->cursorForPosition(QPoint(1, 1)).blockNumber();
+        v.scrolled = edit->verticalScrollBar()->value();
+        v.caret_shown = edit->viewport()->rect().contains(edit->cursorRect());
+        v.longer_than_box = edit->verticalScrollBar()->maximum() > 0;
+        return v;
+      });
+    };
+    const View opened = view();
+    ASSERT_TRUE(opened.longer_than_box) << "the hint fits the box; the case needs a longer one";
+    EXPECT_EQ(opened.top_line, 0) << "the box opens on line " << opened.top_line + 1;
+    EXPECT_EQ(opened.scrolled, 0);
+    EXPECT_EQ(opened.caret, 0) << "the caret is not at the start";
+    Shot(u, "opened");
+
+    ASSERT_TRUE(u.ClickInside(box, 10, 10));
+    ASSERT_TRUE(u.WaitHere([&] { return u.HasFocus(box); }));
+    u.Key(XK_End, true);
+    u.Type("end");
+    ASSERT_TRUE(u.WaitFor([&] { return box.Text().ends_with("end"); }));
+    const View typed = view();
+    EXPECT_TRUE(typed.caret_shown) << "the line being typed is out of view";
+    EXPECT_GT(typed.scrolled, 0) << "the box did not follow the caret";
+
+    u.PressEscape();
+    ASSERT_TRUE(u.WaitForActive(main));
+  });
 }
 
 }  // namespace

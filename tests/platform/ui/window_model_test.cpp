@@ -1055,6 +1055,8 @@ TEST_F(WindowModel, MultiLineEditBoxKeepsWindowsLineBreaksAndItsLimit) {
   w.name_edit_.LeftButtonDown.BindMethod<&Counter::OnPress>(&counter, target.get());
   ASSERT_EQ(w.CreateModeless(), 1);
   EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二");
+  // The box opens with the caret at its start; the typing goes on at the end.
+  qobject_cast<QPlainTextEdit*>(Access::Native(w.name_edit_))->moveCursor(QTextCursor::End);
   brenvo::test::TypeText(w.name_edit_, "abcdef");
   EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二ab") << "8 characters, the line break counting two";
   EXPECT_EQ(counter.changes, 6) << "one change per key, the cut ones included";
@@ -1099,9 +1101,9 @@ TEST_F(WindowModel, EditBoxAlignmentAndFaceBackground) {
   }
 }
 
-// A read-only multi-line box shows the start of its text; an editable one
-// goes on at the end.
-TEST_F(WindowModel, MultiLineEditBoxOpensAtTheTopWhenReadOnly) {
+// A multi-line box shows the start of the text set into it, the caret at its
+// start, read-only or editable alike.
+TEST_F(WindowModel, MultiLineEditBoxOpensAtItsFirstLineReadOnlyOrEditable) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "第" + std::to_string(i) + "行\r\n";
   for (bool read_only : {true, false}) {
@@ -1114,7 +1116,15 @@ TEST_F(WindowModel, MultiLineEditBoxOpensAtTheTopWhenReadOnly) {
     auto* m = qobject_cast<QPlainTextEdit*>(Access::Native(w.name_edit_));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->isReadOnly(), read_only);
-    EXPECT_EQ(m->textCursor().position(), read_only ? 0 : m->document()->characterCount() - 1);
+    EXPECT_EQ(m->textCursor().position(), 0);
+    EXPECT_EQ(m->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(m->cursorForPosition(QPoint(1, 1)).blockNumber(), 0) << "the first line is out of view";
+    // Set again once the box is shown and scrolled to its end.
+    m->moveCursor(QTextCursor::End);
+    ASSERT_GT(m->verticalScrollBar()->value(), 0);
+    w.name_edit_.SetText(text);
+    EXPECT_EQ(m->textCursor().position(), 0);
+    EXPECT_EQ(m->cursorForPosition(QPoint(1, 1)).blockNumber(), 0) << "the first line is out of view";
     CloseAndWait(w);
   }
 }
