@@ -20,6 +20,8 @@
 #include <QTextOption>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/ui/boxes.h"
 #include "platform/ui/char_filter.h"
@@ -100,6 +102,51 @@ class ShapeWidget : public QFrame {
   }
 };
 
+// Relative luminance of a screen colour, 0 for black to 1 for white.
+double Luminance(const QColor& c) {
+  auto linear = [](int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+// How well one colour reads on the other: 1 for equal colours, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+  const double x = Luminance(a), y = Luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor Mix(const QColor& a, const QColor& b, double share_of_b) {
+  auto channel = [&](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * share_of_b)); };
+  return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
+}
+
+// Some channel differs by an eighth of its range or more: told apart at a glance.
+bool FarApart(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) >= 0x20 || std::abs(a.green() - b.green()) >= 0x20 ||
+         std::abs(a.blue() - b.blue()) >= 0x20;
+}
+
+// The background of a disabled button with colours of its own: the normal
+// background washed out, half of it the face colour. The caption keeps its
+// colour, so where the washed-out background leaves it hard to read (a
+// contrast under 2.5, or under the enabled button's own when that is lower),
+// the background goes on away from the caption's colour (darker under a light
+// caption) until the caption reads; and further, when it would still be
+// hard to tell from the enabled background.
+QColor DisabledBack(const QColor& back, const QColor& face, const QColor& ink) {
+  constexpr double kReadable = 2.5;
+  const QColor faded = Mix(back, face, 0.5);
+  const double wanted = std::min(kReadable, Contrast(ink, back));
+  const QColor away = Luminance(ink) > Luminance(faded) ? QColor(0, 0, 0) : QColor(255, 255, 255);
+  QColor out = faded;
+  for (int step = 1; step <= 32 && !(Contrast(ink, out) >= wanted && FarApart(out, back)); ++step) {
+    out = Mix(faded, away, step / 32.0);
+  }
+  return out;
+}
+
 class SuperButtonWidget : public QAbstractButton {
  public:
   explicit SuperButtonWidget(QWidget* parent) : QAbstractButton(parent) {
@@ -118,9 +165,15 @@ class SuperButtonWidget : public QAbstractButton {
       back = palette().color(QPalette::Button);
       if (hot) back = back.lighter(115);
       ink = palette().color(QPalette::ButtonText);
+      if (!isEnabled()) ink = palette().color(QPalette::Disabled, QPalette::ButtonText);
     } else {
       const SuperButton::Colors& c = owner->colors();
-      if (hot) {
+      if (!isEnabled()) {
+        // It shows it cannot be clicked by its washed-out background alone:
+        // the caption keeps its colour and nothing under the mouse lights up.
+        ink = Q(c.text_normal);
+        back = DisabledBack(Q(c.back_normal), palette().color(QPalette::Active, QPalette::Button), ink);
+      } else if (hot) {
         back = Q(c.back_hot), ink = Q(c.text_hot);
       } else if (hasFocus()) {
         back = Q(c.back_focused), ink = Q(c.text_focused);
@@ -128,7 +181,6 @@ class SuperButtonWidget : public QAbstractButton {
         back = Q(c.back_normal), ink = Q(c.text_normal);
       }
     }
-    if (!isEnabled()) ink = palette().color(QPalette::Disabled, QPalette::ButtonText);
     p.fillRect(rect(), back);
     if (owner != nullptr && owner->style() == 1) {
       QRect r = rect().adjusted(0, 0, -1, -1);
@@ -344,10 +396,9 @@ void EditBox::ApplyNative(QWidget* w) {
 
 void EditBox::ApplyText(QWidget* w, const std::string& text) {
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    // A text set into the box is read from its first line, the caret at its
+    // start, whether the box is editable or not.
     m->setPlainText(ToNativeLines(text));
-    // As a single-line box, typing goes on at the end; a read-only box is
-    // read from the top.
-    if (!read_only_) m->moveCursor(QTextCursor::End);
   } else {
     auto* e = static_cast<QLineEdit*>(w);
     auto* filter = dynamic_cast<InsertedTextFilter*>(const_cast<QValidator*>(e->validator()));

@@ -3,18 +3,25 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -732,6 +739,83 @@ TEST_F(WindowModel, ClickRaisesLeftButtonDownThenClickedUnlessThePressIsConsumed
   ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
 }
 
+// How well one colour reads on another (1 for equal colours, 21 for black on white).
+double ContrastOf(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto linear = [](int v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+bool ClearlyApart(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) >= 0x20 || std::abs(a.green() - b.green()) >= 0x20 ||
+         std::abs(a.blue() - b.blue()) >= 0x20;
+}
+
+int PixelsOf(const QImage& image, const QColor& colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+// Disabled, a super button with colours of its own keeps its caption colour on
+// a background washed out towards the face colour, clearly apart from its
+// enabled one, with its 3-D edges drawn from that background and the caption
+// still readable; one in the system's colours looks as the platform has it.
+TEST_F(WindowModel, DisabledSuperButtonWithItsOwnColoursShowsAWashedOutBackground) {
+  ClickWindow w;
+  w.super_.SetText("立即入库");
+  ASSERT_EQ(w.CreateModeless(), 1);
+  QWidget* button = Access::Native(w.super_);
+  const QColor face = button->palette().color(QPalette::Active, QPalette::Button);
+  struct Case {
+    QColor text, back, hot;
+  };
+  const Case cases[] = {
+      {Qt::white, QColor(0, 185, 0), QColor(0, 147, 0)},     {Qt::white, QColor(0, 128, 255), QColor(0, 121, 242)},
+      {Qt::white, QColor(255, 128, 64), QColor(128, 64, 0)}, {Qt::white, QColor(128, 128, 128), QColor(96, 96, 96)},
+      {Qt::white, QColor(96, 96, 96), QColor(0, 0, 0)},      {Qt::white, QColor(192, 192, 192), QColor(96, 96, 96)},
+      {Qt::black, QColor(255, 200, 0), QColor(255, 160, 0)}, {Qt::white, face, face.darker(120)},
+  };
+  auto rgb = [](const QColor& c) { return plat::ui::Rgb(c.red(), c.green(), c.blue()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.back.name().toStdString());
+    w.super_.SetColors({rgb(c.text), rgb(c.back), rgb(c.text), rgb(c.hot), rgb(c.text), rgb(c.back)});
+    w.super_.SetEnabled(true);
+    const QImage enabled = button->grab().toImage();
+    w.super_.SetEnabled(false);
+    const QImage disabled = button->grab().toImage();
+    ASSERT_FALSE(disabled.isNull());
+    EXPECT_EQ(QColor(enabled.pixel(2, 2)), c.back);
+    const QColor back(disabled.pixel(2, 2));
+    EXPECT_TRUE(ClearlyApart(back, c.back)) << back.name().toStdString();
+    EXPECT_GE(ContrastOf(c.text, back), std::min(2.5, ContrastOf(c.text, c.back)) - 0.01)
+        << "the caption is hard to read on " << back.name().toStdString();
+    EXPECT_GT(PixelsOf(disabled, c.text), 5) << "the caption lost its own colour";
+    EXPECT_LT(PixelsOf(disabled, button->palette().color(QPalette::Disabled, QPalette::ButtonText)), 5)
+        << "the caption is drawn in the disabled text colour";
+    // Down the middle: the light edge at the top, the dark one at the bottom.
+    std::vector<QRgb> column;
+    for (int y = 0; y < disabled.height(); ++y) column.push_back(disabled.pixel(disabled.width() / 2, y) | 0xff000000u);
+    EXPECT_EQ(column.front(), back.lighter(160).rgb()) << "the top edge";
+    EXPECT_NE(std::find(column.end() - 2, column.end(), back.darker(160).rgb()), column.end()) << "the bottom edge";
+  }
+  w.super_.SetSystemColors(true);
+  w.super_.SetEnabled(false);
+  const QImage system = button->grab().toImage();
+  EXPECT_EQ(QColor(system.pixel(2, 2)), button->palette().color(QPalette::Disabled, QPalette::Button));
+  EXPECT_GT(PixelsOf(system, button->palette().color(QPalette::Disabled, QPalette::ButtonText)), 5);
+  w.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !w.HasNative(); }));
+}
+
 }  // namespace
 
 namespace {
@@ -971,6 +1055,8 @@ TEST_F(WindowModel, MultiLineEditBoxKeepsWindowsLineBreaksAndItsLimit) {
   w.name_edit_.LeftButtonDown.BindMethod<&Counter::OnPress>(&counter, target.get());
   ASSERT_EQ(w.CreateModeless(), 1);
   EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二");
+  // The box opens with the caret at its start; the typing goes on at the end.
+  qobject_cast<QPlainTextEdit*>(Access::Native(w.name_edit_))->moveCursor(QTextCursor::End);
   brenvo::test::TypeText(w.name_edit_, "abcdef");
   EXPECT_EQ(w.name_edit_.Text(), "第一行\r\n二ab") << "8 characters, the line break counting two";
   EXPECT_EQ(counter.changes, 6) << "one change per key, the cut ones included";
@@ -1015,9 +1101,9 @@ TEST_F(WindowModel, EditBoxAlignmentAndFaceBackground) {
   }
 }
 
-// A read-only multi-line box shows the start of its text; an editable one
-// goes on at the end.
-TEST_F(WindowModel, MultiLineEditBoxOpensAtTheTopWhenReadOnly) {
+// A multi-line box shows the start of the text set into it, the caret at its
+// start, read-only or editable alike.
+TEST_F(WindowModel, MultiLineEditBoxOpensAtItsFirstLineReadOnlyOrEditable) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "第" + std::to_string(i) + "行\r\n";
   for (bool read_only : {true, false}) {
@@ -1030,7 +1116,15 @@ TEST_F(WindowModel, MultiLineEditBoxOpensAtTheTopWhenReadOnly) {
     auto* m = qobject_cast<QPlainTextEdit*>(Access::Native(w.name_edit_));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->isReadOnly(), read_only);
-    EXPECT_EQ(m->textCursor().position(), read_only ? 0 : m->document()->characterCount() - 1);
+    EXPECT_EQ(m->textCursor().position(), 0);
+    EXPECT_EQ(m->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(m->cursorForPosition(QPoint(1, 1)).blockNumber(), 0) << "the first line is out of view";
+    // Set again once the box is shown and scrolled to its end.
+    m->moveCursor(QTextCursor::End);
+    ASSERT_GT(m->verticalScrollBar()->value(), 0);
+    w.name_edit_.SetText(text);
+    EXPECT_EQ(m->textCursor().position(), 0);
+    EXPECT_EQ(m->cursorForPosition(QPoint(1, 1)).blockNumber(), 0) << "the first line is out of view";
     CloseAndWait(w);
   }
 }
