@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "numbers/import_file.h"
@@ -422,7 +423,7 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::FollowProgress(brenvo::JobRun& run, con
     end.failed = true;
     end.text = text;
   };
-  int64_t last_done = -1;
+  std::optional<int32_t> last_done;
   int32_t unmoved = 0;
   while (!run.Stopped()) {
     const api::Result r = rg_DaoRuJinDuQingQiu(key);
@@ -432,8 +433,10 @@ void rg_ChuangKou_DaoRuHaoMaDuiHuaKuang::FollowProgress(brenvo::JobRun& run, con
     if (!progress.IsObject()) return fail(r.msg.empty() ? "服务器没有返回导入进度,请稍后查看号码库。" : r.msg);
     const int32_t total = plat::ui::ReadLeadingInt(progress.Member("data_zjd").Text());
     const int32_t done = plat::ui::ReadLeadingInt(progress.Member("data_dqjd").Text());
-    if (done >= total) {
-      const std::string status = "所有数据导入完成！" + r.msg;
+    // The server's import is taken as done once at most 100 numbers are left; its
+    // msg tells the outcome only when the count has reached the total.
+    if (int64_t{done} >= int64_t{total} - 100) {
+      const std::string status = done >= total ? "所有数据导入完成！" + r.msg : "所有数据导入完成！";
       run.Progress([&] {
         rg_DaoRuZhuangTaiBiaoQian.SetText(status);
         rg_DaoRuZhuangTaiBiaoQian.SetToolTip(status);

@@ -23,6 +23,7 @@
 namespace brenvo::server {
 
 struct Actor;
+struct ImportItem;
 struct Upload;
 
 // What the server holds of uploads not yet taken by an import start.
@@ -67,6 +68,9 @@ class Service {
   // Import threads not joined yet: running ones, and ones that ended since the
   // last import start or wait.
   size_t ImportThreads();
+  // For tests: imports started after this call run `hook` before each batch of
+  // numbers they store, with the count stored so far, holding no lock of the service.
+  void SetBeforeBatch(std::function<void(int64_t stored)> hook);
 
  private:
   std::string Dispatch(const std::string& type, const Form& form);
@@ -92,8 +96,16 @@ class Service {
   // Removes old uploads and tells why one more of `size` bytes from the session
   // finds no room ("" when it does). The caller holds upload_mutex_.
   std::string UploadRoomLocked(const std::string& session, uint64_t size);
-  void RunImport(std::shared_ptr<Upload> upload, std::string tid,
-                 std::vector<std::pair<std::string, std::string>> items);
+  // How an import ended: its state ("finished", "failed" or "interrupted") and msg.
+  struct ImportEnd {
+    std::string state, msg;
+  };
+  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<ImportItem> items);
+  // Stores the items in batches and records the end in brenvo_imports, with the
+  // last batch (or after a failure or a stop). The caller then calls EndImport.
+  ImportEnd StoreImport(Upload& upload, const std::string& tid, const std::vector<ImportItem>& items);
+  // Marks the upload's import ended, for 6002.
+  static void EndImport(Upload& upload, const ImportEnd& end);
   // The answer to 6002 for an import the server no longer holds, from its stored state.
   std::string StoredImportProgress(const std::string& filekey, const std::string& agentid);
   void JoinEndedImports();
@@ -119,6 +131,8 @@ class Service {
   std::condition_variable imports_cv_;
   int running_imports_ = 0;
   std::atomic<bool> stopping_{false};
+  std::mutex hook_mutex_;
+  std::function<void(int64_t)> before_batch_;  // guarded by hook_mutex_
 };
 
 }  // namespace brenvo::server

@@ -39,6 +39,11 @@ struct Upload {
   std::string msg;
 };
 
+// An item of an upload that reads as a number.
+struct ImportItem {
+  std::string name, phone;
+};
+
 inline const char* const kNoRight = "普通管理员无权进行此操作";
 inline const char* const kNoSession = "登录已失效,请重新登录";
 

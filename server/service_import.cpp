@@ -1,5 +1,6 @@
 // Uploads and the number imports that read them.
 #include <algorithm>
+#include <span>
 
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr size_t kMaxImportItems = 100000;
 constexpr size_t kImportBatch = 500;
+// An import of at most this many items is stored before its start answers.
+constexpr size_t kImportWithinStart = 100;
 constexpr size_t kMaxUploads = 256;
 
 // Splits upload bytes (code page 936) at "||" and "&", never inside a two-byte character.
@@ -58,6 +61,23 @@ constexpr const char* kNotText = "不支持的上传类型";
 bool TextUpload(std::string_view file_type) {
   std::string_view kind = TrimBlanks(file_type);
   return kind.size() >= 3 && plat::text::SameAsciiName(kind.substr(0, 3), "txt");
+}
+
+// Adds the items as free numbers of the category, with new serials; the caller
+// holds the database lock inside a transaction.
+void StoreNumbers(Database& db, const std::string& agentid, const std::string& tid, std::span<const ImportItem> batch,
+                  const std::string& now) {
+  if (batch.empty()) return;
+  int64_t serial = ReserveNumberSerials(db, agentid, static_cast<int64_t>(batch.size()));
+  Statement s(db.handle(),
+              "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) "
+              "VALUES (?, ?, ?, ?, '0', ?, ?)");
+  for (const ImportItem& item : batch) {
+    s.Bind(1, agentid).Bind(2, tid).Bind(3, item.phone).Bind(4, item.name).Bind(5, now);
+    s.Bind(6, std::to_string(serial++));
+    s.Run();
+    s.Reset();
+  }
 }
 
 std::string InterruptedMsg(int64_t stored) {
@@ -180,7 +200,7 @@ std::string Service::ImportStart(const Form& form) {
     up->started = false;
   };
   size_t total = 0;
-  std::vector<std::pair<std::string, std::string>> items;  // name, phone
+  std::vector<ImportItem> items;
   int64_t unreadable = 0;
   try {
     MappedFile mapped(file.path());
@@ -204,7 +224,7 @@ std::string Service::ImportStart(const Form& form) {
         ++unreadable;
         continue;
       }
-      items.emplace_back(std::move(name), std::move(phone));
+      items.push_back({std::move(name), std::move(phone)});
     }
   } catch (...) {
     give_back();
@@ -230,82 +250,96 @@ std::string Service::ImportStart(const Form& form) {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     up->total = static_cast<int64_t>(total);
     up->done = unreadable;
-    {
-      std::lock_guard<std::mutex> l(up->m);
-      up->msg = unreadable ? "有" + std::to_string(unreadable) + "个号码无法识别" : "";
-    }
+    std::lock_guard<std::mutex> l(up->m);
+    up->msg = unreadable ? "有" + std::to_string(unreadable) + "个号码无法识别" : "";
+  }
+  if (total <= kImportWithinStart) {
+    // Small enough to store at once: the reply then tells how it ended.
+    ImportEnd end = StoreImport(*up, tid, items);
+    EndImport(*up, end);
+    if (end.state != "finished") throw RequestError(end.msg);
+    return Ok("6001", end.msg);
+  }
+  {
+    std::lock_guard<std::mutex> lock(upload_mutex_);
     ++running_imports_;
     import_threads_.emplace_back(&Service::RunImport, this, up, tid, std::move(items));
   }
   return Ok("6001", "开始导入" + std::to_string(total) + "个号码");
 }
 
-void Service::RunImport(std::shared_ptr<Upload> up, std::string tid,
-                        std::vector<std::pair<std::string, std::string>> items) {
-  const std::string filekey = up->part0 + "_" + up->part1;
+void Service::RunImport(std::shared_ptr<Upload> up, std::string tid, std::vector<ImportItem> items) {
+  ImportEnd end = StoreImport(*up, tid, items);
+  // Once an import reads as finished, its thread is also listed as ended, so the
+  // next import start or wait joins it.
+  std::lock_guard<std::mutex> lock(upload_mutex_);
+  EndImport(*up, end);
+  --running_imports_;
+  ended_imports_.push_back(std::this_thread::get_id());
+  imports_cv_.notify_all();
+}
+
+Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, const std::vector<ImportItem>& items) {
+  const std::string filekey = up.part0 + "_" + up.part1;
+  std::function<void(int64_t)> hook;
+  {
+    std::lock_guard<std::mutex> lock(hook_mutex_);
+    hook = before_batch_;
+  }
+  const int64_t unreadable = up.total - static_cast<int64_t>(items.size());
+  std::string finished_msg = "导入完成,成功导入" + std::to_string(items.size()) + "个号码";
+  if (unreadable > 0) finished_msg += ",无法识别" + std::to_string(unreadable) + "个";
   int64_t imported = 0;
+  bool ended = false;
   std::string error;
   try {
-    for (size_t begin = 0; begin < items.size() && !stopping_; begin += kImportBatch) {
-      size_t end = std::min(items.size(), begin + kImportBatch);
-      std::string now = NowText();
+    // The last batch records the end of the import with its numbers: the import
+    // reads as finished exactly when all of them are stored.
+    size_t begin = 0;
+    while (!ended && !stopping_) {
+      if (hook) hook(imported);
+      const size_t end = std::min(items.size(), begin + kImportBatch);
+      const bool last = end == items.size();
+      const int64_t count = static_cast<int64_t>(end - begin);
+      const std::string now = NowText();
       std::lock_guard<std::mutex> lock(db_mutex_);
       Transaction tx(db_);
-      int64_t serial = ReserveNumberSerials(db_, up->agentid, static_cast<int64_t>(end - begin));
-      Statement s(db_.handle(),
-                  "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) "
-                  "VALUES (?, ?, ?, ?, '0', ?, ?)");
-      for (size_t i = begin; i < end; ++i) {
-        s.Bind(1, up->agentid).Bind(2, tid).Bind(3, items[i].second).Bind(4, items[i].first).Bind(5, now);
-        s.Bind(6, std::to_string(serial++));
-        s.Run();
-        s.Reset();
-      }
+      StoreNumbers(db_, up.agentid, tid, std::span(items).subspan(begin, end - begin), now);
       Statement state(db_.handle(),
-                      "UPDATE brenvo_imports SET done = done + ?, stored = stored + ?, updated = ? WHERE filekey = ?");
-      state.Bind(1, static_cast<int64_t>(end - begin)).Bind(2, static_cast<int64_t>(end - begin));
-      state.Bind(3, now).Bind(4, filekey);
+                      "UPDATE brenvo_imports SET done = done + ?, stored = stored + ?, state = ?, msg = ?, "
+                      "updated = ? WHERE filekey = ?");
+      state.Bind(1, count).Bind(2, count).Bind(3, last ? "finished" : "running").Bind(4, last ? finished_msg : "");
+      state.Bind(5, now).Bind(6, filekey);
       state.Run();
       tx.Commit();
-      imported += static_cast<int64_t>(end - begin);
-      up->done += static_cast<int64_t>(end - begin);
+      imported += count;
+      up.done += count;
+      begin = end;
+      ended = last;
     }
   } catch (const std::exception& e) {
     error = e.what();
   }
-  const bool interrupted = error.empty() && imported < static_cast<int64_t>(items.size());
-  int64_t unreadable = up->total - static_cast<int64_t>(items.size());
-  std::string msg, state = "finished";
-  if (!error.empty()) {
-    state = "failed";
-    msg = "导入失败,已导入" + std::to_string(imported) + "个号码: " + error;
-  } else if (interrupted) {
-    state = "interrupted";
-    msg = InterruptedMsg(imported);
-  } else {
-    msg = "导入完成,成功导入" + std::to_string(imported) + "个号码";
-    if (unreadable > 0) msg += ",无法识别" + std::to_string(unreadable) + "个";
-  }
+  if (ended) return {"finished", finished_msg};
+  ImportEnd end = error.empty()
+                      ? ImportEnd{"interrupted", InterruptedMsg(imported)}
+                      : ImportEnd{"failed", "导入失败,已导入" + std::to_string(imported) + "个号码: " + error};
   try {
     std::lock_guard<std::mutex> lock(db_mutex_);
     Statement s(db_.handle(), "UPDATE brenvo_imports SET state = ?, msg = ?, updated = ? WHERE filekey = ?");
-    s.Bind(1, state).Bind(2, msg).Bind(3, NowText()).Bind(4, filekey);
+    s.Bind(1, end.state).Bind(2, end.msg).Bind(3, NowText()).Bind(4, filekey);
     s.Run();
   } catch (const std::exception&) {
     // The state stays "running", which the next start reads as interrupted.
   }
-  // Once an import reads as finished, its thread is also listed as ended, so the
-  // next import start or wait joins it.
-  std::lock_guard<std::mutex> lock(upload_mutex_);
-  {
-    std::lock_guard<std::mutex> l(up->m);
-    up->finished = true;
-    up->failed = state != "finished";
-    up->msg = msg;
-  }
-  --running_imports_;
-  ended_imports_.push_back(std::this_thread::get_id());
-  imports_cv_.notify_all();
+  return end;
+}
+
+void Service::EndImport(Upload& up, const ImportEnd& end) {
+  std::lock_guard<std::mutex> l(up.m);
+  up.finished = true;
+  up.failed = end.state != "finished";
+  up.msg = end.msg;
 }
 
 void Service::JoinEndedImports() {
@@ -332,6 +366,11 @@ void Service::WaitForImports() {
   JoinEndedImports();
 }
 
+void Service::SetBeforeBatch(std::function<void(int64_t)> hook) {
+  std::lock_guard<std::mutex> lock(hook_mutex_);
+  before_batch_ = std::move(hook);
+}
+
 size_t Service::ImportThreads() {
   std::lock_guard<std::mutex> lock(upload_mutex_);
   return import_threads_.size();
@@ -350,23 +389,27 @@ std::string Service::ImportProgress(const Form& form) {
     start = end + 1;
   }
   std::shared_ptr<Upload> up;
+  bool started = false;
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     if (parts.size() == 2) {
       auto it = uploads_.find(parts[0] + "_" + parts[1]);
-      if (it != uploads_.end() && it->second->agentid == a.agentid) up = it->second;
+      if (it != uploads_.end() && it->second->agentid == a.agentid) {
+        up = it->second;
+        started = up->started;
+      }
     }
   }
   if (!up) return StoredImportProgress(parts.size() == 2 ? parts[0] + "_" + parts[1] : std::string(), a.agentid);
   std::lock_guard<std::mutex> l(up->m);
   if (up->failed) throw RequestError(up->msg);
-  Json::Value inner = Body("0", up->finished ? up->msg : (up->started ? "正在导入" : "导入尚未开始"));
+  Json::Value inner = Body("0", up->finished ? up->msg : (started ? "正在导入" : "导入尚未开始"));
   Json::Value data(Json::objectValue);
-  // The count reaches the total only together with the final msg: a client
-  // that stops polling at done >= total then always reads the final msg.
+  // A client takes an import as done once at most 100 numbers are left: the
+  // count comes that close only when every number is stored and the end is
+  // recorded, and it then reaches the total, together with the final msg.
   const int64_t total = up->total.load();
-  int64_t done = up->done.load();
-  if (!up->finished && total > 0 && done >= total) done = total - 1;
+  const int64_t done = up->finished ? total : std::min(up->done.load(), total - 101);
   data["data_zjd"] = static_cast<Json::Int64>(total);
   data["data_dqjd"] = static_cast<Json::Int64>(done);
   inner["dataoj"] = data;

@@ -236,7 +236,7 @@ TEST_F(ImportDialog, ProgressFailuresEndThePollWithAMessage) {
     size_t polls;
   } cases[] = {
       // done never moves: the first reply and three more that leave it where it was
-      {R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":"10","data_dqjd":"3"}}})", kStalled, 4},
+      {R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":"1000","data_dqjd":"3"}}})", kStalled, 4},
       {R"({"6002":{"code":"0","msg":"正在导入"}})", "正在导入", 1},
       {R"({"6002":{"code":"1","msg":"导入被中断,已导入0个号码"}})", "导入被中断,已导入0个号码", 1},
       {"", "无法连接服务器，请检查网络后重试", 1},
@@ -271,11 +271,62 @@ TEST_F(ImportDialog, ProgressFailuresEndThePollWithAMessage) {
   });
 }
 
+// The poll ends once at most 100 numbers are left; the server's msg is added only
+// when its count has reached the total.
+TEST_F(ImportDialog, ProgressEndsWhenAtMostAHundredAreLeft) {
+  Dialog& d = Open();
+  d.SetStallPolls(2);
+  const struct {
+    const char* total;
+    const char* done;
+    std::string status;
+    bool stalled;
+  } cases[] = {
+      {"1000", "900", "所有数据导入完成！", false},
+      {"1000", "899", "正在处理这些数据,请耐心等候,1000/899", true},
+      {"1000", "1000", "所有数据导入完成！正在导入", false},
+      {"150", "-5", "正在处理这些数据,请耐心等候,150/-5", true},
+      {"50", "-50", "所有数据导入完成！", false},
+      {"50", "-51", "正在处理这些数据,请耐心等候,50/-51", true},
+      // At the ends of the 32-bit range (the texts beyond it read as its limits).
+      {"2147483647", "2147483547", "所有数据导入完成！", false},
+      {"2147483647", "2147483546", "正在处理这些数据,请耐心等候,2147483647/2147483546", true},
+      {"99999999999", "99999999999", "所有数据导入完成！正在导入", false},
+      {"-2147483648", "-2147483648", "所有数据导入完成！正在导入", false},
+      {"-99999999999", "-2147483647", "所有数据导入完成！正在导入", false},
+      {"2147483647", "-2147483648", "正在处理这些数据,请耐心等候,2147483647/-2147483648", true},
+  };
+  InsideDialog(d, [&] {
+    for (const auto& c : cases) {
+      const std::string label = std::string(c.total) + "/" + c.done;
+      Read(d, Cells());
+      const std::string reply = std::string(R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":")") +
+                                c.total + R"(","data_dqjd":")" + c.done + R"("}}})";
+      SetAnswer([reply](const std::string& body) -> std::optional<std::string> {
+        if (body.rfind("type=6002", 0) == 0) return reply;
+        return std::nullopt;
+      });
+      ClearBodies();
+      plat::ui::ClearModalRecords();
+      StartImport(d);
+      AnswerNextMessageBox(plat::ui::kIdOk);
+      ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(10))) << label;
+      EXPECT_EQ(Status(d), c.status) << label;
+      // A count short of the mark is asked for again until it stops moving.
+      EXPECT_EQ(Polls(), c.stalled ? 3u : 1u) << label;
+      EXPECT_EQ(LastBox().text, c.stalled ? kStalled : "是否确认将号码导入库？") << label;
+      EXPECT_TRUE(ButtonsEnabled(d)) << label;
+      plat::ui::ClearModalAnswers();
+      SetAnswer(nullptr);
+    }
+  });
+}
+
 TEST_F(ImportDialog, ClosingTheDialogStopsThePoll) {
   Dialog& d = Open();
   SetAnswer([](const std::string& body) -> std::optional<std::string> {
     if (body.rfind("type=6002", 0) == 0) {
-      return R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":"10","data_dqjd":"3"}}})";
+      return R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":"1000","data_dqjd":"3"}}})";
     }
     return std::nullopt;
   });

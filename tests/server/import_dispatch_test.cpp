@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -11,6 +13,10 @@ namespace {
 
 class ImportDispatch : public ServerTest {
  protected:
+  void TearDown() override {
+    OpenHold();
+    ServerTest::TearDown();
+  }
   std::pair<std::string, std::string> UploadKey(const Session& s, const std::string& bytes) {
     Json::Value up = Upload(bytes, s.key);
     EXPECT_EQ(Code(up, "up"), "0") << Msg(up, "up");
@@ -52,6 +58,36 @@ class ImportDispatch : public ServerTest {
     for (const auto& [bid, n] : rows_of) EXPECT_TRUE(status.count(bid)) << bid;
     return dispatched;
   }
+
+  // Makes imports wait before each batch until the test lets them go on.
+  void HoldBeforeEachBatch() {
+    server_.service().SetBeforeBatch([this](int64_t stored) {
+      std::unique_lock lock(hold_m_);
+      held_at_ = stored;
+      hold_cv_.wait_for(lock, std::chrono::seconds(30), [&] { return held_at_ < 0 || hold_open_; });
+      held_at_ = -1;
+    });
+  }
+  // The count stored where an import waits, or -1.
+  int64_t HeldAt() {
+    std::lock_guard lock(hold_m_);
+    return held_at_;
+  }
+  void LetGoOn() {
+    std::lock_guard lock(hold_m_);
+    held_at_ = -1;
+    hold_cv_.notify_all();
+  }
+  void OpenHold() {
+    std::lock_guard lock(hold_m_);
+    hold_open_ = true;
+    hold_cv_.notify_all();
+  }
+
+  std::mutex hold_m_;
+  std::condition_variable hold_cv_;
+  int64_t held_at_ = -1;
+  bool hold_open_ = false;
 };
 
 TEST_F(ImportDispatch, ImportStoresEveryReadableItemOnceAndReportsTheRest) {
@@ -87,6 +123,87 @@ TEST_F(ImportDispatch, ImportStoresEveryReadableItemOnceAndReportsTheRest) {
   EXPECT_EQ(Code(Start(key, tid), "6001"), "1");
   server_.service().WaitForImports();
   EXPECT_EQ(Count(s, "t_numberlist"), 6);
+}
+
+// A client ends its poll once at most 100 numbers are left: the count comes that
+// close only when every number is stored.
+TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "导入");
+  // The last batch is short, and the unreadable items count as done from the start.
+  constexpr int kReadable = 20030, kUnreadable = 40, kTotal = kReadable + kUnreadable;
+  std::string text;
+  for (int i = 0; i < kReadable; ++i) text += (i ? "&a_" : "a_") + std::to_string(13700000000LL + i);
+  for (int i = 0; i < kUnreadable; ++i) text += "&bad_x";
+  auto key = UploadKey(s, text);
+  HoldBeforeEachBatch();
+  ASSERT_EQ(Code(Start(key, tid), "6001"), "0");
+
+  // Polls as fast as replies come; each wait between batches is asked about at
+  // least once before the import goes on.
+  int holds = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    const bool held = HeldAt() >= 0;
+    Json::Value p = Progress(s, key);
+    ASSERT_EQ(Code(p, "6002"), "0") << Msg(p, "6002");
+    const int64_t total = p["6002"]["dataoj"]["data_zjd"].asInt64();
+    const int64_t done = p["6002"]["dataoj"]["data_dqjd"].asInt64();
+    // Numbers are only added: fewer now means fewer when the reply was made.
+    const std::vector<std::string> rows = Sql("SELECT COUNT(*) FROM t_numberlist WHERE tid = '" + tid + "'");
+    ASSERT_EQ(total, kTotal);
+    if (done >= total - 100) {
+      ASSERT_EQ(rows, std::vector<std::string>{std::to_string(kReadable)}) << done;
+    }
+    if (done == total) {
+      EXPECT_EQ(Msg(p, "6002"), "导入完成,成功导入20030个号码,无法识别40个");
+      break;
+    }
+    ASSERT_LE(done, total - 101);
+    if (held) {
+      ++holds;
+      LetGoOn();
+    }
+  }
+  EXPECT_EQ(holds, (kReadable + 499) / 500);
+}
+
+// An import of up to 100 numbers is stored before its start answers, which so
+// tells whether it succeeded.
+TEST_F(ImportDispatch, ASmallImportEndsWithinItsStart) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "导入");
+  auto items = [](int first) {
+    std::string text;
+    for (int i = first; i < first + 50; ++i)
+      text += (i > first ? "&客户" : "客户") + std::to_string(i) + "_137" + std::to_string(10000000 + i);
+    return plat::text::ToGbk(text) + std::string(1, '\0');
+  };
+  const std::string count = "SELECT COUNT(*) FROM t_numberlist WHERE tid = '" + tid + "'";
+
+  auto stored = UploadKey(s, items(0));
+  Json::Value r = Start(stored, tid);
+  EXPECT_EQ(Sql(count), std::vector<std::string>{"50"});
+  EXPECT_EQ(Code(r, "6001"), "0") << Msg(r, "6001");
+  EXPECT_EQ(Msg(r, "6001"), "导入完成,成功导入50个号码");
+  Json::Value p = Progress(s, stored);
+  ASSERT_EQ(Code(p, "6002"), "0") << Msg(p, "6002");
+  EXPECT_EQ(p["6002"]["dataoj"]["data_zjd"].asInt(), 50);
+  EXPECT_EQ(p["6002"]["dataoj"]["data_dqjd"].asInt(), 50);
+  EXPECT_EQ(Msg(p, "6002"), "导入完成,成功导入50个号码");
+
+  // The database refuses the numbers: the start says so, and none of them is stored.
+  Sql("CREATE TRIGGER refuse BEFORE INSERT ON t_numberlist BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  auto refused = UploadKey(s, items(50));
+  r = Start(refused, tid);
+  EXPECT_EQ(Sql(count), std::vector<std::string>{"50"});
+  EXPECT_NE(Code(r, "6001"), "0");
+  EXPECT_EQ(Msg(r, "6001"), "导入失败,已导入0个号码: disk full");
+  p = Progress(s, refused);
+  EXPECT_NE(Code(p, "6002"), "0");
+  EXPECT_EQ(Msg(p, "6002"), "导入失败,已导入0个号码: disk full");
+  EXPECT_EQ(Code(Start(refused, tid), "6001"), "1");
 }
 
 TEST_F(ImportDispatch, ImportStartAndProgressCheckKeysCategoriesAndLimits) {
