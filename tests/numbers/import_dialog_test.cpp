@@ -299,7 +299,7 @@ TEST_F(ImportDialog, ProgressEndsWhenAtMostAHundredAreLeft) {
   InsideDialog(d, [&] {
     for (const auto& c : cases) {
       const std::string label = std::string(c.total) + "/" + c.done;
-      Read(d, Cells());
+      Read(d, Plain());
       const std::string reply = std::string(R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":")") +
                                 c.total + R"(","data_dqjd":")" + c.done + R"("}}})";
       SetAnswer([reply](const std::string& body) -> std::optional<std::string> {
