@@ -18,6 +18,7 @@
 
 #include "app/startup.h"
 #include "plans/plan_page.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/ui_app.h"
 #include "platform/ui/ui_thread.h"
@@ -288,6 +289,7 @@ int main(int argc, char** argv) {
         import, "import_read",
         [&] {
           ChooseNextFile(std::string(BRENVO_SHEET_FIXTURES) + "/cells.xlsx");
+          AnswerNextMessageBox(plat::ui::kIdOk);  // what the read tells of the file's empty row
           Click(numbers.rg_DaoRuHaoMaAnNiu);
         },
         [&, chosen = false]() mutable {

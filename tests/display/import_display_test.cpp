@@ -43,11 +43,9 @@ TEST_F(ImportOnScreen, EveryNoteOfAReadShowsInOneBoxAndTheImportStillGoesThrough
   auto& main = LogInByHand();
   auto& d = main.rg_HaoMaKuYeMian.rg_DaoRuChuangKou;
   // "&" in a name, a character code page 936 lacks, and data below an empty row.
-  const std::string path = Book("notes.xlsx", {{"13900000001", "A&B"},
-                                               {"13900000002", "刘䶮"},
-                                               {"13900000003", "张三"},
-                                               {"", ""},
-                                               {"13900000005", "below"}});
+  const std::string path = Book(
+      "notes.xlsx",
+      {{"13900000001", "A&B"}, {"13900000002", "刘䶮"}, {"13900000003", "张三"}, {"", ""}, {"13900000005", "below"}});
   RunAsUser([&](User& u) {
     OpenImport(u, main, "待回访");
     Choose(u, d, path);
