@@ -63,6 +63,20 @@ class ImportDialog : public NumbersTest {
     Click(d.rg_LiJiRuKuAnNiu);
   }
   static std::string Status(Dialog& d) { return d.rg_DaoRuZhuangTaiBiaoQian.Text(); }
+  // Reads a workbook and imports it against a server whose every progress reply is
+  // `reply`; true once the import has ended (a box it shows is answered with OK).
+  bool ImportWithProgress(Dialog& d, const std::string& reply) {
+    Read(d, Plain());
+    SetAnswer([reply](const std::string& body) -> std::optional<std::string> {
+      if (body.rfind("type=6002", 0) == 0) return reply;
+      return std::nullopt;
+    });
+    ClearBodies();
+    plat::ui::ClearModalRecords();
+    StartImport(d);
+    AnswerNextMessageBox(plat::ui::kIdOk);
+    return WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(10));
+  }
   size_t Polls() const { return BodiesStartingWith("type=6002").size(); }
   // cells.xlsx has an empty row with data below it, which its read tells in a box.
   std::string Cells() const { return kFixtures + "/cells.xlsx"; }
@@ -246,17 +260,7 @@ TEST_F(ImportDialog, ProgressFailuresEndThePollWithAMessage) {
   };
   InsideDialog(d, [&] {
     for (const auto& c : cases) {
-      Read(d, Plain());
-      const std::string reply = c.reply;
-      SetAnswer([reply](const std::string& body) -> std::optional<std::string> {
-        if (body.rfind("type=6002", 0) == 0) return reply;
-        return std::nullopt;
-      });
-      ClearBodies();
-      plat::ui::ClearModalRecords();
-      StartImport(d);
-      AnswerNextMessageBox(plat::ui::kIdOk);
-      ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(10))) << c.box;
+      ASSERT_TRUE(ImportWithProgress(d, c.reply)) << c.box;
       if (c.box[0] != '\0') {
         EXPECT_EQ(LastBox().text, c.box);
       } else {
@@ -299,18 +303,9 @@ TEST_F(ImportDialog, ProgressEndsWhenAtMostAHundredAreLeft) {
   InsideDialog(d, [&] {
     for (const auto& c : cases) {
       const std::string label = std::string(c.total) + "/" + c.done;
-      Read(d, Plain());
       const std::string reply = std::string(R"({"6002":{"code":"0","msg":"正在导入","dataoj":{"data_zjd":")") +
                                 c.total + R"(","data_dqjd":")" + c.done + R"("}}})";
-      SetAnswer([reply](const std::string& body) -> std::optional<std::string> {
-        if (body.rfind("type=6002", 0) == 0) return reply;
-        return std::nullopt;
-      });
-      ClearBodies();
-      plat::ui::ClearModalRecords();
-      StartImport(d);
-      AnswerNextMessageBox(plat::ui::kIdOk);
-      ASSERT_TRUE(WaitUntil([&] { return !d.Busy(); }, std::chrono::seconds(10))) << label;
+      ASSERT_TRUE(ImportWithProgress(d, reply)) << label;
       EXPECT_EQ(Status(d), c.status) << label;
       // A count short of the mark is asked for again until it stops moving.
       EXPECT_EQ(Polls(), c.stalled ? 3u : 1u) << label;
