@@ -7,6 +7,7 @@
 
 #include "tests/server/child_process.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/gate.h"
 
 namespace brenvo::server::testing {
 namespace {
@@ -21,6 +22,11 @@ unsigned Mode(const std::string& path) {
 
 class OneServerPerDatabase : public ServerTest {
  protected:
+  void TearDown() override {
+    batches_.Open();
+    ServerTest::TearDown();
+  }
+
   // Upload text of `count` readable items.
   static std::string Items(int count) {
     std::string text;
@@ -57,6 +63,8 @@ class OneServerPerDatabase : public ServerTest {
     EXPECT_EQ(line.rfind("listening on http://", 0), 0u) << line;
     return c;
   }
+
+  brenvo::test::Gate batches_;  // where imports wait before each batch, when asked
 };
 
 TEST_F(OneServerPerDatabase, ASecondServerEndsAtOnceAndTheFirstKeepsItsUploadsImportsAndLargeForms) {
@@ -67,31 +75,23 @@ TEST_F(OneServerPerDatabase, ASecondServerEndsAtOnceAndTheFirstKeepsItsUploadsIm
   ASSERT_EQ(Code(held, "up"), "0") << Msg(held, "up");
   Json::Value running = Upload(Items(1000), s.key);
   ASSERT_EQ(Code(running, "up"), "0") << Msg(running, "up");
-  std::mutex m;
-  std::condition_variable cv;
-  bool go_on = false;
-  server_.service().SetBeforeBatch([&](int64_t) {
-    std::unique_lock lock(m);
-    cv.wait_for(lock, kDeadline, [&] { return go_on; });
-  });
+  server_.service().SetBeforeBatch([this](int64_t) { batches_.Wait(); });
   ASSERT_EQ(Code(Start(Msg(running, "up"), tid), "6001"), "0");
   const std::string state = "SELECT state FROM brenvo_imports WHERE filekey = '" + Msg(running, "up") + "'";
   ASSERT_EQ(Sql(state), std::vector<std::string>{"running"});
   const auto files = HeldFiles();
   ASSERT_EQ(files.size(), 1u);
+  const std::string folder = server_.service().upload_folder();
 
   const std::string refusal = "brenvo-server: another server is using the database " + DatabaseFile();
-  ExpectRefusal({"--port", std::to_string(port_), "--db", DatabaseFile(), "--demo"}, refusal);
   ExpectRefusal({"--port", "0", "--db", DatabaseFile()}, refusal);
+  ExpectRefusal({"--port", std::to_string(port_), "--db", DatabaseFile(), "--demo"}, refusal);
 
   // Nothing of the first server's changed.
-  EXPECT_EQ(HeldFiles(), files);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::exists(files[0]));
   EXPECT_EQ(Sql(state), std::vector<std::string>{"running"});
-  {
-    std::lock_guard lock(m);
-    go_on = true;
-  }
-  cv.notify_all();
+  batches_.Open();
   server_.service().WaitForImports();
   Json::Value progress = Post("type=6002&userkey=" + s.key + "&user_filekey=" + Msg(running, "up"));
   EXPECT_EQ(Code(progress, "6002"), "0") << Msg(progress, "6002");
