@@ -1,9 +1,32 @@
 #include "server/db.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace brenvo::server {
 namespace {
 
 [[noreturn]] void Throw(sqlite3* db, int rc) { throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xFF); }
+
+bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
+
+// The database holds password hashes: its file is readable by its owner only,
+// and so are its journal files, which SQLite makes with the file's mode. Files
+// made by an earlier server lose what others were allowed.
+void KeepPrivate(const std::string& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) == 0) continue;
+    if (::chmod(file.c_str(), st.st_mode & 0700) != 0) {
+      throw DbError("cannot protect " + file + ": " + std::strerror(errno), SQLITE_PERM);
+    }
+  }
+}
 
 }  // namespace
 
@@ -66,6 +89,11 @@ int64_t Statement::Int(int col) const { return sqlite3_column_int64(stmt_, col);
 bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 Database::Database(const std::string& path) {
+  if (!InMemory(path)) {
+    // A new database file is private from its start.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   int rc =
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -73,6 +101,15 @@ Database::Database(const std::string& path) {
     sqlite3_close(db_);
     db_ = nullptr;
     throw DbError("cannot open " + path + ": " + msg, rc);
+  }
+  if (!InMemory(path)) {
+    try {
+      KeepPrivate(path);
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
   }
   sqlite3_busy_timeout(db_, 5000);
   Exec("PRAGMA journal_mode=WAL");

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace brenvo::server {
 namespace {
@@ -71,8 +72,7 @@ HttpFront::HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_f
 
 HttpFront::~HttpFront() { Stop(); }
 
-int HttpFront::Start(const std::string& host, int port) {
-  if (listener_ >= 0) throw std::runtime_error("already listening");
+Listener::Listener(const std::string& host, int port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -99,8 +99,24 @@ int HttpFront::Start(const std::string& host, int port) {
   sockaddr_storage bound{};
   socklen_t len = sizeof bound;
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
-  const int bound_port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                                     : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  fd_ = fd;
+  port_ = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                      : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+}
+
+Listener::~Listener() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Listener::Listener(Listener&& other) noexcept : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
+
+int Listener::Take() { return std::exchange(fd_, -1); }
+
+int HttpFront::Start(Listener listener) {
+  if (listener_ >= 0) throw std::runtime_error("already listening");
+  const int bound_port = listener.port();
+  const int fd = listener.Take();
+  if (fd < 0) throw std::runtime_error("no socket to listen on");
 
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

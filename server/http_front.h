@@ -51,6 +51,27 @@ struct HttpHandler {
   std::function<std::string(const HttpHead* head, int status)> refusal;
 };
 
+// A socket bound to a port and listening, until HttpFront::Start takes it.
+class Listener {
+ public:
+  // Binds host:port (0 picks a free port) and listens. Throws std::runtime_error
+  // ("cannot listen on HOST:PORT").
+  Listener(const std::string& host, int port);
+  ~Listener();  // closes the socket unless it was taken
+  Listener(Listener&& other) noexcept;
+  Listener& operator=(Listener&&) = delete;
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  int port() const { return port_; }
+  // The socket, which the caller then closes.
+  int Take();
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 class HttpFront {
  public:
   HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder);
@@ -58,9 +79,11 @@ class HttpFront {
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
 
-  // Binds host:port (0 picks a free port), listens and starts the reading thread
-  // and the workers. Returns the bound port; throws std::runtime_error.
-  int Start(const std::string& host, int port);
+  // Serves on the listener: starts the reading thread and the workers. Returns
+  // the bound port; throws std::runtime_error.
+  int Start(Listener listener);
+  // The same on a new listener bound to host:port.
+  int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
   // Stops reading and accepting, lets the workers finish the requests they are
   // handling, and closes every connection. Safe to repeat.
   void Stop();

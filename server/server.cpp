@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "server/database_lock.h"
 #include "server/held_file.h"
 #include "server/http_front.h"
 #include "server/service.h"
@@ -48,8 +49,14 @@ int Server::Start(const Options& options) {
   // unless the program chose a handler of its own, SIGPIPE is ignored.
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
-  service_ = std::make_unique<Service>(options.db_path, options.uploads);
-  if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
+  // Nothing shared (the database, its upload folder, the state of its imports)
+  // is touched before this server has the database to itself and its port.
+  auto lock = std::make_unique<DatabaseLock>(options.db_path);
+  Listener listener(options.host, options.port);
+  auto opened = std::make_unique<Service>(options.db_path, options.uploads);
+  if (options.demo) opened->AddDemoData(options.demo_phone, options.demo_password);
+  lock_ = std::move(lock);
+  service_ = std::move(opened);
 
   Service* service = service_.get();
   HttpHandler handler;
@@ -89,10 +96,11 @@ int Server::Start(const Options& options) {
   auto http = std::make_unique<HttpFront>(options.http, std::move(handler), service_->upload_folder());
   int port = 0;
   try {
-    port = http->Start(options.host, options.port);
+    port = http->Start(std::move(listener));
   } catch (...) {
     http.reset();
     service_.reset();
+    lock_.reset();
     throw;
   }
   http_ = std::move(http);
@@ -105,6 +113,7 @@ void Server::Stop() {
     http_.reset();
   }
   service_.reset();
+  lock_.reset();
 }
 
 }  // namespace brenvo::server

@@ -1,56 +1,12 @@
 // The brenvo-server executable: its command line, the one "listening on" line,
 // the demo data and a clean stop on SIGTERM and SIGINT.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
-#include <cstdio>
-#include <cstring>
-
+#include "tests/server/child_process.h"
 #include "tests/server/server_fixture.h"
 
 namespace brenvo::server::testing {
 namespace {
-
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;
-};
-
-Child Spawn(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(BRENVO_SERVER_EXE));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(BRENVO_SERVER_EXE, argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fdopen(fds[0], "r")};
-}
-
-std::string ReadLine(FILE* f) {
-  char buf[256];
-  if (!std::fgets(buf, sizeof buf, f)) return {};
-  return buf;
-}
-
-int StopWith(Child& c, int sig, std::string* rest_of_output) {
-  kill(c.pid, sig);
-  int status = 0;
-  waitpid(c.pid, &status, 0);
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, c.out)) *rest_of_output += buf;
-  std::fclose(c.out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 class Executable : public ServerTest {
  protected:
@@ -103,11 +59,7 @@ TEST_F(Executable, RefusesABadCommandLine) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "99999"}, {"--port"}, {"--what"}}) {
     Child c = Spawn(args);
     ASSERT_GT(c.pid, 0);
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    std::fclose(c.out);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(WaitForExit(c, std::chrono::seconds(30)), 2);
   }
 }
 

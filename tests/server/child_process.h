@@ -1,0 +1,118 @@
+#pragma once
+// The brenvo-server executable (BRENVO_SERVER_EXE) run as a child process: the
+// lines it writes on stdout, what it writes on stderr, and how it ends. Every
+// wait has a deadline.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brenvo::server::testing {
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its stdout
+  int err = -1;  // its stderr
+};
+
+inline Child Spawn(const std::vector<std::string>& args) {
+  // Everything the child needs is made before the fork: it only execs.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(BRENVO_SERVER_EXE));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return {};
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execv(BRENVO_SERVER_EXE, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  if (pid < 0) {
+    close(out[0]);
+    close(err[0]);
+    return {};
+  }
+  return {pid, out[0], err[0]};
+}
+
+// The next line of fd, without its newline; what came of it when the stream
+// ends or the deadline passes first.
+inline std::string ReadLine(int fd, std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  std::string line;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return line;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char ch;
+    if (read(fd, &ch, 1) != 1 || ch == '\n') return line;
+    line += ch;
+  }
+}
+
+// What is left to read of fd until the writer closes it.
+inline std::string ReadAll(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n > 0)
+      text.append(buf, static_cast<size_t>(n));
+    else if (errno != EINTR)
+      break;
+  }
+  return text;
+}
+
+// Waits for the child to end by itself within the deadline; its exit status
+// (128 + the signal when a signal ended it), or -1 when it was still running
+// (it is then killed). Reads what is left of its stdout and stderr.
+inline int WaitForExit(Child& c, std::chrono::milliseconds deadline, std::string* out = nullptr,
+                       std::string* err = nullptr) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  bool ended = false;
+  while (!ended) {
+    pid_t r = waitpid(c.pid, &status, WNOHANG);
+    ended = r == c.pid;
+    if (!ended && std::chrono::steady_clock::now() > end) break;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, &status, 0);
+  }
+  std::string rest_out = ReadAll(c.out), rest_err = ReadAll(c.err);
+  if (out) *out += rest_out;
+  if (err) *err += rest_err;
+  close(c.out);
+  close(c.err);
+  c = Child{};
+  if (!ended) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Sends sig and waits for the child to end; as WaitForExit.
+inline int StopWith(Child& c, int sig, std::string* out = nullptr, std::string* err = nullptr) {
+  kill(c.pid, sig);
+  return WaitForExit(c, std::chrono::seconds(30), out, err);
+}
+
+}  // namespace brenvo::server::testing

@@ -1,0 +1,220 @@
+// One server per database file: a second one, started while the first runs,
+// ends at once and changes nothing of what the first holds. And the database
+// file, with its journal files, is readable by its owner only.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tests/server/child_process.h"
+#include "tests/server/server_fixture.h"
+#include "tests/support/gate.h"
+
+namespace brenvo::server::testing {
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+class OneServerPerDatabase : public ServerTest {
+ protected:
+  void TearDown() override {
+    batches_.Open();
+    ServerTest::TearDown();
+  }
+
+  // Upload text of `count` readable items.
+  static std::string Items(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += "&";
+      text += "客户" + std::to_string(i) + "_137" + std::to_string(10000000 + i);
+    }
+    return plat::text::ToGbk(text);
+  }
+  Json::Value Start(const std::string& key, const std::string& tid) {
+    size_t cut = key.find('_');
+    return Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
+  }
+
+  // Runs the executable with these arguments and expects it to refuse to
+  // start: no "listening" line, a non-zero exit and `message` on stderr.
+  void ExpectRefusal(const std::vector<std::string>& args, const std::string& message) {
+    Child c = Spawn(args);
+    ASSERT_GT(c.pid, 0);
+    const std::string line = ReadLine(c.out, kDeadline);
+    EXPECT_EQ(line, "") << "it started beside the other server";
+    std::string err;
+    const int status = line.empty() ? WaitForExit(c, kDeadline, nullptr, &err) : StopWith(c, SIGKILL);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1) << "it neither served nor ended";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+  }
+  // Runs the executable and expects it to serve; returns it running.
+  Child ExpectStart(const std::vector<std::string>& args) {
+    Child c = Spawn(args);
+    EXPECT_GT(c.pid, 0);
+    if (c.pid <= 0) return c;
+    const std::string line = ReadLine(c.out, kDeadline);
+    EXPECT_EQ(line.rfind("listening on http://", 0), 0u) << line;
+    return c;
+  }
+
+  brenvo::test::Gate batches_;  // where imports wait before each batch, when asked
+};
+
+TEST_F(OneServerPerDatabase, ASecondServerEndsAtOnceAndTheFirstKeepsItsUploadsImportsAndLargeForms) {
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "分类");
+  // An upload held, not yet imported, and an import held before its first batch.
+  Json::Value held = Upload(Items(300), s.key);
+  ASSERT_EQ(Code(held, "up"), "0") << Msg(held, "up");
+  Json::Value running = Upload(Items(1000), s.key);
+  ASSERT_EQ(Code(running, "up"), "0") << Msg(running, "up");
+  server_.service().SetBeforeBatch([this](int64_t) { batches_.Wait(); });
+  ASSERT_EQ(Code(Start(Msg(running, "up"), tid), "6001"), "0");
+  const std::string state = "SELECT state FROM brenvo_imports WHERE filekey = '" + Msg(running, "up") + "'";
+  ASSERT_EQ(Sql(state), std::vector<std::string>{"running"});
+  const auto files = HeldFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string folder = server_.service().upload_folder();
+
+  const std::string refusal = "brenvo-server: another server is using the database " + DatabaseFile();
+  ExpectRefusal({"--port", "0", "--db", DatabaseFile()}, refusal);
+  ExpectRefusal({"--port", std::to_string(port_), "--db", DatabaseFile(), "--demo"}, refusal);
+
+  // Nothing of the first server's changed.
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::exists(files[0]));
+  EXPECT_EQ(Sql(state), std::vector<std::string>{"running"});
+  batches_.Open();
+  server_.service().WaitForImports();
+  Json::Value progress = Post("type=6002&userkey=" + s.key + "&user_filekey=" + Msg(running, "up"));
+  EXPECT_EQ(Code(progress, "6002"), "0") << Msg(progress, "6002");
+  EXPECT_EQ(Msg(progress, "6002"), "导入完成,成功导入1000个号码");
+
+  // Forms large enough to be read into files of the upload folder.
+  const std::string pad = "&pad=" + std::string(Options{}.http.memory_body, 'x');
+  Json::Value insert =
+      Post("type=5004&userkey=" + s.key + "&table=t_numberType&field=serialnumber,agentid,names&value=\"" +
+           NextSerial() + "\",\"" + s.agentid + "\",\"大表单\"" + pad);
+  EXPECT_EQ(Code(insert, "5004"), "0") << Msg(insert, "5004");
+  Json::Value query = Post("type=5001&userkey=" + s.key + "&table=t_numberType&field=names&condition=agentid=\"" +
+                           s.agentid + "\"&sort=&page=-1&num=0" + pad);
+  EXPECT_EQ(Code(query, "5001"), "0") << Msg(query, "5001");
+  EXPECT_EQ(query["5001"]["dataoA"].size(), 2u);
+
+  // The held upload imports.
+  Json::Value start = Start(Msg(held, "up"), tid);
+  ASSERT_EQ(Code(start, "6001"), "0") << Msg(start, "6001");
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), 1300);
+}
+
+TEST_F(OneServerPerDatabase, AServerThatCannotListenChangesNothing) {
+  const std::filesystem::path other = dir_ / "other.db";
+  // What a server that died left beside its database.
+  std::filesystem::create_directories(other.string() + ".uploads");
+  std::ofstream(other.string() + ".uploads/held-AbCdEf") << "left behind";
+
+  ExpectRefusal({"--port", std::to_string(port_), "--db", other.string(), "--demo"},
+                "brenvo-server: cannot listen on 127.0.0.1:" + std::to_string(port_));
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_TRUE(std::filesystem::exists(other.string() + ".uploads/held-AbCdEf"));
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+}
+
+TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerUntilTheFirstStops) {
+  Options o;
+  o.port = 0;
+  o.db_path = DatabaseFile();
+  Server second;
+  try {
+    second.Start(o);
+    ADD_FAILURE() << "a second server started on the database";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "another server is using the database " + DatabaseFile());
+  }
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+  EXPECT_TRUE(std::filesystem::is_directory(server_.service().upload_folder()));
+
+  // Servers that keep nothing share nothing.
+  Options memory;
+  memory.port = 0;
+  Server a, b;
+  EXPECT_GT(a.Start(memory), 0);
+  EXPECT_GT(b.Start(memory), 0);
+
+  server_.Stop();
+  EXPECT_GT(second.Start(o), 0);
+  second.Stop();
+}
+
+TEST_F(OneServerPerDatabase, TheDatabaseIsFreeOnceItsServerStopsOrIsKilled) {
+  server_.Stop();
+  const std::vector<std::string> args = {"--port", "0", "--db", DatabaseFile()};
+  const std::string refusal = "another server is using the database " + DatabaseFile();
+  Child first = ExpectStart(args);
+  ASSERT_GT(first.pid, 0);
+  ExpectRefusal(args, refusal);
+  EXPECT_EQ(StopWith(first, SIGKILL), 128 + SIGKILL);
+
+  Child second = ExpectStart(args);
+  ASSERT_GT(second.pid, 0);
+  ExpectRefusal(args, refusal);
+  EXPECT_EQ(StopWith(second, SIGTERM), 0);
+
+  Child third = ExpectStart(args);
+  ASSERT_GT(third.pid, 0);
+  EXPECT_EQ(StopWith(third, SIGINT), 0);
+  EXPECT_EQ(Mode(DatabaseFile() + ".lock"), 0600u);
+}
+
+class PrivateDatabase : public ServerTest {
+ protected:
+  void SetUp() override {
+    // What the files would get by default, whatever the tests were run with.
+    old_mask_ = umask(022);
+    ServerTest::SetUp();
+  }
+  void TearDown() override {
+    ServerTest::TearDown();
+    umask(old_mask_);
+  }
+  // The database's journal files that exist now; each must be the owner's only.
+  std::vector<std::string> JournalFiles() {
+    std::vector<std::string> found;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      if (std::filesystem::exists(DatabaseFile() + suffix)) found.push_back(DatabaseFile() + suffix);
+    }
+    return found;
+  }
+  mode_t old_mask_ = 0;
+};
+
+TEST_F(PrivateDatabase, TheDatabaseAndItsJournalFilesAreTheOwnersOnly) {
+  // A new database, written to: its journal files stay while the server runs.
+  NewMerchant("13800000001");
+  EXPECT_EQ(Mode(DatabaseFile()), 0600u);
+  EXPECT_FALSE(JournalFiles().empty());
+  for (const auto& f : JournalFiles()) EXPECT_EQ(Mode(f), 0600u) << f;
+
+  // An existing database made readable by all, with a journal file left by a
+  // server that died.
+  server_.Stop();
+  std::filesystem::permissions(DatabaseFile(), std::filesystem::perms(0644));
+  std::ofstream(DatabaseFile() + "-wal").flush();
+  std::filesystem::permissions(DatabaseFile() + "-wal", std::filesystem::perms(0644));
+  RestartServer();
+  Login("13800000001", "secret123");
+  EXPECT_EQ(Mode(DatabaseFile()), 0600u);
+  ASSERT_FALSE(JournalFiles().empty());
+  for (const auto& f : JournalFiles()) EXPECT_EQ(Mode(f), 0600u) << f;
+}
+
+}  // namespace
+}  // namespace brenvo::server::testing
