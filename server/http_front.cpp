@@ -507,7 +507,7 @@ void HttpFront::TakeFinished() {
     auto it = connections_.find(f.id);
     if (it == connections_.end() || it->second->dead) continue;
     Connection& c = *it->second;
-    SendReply(c, f.reply, !c.keep_alive);
+    SendReply(c, std::move(f.reply), !c.keep_alive);
   }
 }
 
@@ -520,9 +520,10 @@ void HttpFront::Refuse(Connection& c, int status, bool close) {
   SendReply(c, reply, close);
 }
 
-void HttpFront::SendReply(Connection& c, const HttpReply& reply, bool close) {
-  c.out = ReplyHead(reply.status, reply.body.size(), close);
-  c.out += reply.body;
+void HttpFront::SendReply(Connection& c, HttpReply reply, bool close) {
+  // The body becomes the buffer that is sent, so that a large reply is not held twice.
+  c.out = std::move(reply.body);
+  c.out.insert(0, ReplyHead(reply.status, c.out.size(), close));
   c.out_pos = 0;
   c.close_after = close;
   c.state = Connection::State::kWrite;

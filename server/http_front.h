@@ -104,7 +104,7 @@ class HttpFront {
   void TakeBody(Connection& c, const char* data, size_t size);
   void BodyComplete(Connection& c);
   void Refuse(Connection& c, int status, bool close);
-  void SendReply(Connection& c, const HttpReply& reply, bool close);
+  void SendReply(Connection& c, HttpReply reply, bool close);
   void StartNext(Connection& c);
   void Linger(Connection& c);
   void Close(Connection& c);

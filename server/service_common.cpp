@@ -1,8 +1,14 @@
 #include "server/service_common.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
 
 namespace brenvo::server {
 
@@ -17,11 +23,90 @@ std::string NowText() {
 
 std::string TodayText() { return NowText().substr(0, 10); }
 
-std::string WriteJson(const Json::Value& v) {
+namespace {
+
+// Compact, with UTF-8 written as it is.
+Json::StreamWriterBuilder ReplyWriter() {
   Json::StreamWriterBuilder b;
   b["indentation"] = "";
   b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return b;
+}
+
+}  // namespace
+
+std::string WriteJson(const Json::Value& v) { return Json::writeString(ReplyWriter(), v); }
+
+TrimAfterLargeReply::~TrimAfterLargeReply() {
+#ifdef __GLIBC__
+  if (large_) malloc_trim(0);
+#endif
+}
+
+struct RowsReply::Output {
+  // Appends every character written to a string.
+  class Sink : public std::streambuf {
+   public:
+    explicit Sink(std::string& out) : out_(out) {}
+
+   protected:
+    int_type overflow(int_type c) override {
+      if (!traits_type::eq_int_type(c, traits_type::eof())) out_.push_back(traits_type::to_char_type(c));
+      return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      out_.append(s, static_cast<size_t>(n));
+      return n;
+    }
+
+   private:
+    std::string& out_;
+  };
+
+  explicit Output(std::string& out) : sink(out), stream(&sink) {}
+  Sink sink;
+  std::ostream stream;
+};
+
+RowsReply::RowsReply(const Json::Value& root, const std::vector<std::string>& path, size_t expected_rows)
+    : writer_(ReplyWriter().newStreamWriter()), output_(std::make_unique<Output>(out_)), expected_(expected_rows) {
+  // The reply written with no row and with one row of 0 differ only where the
+  // rows go, "[]" against "[0]": what the two share is the head up to the "[",
+  // and the rest of the first, from its "]", is the tail.
+  Json::Value one = root;
+  Json::Value* rows = &one;
+  for (const auto& member : path) rows = &(*rows)[member];
+  rows->append(0);
+  const std::string none = WriteJson(root), with_one = WriteJson(one);
+  const size_t head = static_cast<size_t>(
+      std::mismatch(none.begin(), none.end(), with_one.begin(), with_one.end()).first - none.begin());
+  if (head == 0 || head >= none.size() || none[head - 1] != '[' || none[head] != ']') {
+    throw std::logic_error("no empty row list at the path");
+  }
+  out_.reserve(size_t{4} << 10);
+  out_.assign(none, 0, head);
+  tail_.assign(none, head);
+  head_ = head;
+}
+
+RowsReply::~RowsReply() = default;
+
+void RowsReply::Add(const Json::Value& row) {
+  if (rows_) out_ += ',';
+  writer_->write(row, &output_->stream);
+  // Once a few rows show their size, the room for the rest is taken at once (an
+  // eighth more, and the HTTP head that goes before the reply in its buffer),
+  // so that a large reply is not copied through ever larger buffers.
+  constexpr size_t kSample = 32, kHeadRoom = 512;
+  if (++rows_ == kSample && expected_ > kSample) {
+    const size_t per_row = (out_.size() - head_) / rows_ + 1;
+    out_.reserve(out_.size() + (expected_ - rows_) * per_row / 8 * 9 + tail_.size() + kHeadRoom);
+  }
+}
+
+std::string RowsReply::Finish() {
+  out_ += tail_;
+  return std::move(out_);
 }
 
 Json::Value Body(const std::string& code, const std::string& msg) {

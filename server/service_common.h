@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,6 +54,52 @@ std::string NowText();
 std::string TodayText();
 
 std::string WriteJson(const Json::Value& v);
+
+// A reply of this size or more is large: once it is written, the free memory of
+// the process goes back to the system.
+inline constexpr size_t kLargeReply = size_t{1} << 20;
+
+// Gives the process's free memory back to the system when it goes if the reply
+// that passed through Keep() was large. Declared before a lock, it does so once
+// the lock and what was made under it (statements, rows) have gone.
+class TrimAfterLargeReply {
+ public:
+  TrimAfterLargeReply() = default;
+  ~TrimAfterLargeReply();
+  TrimAfterLargeReply(const TrimAfterLargeReply&) = delete;
+  TrimAfterLargeReply& operator=(const TrimAfterLargeReply&) = delete;
+  std::string Keep(std::string reply) {
+    large_ = reply.size() >= kLargeReply;
+    return reply;
+  }
+
+ private:
+  bool large_ = false;
+};
+
+// A reply with a list of rows, written a row at a time: each row goes through the
+// writer of WriteJson by itself and the rows are joined, so that the bytes are
+// those WriteJson gives for the whole tree while no tree of every row is held.
+class RowsReply {
+ public:
+  // `root` is the whole reply with an empty array at `path` (a chain of members)
+  // where the rows go; about `expected_rows` rows will come.
+  RowsReply(const Json::Value& root, const std::vector<std::string>& path, size_t expected_rows);
+  ~RowsReply();
+  RowsReply(const RowsReply&) = delete;
+  RowsReply& operator=(const RowsReply&) = delete;
+
+  void Add(const Json::Value& row);
+  // The reply; nothing may be added after it.
+  std::string Finish();
+
+ private:
+  struct Output;  // a stream that appends to out_
+  std::string out_, tail_;
+  std::unique_ptr<Json::StreamWriter> writer_;
+  std::unique_ptr<Output> output_;
+  size_t head_ = 0, expected_ = 0, rows_ = 0;
+};
 // {"code": code, "msg": msg}
 Json::Value Body(const std::string& code, const std::string& msg);
 // {type: inner}

@@ -49,6 +49,7 @@ std::string Service::Query(const Form& form) {
   params.insert(params.end(), cond.params.begin(), cond.params.end());
 
   Json::Value inner = Body("0", "查询成功");
+  TrimAfterLargeReply trim;
   std::lock_guard<std::mutex> lock(db_mutex_);
   if (fields.count) {
     Statement s(db_.handle(), "SELECT COUNT(*)" + from);
@@ -71,14 +72,19 @@ std::string Service::Query(const Form& form) {
     select += fields.columns[i]->Masked() ? "''" : QuoteName(fields.columns[i]->name);
   }
   bool paged = page >= 0 && num > 0;
-  int64_t zpage = 0;
-  if (paged) {
+  // The count gives the pages of a paged query and the room for the reply.
+  int64_t total = 0;
+  {
     Statement c(db_.handle(), "SELECT COUNT(*)" + from);
     c.BindAll(params);
     c.Step();
-    int64_t total = c.Int(0);
+    total = c.Int(0);
+  }
+  int64_t zpage = 0, expected = total;
+  if (paged) {
     zpage = (total + num - 1) / num;
     if (page >= zpage) page = std::max<int64_t>(zpage - 1, 0);
+    expected = std::clamp<int64_t>(total - page * num, 0, num);
   }
   std::string sql = select + from + " ORDER BY " + order;
   if (paged) sql += " LIMIT ? OFFSET ?";
@@ -88,22 +94,27 @@ std::string Service::Query(const Form& form) {
     s.Bind(static_cast<int>(params.size()) + 1, num);
     s.Bind(static_cast<int>(params.size()) + 2, page * num);
   }
-  Json::Value rows(Json::arrayValue);
-  while (s.Step()) {
-    Json::Value row(Json::objectValue);
-    for (size_t i = 0; i < fields.columns.size(); ++i) row[fields.columns[i]->name] = s.Text(static_cast<int>(i));
-    rows.append(std::move(row));
-  }
+  // The rows are written one by one: a large list is never held as a tree.
+  Json::Value root(Json::objectValue);
+  std::vector<std::string> path{"5001", "dataoA"};
   if (paged) {
     Json::Value data(Json::objectValue);
-    data["data"] = std::move(rows);
+    data["data"] = Json::Value(Json::arrayValue);
     data["page"] = static_cast<Json::Int64>(page);
     data["zpage"] = static_cast<Json::Int64>(zpage);
     inner["dataoA"] = std::move(data);
+    path.push_back("data");
   } else {
-    inner["dataoA"] = std::move(rows);
+    inner["dataoA"] = Json::Value(Json::arrayValue);
   }
-  return Wrap("5001", inner);
+  root["5001"] = std::move(inner);
+  RowsReply reply(root, path, static_cast<size_t>(expected));
+  Json::Value row(Json::objectValue);
+  while (s.Step()) {
+    for (size_t i = 0; i < fields.columns.size(); ++i) row[fields.columns[i]->name] = s.Text(static_cast<int>(i));
+    reply.Add(row);
+  }
+  return trim.Keep(reply.Finish());
 }
 
 std::string Service::Update(const Form& form) {

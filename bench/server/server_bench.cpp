@@ -2,8 +2,9 @@
 // and of a dispatch of 100 numbers; a dispatch of 1 000 and 100 000 numbers
 // against SQLite's own set-based statements; how long a dispatch of 100 000
 // holds an ordinary request; a server check while hundreds of clients trickle;
-// keep-alive requests one after another; and the resident memory that held and
-// refused 60 MB uploads leave behind.
+// keep-alive requests one after another; the resident memory that held and
+// refused 60 MB uploads leave behind; and the resident memory of a server process
+// that answered unpaged queries of 100 000 numbers.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <json/json.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -26,6 +28,7 @@
 #include "server/server.h"
 #include "server/service.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/server_process.h"
 
 namespace {
 
@@ -126,26 +129,7 @@ class Fixture {
     kid = first("t_callplan", "kid");
     uid = first("callplanlist_vi", "uid");
     tid = first("t_numberType", "tid");
-    sqlite3* db = Open();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) "
-                       "VALUES (?, ?, ?, 'bench', '0', '2026-01-01 00:00:00', ?)",
-                       -1, &s, nullptr);
-    for (int i = 0; i < kNumbers; ++i) {
-      std::string phone = std::to_string(15000000000LL + i);
-      std::string serial = std::to_string(2000000000LL + i);
-      sqlite3_bind_text(s, 1, agentid.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(s, 2, tid.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(s, 3, phone.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(s, 4, serial.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(s);
-      sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    if (!brenvo::test::InsertNumbers(db_path, agentid, tid, kNumbers)) throw std::runtime_error("no numbers");
   }
   ~Fixture() {
     server_.Stop();
@@ -190,6 +174,79 @@ void BM_UploadResidentMemory(benchmark::State& state) {
   state.counters["refused"] = refused;
 }
 BENCHMARK(BM_UploadResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The brenvo-server executable this bench runs as a process: the one built beside
+// it, or $BRENVO_SERVER_EXE (to measure another build the same way).
+std::string ServerExecutable() {
+  const char* exe = std::getenv("BRENVO_SERVER_EXE");
+  return exe && *exe ? exe : BRENVO_SERVER_EXE;
+}
+
+// A brenvo-server process with 100 000 more numbers answers 13 unpaged queries
+// of every number of the merchant (field=*, no page, 100 880 rows) one after
+// another on one keep-alive connection. After each, a server check on the same
+// connection, so that the server has finished with the reply before its memory
+// is read. Counters in MiB of the server process's resident memory (VmRSS):
+// before the first query, after the first and after the last, their difference,
+// and the peak (VmHWM); reply_MiB and query_ms are the size and the median time
+// of one query.
+void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
+  constexpr int kQueries = 13;
+  const auto dir = std::filesystem::temp_directory_path() / "brenvo-server-bench-unpaged";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "unpaged.db").string();
+  brenvo::test::ServerProcess server(ServerExecutable(), {"--port", "0", "--db", db, "--demo"});
+  if (!server.port()) {
+    state.SkipWithError(("no server from " + ServerExecutable()).c_str());
+    return;
+  }
+  httplib::Client c("127.0.0.1", server.port());
+  auto login = c.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
+  const std::string key = Field(login ? login->body : "", "1002", "tempkey");
+  const std::string agentid = Field(login ? login->body : "", "1002", "agentid");
+  if (!brenvo::test::InsertNumbers(db, agentid, "1", 100000)) {
+    state.SkipWithError("no numbers");
+    return;
+  }
+  const std::string query =
+      "type=5001&userkey=" + key + "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"&sort=";
+  auto mib = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  double before = 0, first = 0, last = 0, reply_mib = 0;
+  std::vector<double> times;
+  int rows = 0;
+  for (auto _ : state) {
+    httplib::Client q("127.0.0.1", server.port());
+    q.set_keep_alive(true);
+    q.set_read_timeout(120, 0);
+    before = mib(server.Resident());
+    for (int i = 0; i < kQueries; ++i) {
+      auto start = Clock::now();
+      auto reply = q.Post("/", query, "application/x-www-form-urlencoded");
+      times.push_back(Ms(Clock::now() - start));
+      auto checked = q.Post("/", "type=9999", "application/x-www-form-urlencoded");
+      if (!reply || !checked) {
+        state.SkipWithError("no reply");
+        break;
+      }
+      reply_mib = mib(reply->body.size());
+      rows = static_cast<int>(ParseJson(reply->body)["5001"]["dataoA"].size());
+      (i == 0 ? first : last) = mib(server.Resident());
+      std::printf("  after query %2d: resident %7.1f MiB\n", i + 1, mib(server.Resident()));
+    }
+  }
+  state.counters["rss_before_MiB"] = before;
+  state.counters["rss_after_1_MiB"] = first;
+  state.counters["rss_after_13_MiB"] = last;
+  state.counters["growth_1_to_13_MiB"] = last - first;
+  state.counters["rss_peak_MiB"] = mib(server.PeakResident());
+  state.counters["reply_MiB"] = reply_mib;
+  state.counters["rows"] = rows;
+  state.counters["query_ms"] = Median(times);
+  server.Stop();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_UnpagedQueryResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PagedQuery50(benchmark::State& state) {
   Fixture& f = Fixture::Get();
