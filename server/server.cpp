@@ -1,5 +1,7 @@
 #include "server/server.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -52,14 +54,21 @@ int Server::Start(const Options& options) {
   if (options.demo) service_->AddDemoData(options.demo_phone, options.demo_password);
 
   Service* service = service_.get();
+  // A large form is decoded into copies as large as itself, on whichever
+  // worker handles it. Blocks of 1 MiB or more are mapped apart, so that they
+  // go back to the system when freed instead of staying in that worker's
+  // arena (whose own threshold would grow with them).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   HttpHandler handler;
   // An upload the service would refuse anyway is refused before its body comes,
-  // and the body is then read without being kept.
-  handler.early = [service](const HttpHead& head) -> std::optional<HttpReply> {
-    if (!IsUpload(head)) return std::nullopt;
+  // and the body is then read without being kept. Only an upload names its
+  // session at its head; a form carries its key in its body, so it comes
+  // within the bounds of requests without a session.
+  handler.early = [service](const HttpHead& head) -> HeadVerdict {
+    if (!IsUpload(head)) return {};
     auto refusal = service->CheckUpload(head.content_length, Header(head, "fy-type"), Header(head, "fy_key"));
-    if (!refusal) return std::nullopt;
-    return HttpReply{200, std::move(*refusal)};
+    if (refusal) return {HttpReply{200, std::move(*refusal)}, false};
+    return {std::nullopt, service->SessionOpen(std::string(Header(head, "fy_key")))};
   };
   handler.handle = [service](HttpRequest& req) {
     HttpReply reply;

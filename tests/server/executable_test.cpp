@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
+#include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
 
 namespace brenvo::server::testing {
@@ -34,6 +37,29 @@ Child Spawn(const std::vector<std::string>& args) {
   }
   close(fds[1]);
   return {pid, fdopen(fds[0], "r")};
+}
+
+// Resident memory figures do not mean much under a sanitizer's allocator.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A figure in kB of /proc/<pid>/status ("VmRSS:", "VmHWM:"), or 0.
+uint64_t StatusKiB(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name, 0) == 0) return std::stoull(line.substr(name.size()));
+  }
+  return 0;
 }
 
 std::string ReadLine(FILE* f) {
@@ -97,6 +123,74 @@ TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   EXPECT_EQ(Count(s2, "t_numberlist"), numbers);
   EXPECT_EQ(Count(s2, "t_agent"), 1);
   EXPECT_EQ(StopWith(again, SIGINT, &rest), 0);
+}
+
+// Posts `count` bodies of `size` bytes at once, each on a connection of its own
+// and made of `chunk` over and over, and returns their replies.
+std::vector<RawReply> PostAtOnce(int port, int count, size_t size, const std::string& chunk) {
+  std::vector<RawReply> replies(static_cast<size_t>(count));
+  std::vector<std::thread> senders;
+  for (auto& reply : replies) {
+    senders.emplace_back([&reply, &chunk, port, size] {
+      const int fd = brenvo::test::ConnectTo(port);
+      bool sent = fd >= 0 && SendAll(fd, PostHead(size));
+      for (size_t done = 0; sent && done < size; done += chunk.size()) {
+        sent = SendAll(fd, std::string_view(chunk).substr(0, std::min(chunk.size(), size - done)));
+      }
+      reply = ReadReply(fd);
+      if (fd >= 0) close(fd);
+    });
+  }
+  for (auto& t : senders) t.join();
+  return replies;
+}
+
+TEST_F(Executable, FormsOverTheirBoundTakeNoMemory) {
+  Child c = Spawn({"--port", "0", "--db", (dir_ / "exe.db").string()});
+  ASSERT_GT(c.pid, 0);
+  const int port = PortOf(ReadLine(c.out));
+  const uint64_t before = StatusKiB(c.pid, "VmRSS:");
+  // 48 forms of 60 MB at once without a login, each sent from a buffer of 1 MiB.
+  const std::string chunk = "type=9999&pad=" + std::string((size_t{1} << 20) - 14, 'x');
+  for (const auto& r : PostAtOnce(port, 48, 60000000, chunk)) {
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(Msg(ParseJson(r.body), "0"), "请求内容过大");
+  }
+  const uint64_t peak = StatusKiB(c.pid, "VmHWM:");
+  std::string rest;
+  EXPECT_EQ(StopWith(c, SIGTERM, &rest), 0);
+  if (kSanitized) GTEST_SKIP() << "resident memory not checked: the server is built with a sanitizer";
+  // The peak of the process's resident memory, not only what is left at the end.
+  EXPECT_LT(peak, before + (100 << 10)) << "resident " << (before >> 10) << " MiB before, peak " << (peak >> 10)
+                                        << " MiB";
+}
+
+TEST_F(Executable, FormsAtTheirBoundGiveTheirMemoryBack) {
+  Child c = Spawn({"--port", "0", "--db", (dir_ / "exe.db").string()});
+  ASSERT_GT(c.pid, 0);
+  const int port = PortOf(ReadLine(c.out));
+  const uint64_t before = StatusKiB(c.pid, "VmRSS:");
+  // Forms at the bound, of two-byte characters that take three once decoded,
+  // far more at once than there are workers, three times over.
+  const size_t bound = Options{}.http.max_anonymous_body;
+  std::string chunk = "type=9999&pad=";
+  while (chunk.size() < (size_t{1} << 20)) chunk += "\xD6\xD0";
+  ASSERT_EQ(bound % chunk.size(), 0u);
+  int served = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& r : PostAtOnce(port, 96, bound, chunk)) {
+      // Those past the room for bodies without a session wait for none.
+      EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status;
+      served += r.status == 200 && Code(ParseJson(r.body), "9999") == "0";
+    }
+  }
+  EXPECT_GT(served, 0);
+  const uint64_t after = StatusKiB(c.pid, "VmRSS:");
+  std::string rest;
+  EXPECT_EQ(StopWith(c, SIGTERM, &rest), 0);
+  if (kSanitized) GTEST_SKIP() << "resident memory not checked: the server is built with a sanitizer";
+  EXPECT_LT(after, before + (100 << 10)) << "resident " << (before >> 10) << " MiB before, " << (after >> 10)
+                                         << " MiB after";
 }
 
 TEST_F(Executable, RefusesABadCommandLine) {
