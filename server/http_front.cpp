@@ -25,6 +25,9 @@ constexpr int kReadsPerTurn = 16;
 // dropped), so that the client reads the refusal instead of a reset.
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// The two budgets of spooled_.
+constexpr int kSessionSpool = 0;
+constexpr int kAnonymousSpool = 1;
 
 bool Blocked(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
@@ -55,9 +58,11 @@ struct HttpFront::Connection {
   bool keep_alive = true;
   uint64_t body_left = 0, body_got = 0;
   Clock::time_point body_start;
-  uint64_t reserved = 0;  // of the spool bytes, while its body is read into a file
+  uint64_t reserved = 0;        // spool bytes its body file holds, until its request has been handled
+  int spool = kAnonymousSpool;  // the budget they count against
   bool to_file = false;
-  std::optional<HttpReply> answer;  // set when the body is read only to be dropped
+  std::optional<HttpReply> answer;  // a refusal to send instead of handling the request
+  bool dropping = false;            // its answer is sent or on its way; the body is read only to be dropped
 
   std::string out;
   size_t out_pos = 0;
@@ -204,7 +209,8 @@ void HttpFront::Run() {
         if (c.state == Connection::State::kWrite) {
           OnWritable(c);
         } else {
-          OnReadable(c);
+          if (c.dropping) SendWhileDropping(c);
+          if (!c.dead) OnReadable(c);
         }
       }
     }
@@ -325,8 +331,7 @@ void HttpFront::Close(Connection& c) {
   close(c.fd);
   c.fd = -1;
   c.dead = true;
-  spooled_ -= c.reserved;
-  c.reserved = 0;
+  Unspool(c);
   dead_.push_back(c.id);
 }
 
@@ -354,7 +359,11 @@ void HttpFront::OnReadable(Connection& c) {
     if (c.state == Connection::State::kLinger) continue;
     if (c.state == Connection::State::kBody) {
       TakeBody(c, read_buf_.data(), got);
-      if (c.body_left == 0) BodyComplete(c);
+      if (c.body_left == 0) {
+        BodyComplete(c);
+      } else if (c.answer) {
+        AnswerBeforeBody(c);
+      }
       continue;
     }
     c.in.append(read_buf_.data(), got);
@@ -374,6 +383,8 @@ void HttpFront::OnHead(Connection& c) {
   c.request = HttpRequest{};
   c.answer.reset();
   c.to_file = false;
+  c.dropping = false;
+  c.spool = kAnonymousSpool;
   c.head_read = head.has_value();
   if (!head) {
     Refuse(c, 400, true);
@@ -394,30 +405,31 @@ void HttpFront::OnHead(Connection& c) {
   if (h.method != "POST" || path != "/") {
     c.keep_alive = c.keep_alive && h.method == "POST";  // a reply to HEAD has no body to frame
     c.answer = HttpReply{404, handler_.refusal(&h, 404)};
-  } else if (auto early = handler_.early ? handler_.early(h) : std::nullopt) {
-    c.answer = std::move(*early);
-  } else if (h.content_length > limits_.memory_body) {
-    if (spooled_ + h.content_length > limits_.spool_bytes) {
-      c.answer = HttpReply{503, handler_.refusal(&h, 503)};
-    } else {
+  } else {
+    HeadVerdict verdict = handler_.early ? handler_.early(h) : HeadVerdict{};
+    if (verdict.refusal) {
+      c.answer = std::move(verdict.refusal);
+    } else if (!verdict.session && h.content_length > limits_.max_anonymous_body) {
+      c.answer = HttpReply{413, handler_.refusal(&h, 413)};
+    } else if (h.content_length > limits_.memory_body) {
+      // Its room in the spool is taken as its bytes come.
+      c.spool = verdict.session ? kSessionSpool : kAnonymousSpool;
       try {
         c.request.file = HeldFile::Create(spool_folder_);
         c.to_file = true;
-        c.reserved = h.content_length;
-        spooled_ += c.reserved;
       } catch (const std::exception&) {
         c.answer = HttpReply{500, handler_.refusal(&h, 500)};
       }
+    } else {
+      c.request.body.reserve(static_cast<size_t>(h.content_length));
     }
-  } else {
-    c.request.body.reserve(static_cast<size_t>(h.content_length));
   }
   if (h.expect_continue && h.content_length > 0) {
     if (c.answer) {
       // The client waits before it sends the body: answer now, and close.
       HttpReply answer = std::move(*c.answer);
       c.answer.reset();
-      SendReply(c, answer, true);
+      SendReply(c, std::move(answer), true);
       return;
     }
     static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -439,6 +451,10 @@ void HttpFront::OnHead(Connection& c) {
     BodyComplete(c);
     return;
   }
+  if (c.answer) {
+    AnswerBeforeBody(c);
+    if (c.dead) return;
+  }
   // A client that sends its body in a write of its own may hold it back until
   // the head is acknowledged (Nagle): acknowledge at once, not after the 40 ms
   // an acknowledgement may otherwise wait.
@@ -449,8 +465,20 @@ void HttpFront::OnHead(Connection& c) {
 void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
   c.body_got += size;
   c.body_left -= size;
-  if (c.answer) return;
+  if (c.answer || c.dropping) return;
   if (c.to_file) {
+    // Room is taken by the bytes that have come, never by the length declared,
+    // so that clients who declare much and send little hold none.
+    const uint64_t budget = c.spool == kSessionSpool ? limits_.spool_bytes : limits_.anonymous_spool_bytes;
+    if (spooled_[c.spool] + size > budget) {
+      c.request.file = HeldFile{};  // what it had goes at once
+      c.to_file = false;
+      Unspool(c);
+      c.answer = HttpReply{503, handler_.refusal(&c.request.head, 503)};
+      return;
+    }
+    spooled_[c.spool] += size;
+    c.reserved += size;
     if (!c.request.file.Write(std::string_view(data, size))) {
       c.request.file = HeldFile{};
       c.to_file = false;
@@ -462,15 +490,23 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
 }
 
 void HttpFront::BodyComplete(Connection& c) {
-  spooled_ -= c.reserved;
-  c.reserved = 0;
+  if (c.dropping) {
+    // Its answer went before the body: the connection ends once that is all sent.
+    c.dropping = false;
+    c.state = Connection::State::kWrite;
+    c.write_start = Clock::now();
+    OnWritable(c);
+    return;
+  }
   if (c.answer) {
     HttpReply answer = std::move(*c.answer);
     c.answer.reset();
     c.request = HttpRequest{};
-    SendReply(c, answer, !c.keep_alive);
+    Unspool(c);
+    SendReply(c, std::move(answer), !c.keep_alive);
     return;
   }
+  // The body file keeps its room until the request has been handled.
   c.request.file.Close();
   c.state = Connection::State::kHandling;
   Unwatch(c);
@@ -507,17 +543,52 @@ void HttpFront::TakeFinished() {
     auto it = connections_.find(f.id);
     if (it == connections_.end() || it->second->dead) continue;
     Connection& c = *it->second;
+    Unspool(c);
     SendReply(c, std::move(f.reply), !c.keep_alive);
   }
+}
+
+void HttpFront::AnswerBeforeBody(Connection& c) {
+  const HttpReply answer = std::move(*c.answer);
+  c.answer.reset();
+  c.request = HttpRequest{};  // a body file goes at once, and its room
+  c.to_file = false;
+  Unspool(c);
+  // The body is still read to its end before the connection closes: closing
+  // with bytes unread would reset it, and the client could lose the answer.
+  c.dropping = true;
+  c.out = ReplyHead(answer.status, answer.body.size(), true);
+  c.out += answer.body;
+  c.out_pos = 0;
+  c.close_after = true;
+  c.write_start = Clock::now();
+  SendWhileDropping(c);
+}
+
+void HttpFront::SendWhileDropping(Connection& c) {
+  const bool sent = Flush(c);
+  if (c.dead) return;
+  if (!sent) {
+    Watch(c, EPOLLIN | EPOLLOUT);
+    return;
+  }
+  std::string().swap(c.out);
+  c.out_pos = 0;
+  Watch(c, EPOLLIN);
+}
+
+void HttpFront::Unspool(Connection& c) {
+  spooled_[c.spool] -= c.reserved;
+  c.reserved = 0;
 }
 
 void HttpFront::Refuse(Connection& c, int status, bool close) {
   HttpReply reply{status, handler_.refusal(c.head_read ? &c.request.head : nullptr, status)};
   c.request = HttpRequest{};
-  spooled_ -= c.reserved;
-  c.reserved = 0;
+  Unspool(c);
   c.answer.reset();
-  SendReply(c, reply, close);
+  c.dropping = false;
+  SendReply(c, std::move(reply), close);
 }
 
 void HttpFront::SendReply(Connection& c, HttpReply reply, bool close) {
@@ -531,19 +602,24 @@ void HttpFront::SendReply(Connection& c, HttpReply reply, bool close) {
   OnWritable(c);
 }
 
-void HttpFront::OnWritable(Connection& c) {
+bool HttpFront::Flush(Connection& c) {
   while (c.out_pos < c.out.size()) {
     ssize_t n = send(c.fd, c.out.data() + c.out_pos, c.out.size() - c.out_pos, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && Blocked(errno)) {
-      Watch(c, EPOLLOUT);
-      return;
-    }
+    if (n < 0 && Blocked(errno)) return false;
     if (n <= 0) {
       Close(c);
-      return;
+      return false;
     }
     c.out_pos += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void HttpFront::OnWritable(Connection& c) {
+  if (!Flush(c)) {
+    if (!c.dead) Watch(c, EPOLLOUT);
+    return;
   }
   std::string().swap(c.out);
   c.out_pos = 0;
@@ -588,7 +664,8 @@ void HttpFront::Expire(Clock::time_point now) {
         }
         break;
       case Connection::State::kBody:
-        if (now - c.body_start > owed(c.body_got)) late.emplace_back(id, true);
+        // A body read only to be dropped was answered already.
+        if (now - c.body_start > owed(c.body_got)) late.emplace_back(id, !c.dropping);
         break;
       case Connection::State::kWrite:
         if (now - c.write_start > owed(c.out_pos)) late.emplace_back(id, false);

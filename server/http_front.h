@@ -39,11 +39,20 @@ struct HttpReply {
   std::string body;  // JSON
 };
 
+// What is known of a request once its head is in.
+struct HeadVerdict {
+  // A refusal to send instead of handling the request (its body is then read
+  // and dropped), or nothing.
+  std::optional<HttpReply> refusal;
+  // Whether the head names a live session: its body may then reach max_body
+  // and is spooled within spool_bytes, else within the anonymous bounds.
+  bool session = false;
+};
+
 struct HttpHandler {
-  // On the reading thread, once the head of a POST to "/" is in: a refusal to
-  // send instead of handling the request (its body is then read and dropped),
-  // or nothing. It must not wait on anything slow.
-  std::function<std::optional<HttpReply>(const HttpHead& head)> early;
+  // On the reading thread, once the head of a POST to "/" is in. It must not
+  // wait on anything slow. Without it, every request is anonymous.
+  std::function<HeadVerdict(const HttpHead& head)> early;
   // On a worker, with the whole request.
   std::function<HttpReply(HttpRequest& request)> handle;
   // The body of the reply for a request the server refuses by itself with this
@@ -103,8 +112,12 @@ class HttpFront {
   void OnHead(Connection& c);
   void TakeBody(Connection& c, const char* data, size_t size);
   void BodyComplete(Connection& c);
+  void AnswerBeforeBody(Connection& c);
+  void Unspool(Connection& c);
   void Refuse(Connection& c, int status, bool close);
   void SendReply(Connection& c, HttpReply reply, bool close);
+  bool Flush(Connection& c);  // false while some of c.out waits (or it closed)
+  void SendWhileDropping(Connection& c);
   void StartNext(Connection& c);
   void Linger(Connection& c);
   void Close(Connection& c);
@@ -132,7 +145,7 @@ class HttpFront {
   // Owned by the reading thread.
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_id_ = 1;
-  uint64_t spooled_ = 0;           // bytes reserved by the bodies being read into files
+  uint64_t spooled_[2] = {0, 0};   // bytes of body files not handled yet: with a session, anonymous
   std::vector<uint64_t> dead_;     // closed connections, erased at the end of a turn
   std::vector<uint64_t> revisit_;  // connections with the next request's bytes already read
   std::vector<char> read_buf_ = std::vector<char>(64 << 10);

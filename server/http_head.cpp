@@ -173,7 +173,8 @@ std::optional<HttpHead> ParseHead(std::string_view head) {
         keep_alive_token = keep_alive_token || SameAsciiName(item, "keep-alive");
       });
     } else if (SameAsciiName(name, "Expect")) {
-      h.expect_continue = h.expect_continue || SameAsciiName(value, "100-continue");
+      // An HTTP/1.0 client may not understand "100 Continue": it is never sent one.
+      h.expect_continue = h.expect_continue || (h.minor >= 1 && SameAsciiName(value, "100-continue"));
     }
   }
   h.keep_alive = !close && (h.minor == 1 || keep_alive_token);

@@ -20,7 +20,7 @@ struct HttpHead {
   uint64_t content_length = 0;
   bool transfer_encoding = false;  // any Transfer-Encoding: not taken, the body has no known end
   bool keep_alive = true;
-  bool expect_continue = false;
+  bool expect_continue = false;  // an HTTP/1.1 client waits for "100 Continue" before its body
 
   // The value of the first field of that name (names compare without case).
   const std::string* Find(std::string_view name) const;

@@ -15,15 +15,26 @@ struct HttpLimits {
   std::chrono::milliseconds idle_timeout{5000};
   // A body, and a reply, must move at min_rate bytes a second or more once
   // grace has passed: after t seconds at least (t - grace) * min_rate bytes.
-  // Refused requests get a reply before their connection closes.
+  // Refused requests get a reply before their connection closes; one refused
+  // while its body is still to come gets it at once, and its body is then read
+  // and dropped within the same bounds before the connection closes.
   std::chrono::milliseconds grace{10000};
   uint64_t min_rate = 16 << 10;
+  // Bodies over max_body are refused at their head, and so are those over
+  // max_anonymous_body of requests that name no live session there: every
+  // form, whose key is in its body. The client's forms are far smaller.
   uint64_t max_body = uint64_t{64} << 20;
+  uint64_t max_anonymous_body = uint64_t{8} << 20;
   // Bodies up to memory_body bytes are read into memory, larger ones into a file
-  // of the upload folder; the files of requests being read hold at most
-  // spool_bytes together, and a body that would pass it is refused.
+  // of the upload folder. Such a file holds room by the bytes that have come,
+  // not by the length declared, until its request has been handled: at most
+  // spool_bytes together for requests that name a live session at their head,
+  // and apart from them anonymous_spool_bytes for the others, so that clients
+  // without a login cannot take the room of uploads. A body whose bytes would
+  // pass its budget is refused then, and its file removed.
   size_t memory_body = 16 << 10;
-  uint64_t spool_bytes = uint64_t{1} << 30;
+  uint64_t spool_bytes = uint64_t{896} << 20;
+  uint64_t anonymous_spool_bytes = uint64_t{128} << 20;
   // Connections open at once (at least one); more wait in the listening queue.
   size_t max_connections = 2048;
   // Requests are handled by this many workers (at least one). A request reaches

@@ -1,5 +1,4 @@
 // brenvo-server: the stand-in merchant API server.
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -21,15 +20,6 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocks of 1 MiB or more (a reply of many rows and the buffers it grew
-  // through) are mapped by themselves and given back as soon as they are freed,
-  // and free memory over 128 KiB at the end of a thread's arena is given back
-  // too. Left to itself, glibc raises both thresholds once such a block is freed
-  // and then keeps the memory of every large reply in the arena of the worker
-  // that wrote it, one arena per worker.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 10);
-
   brenvo::server::Options options;
   bool db_given = false;
   for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,7 @@
 #include "server/server.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -59,14 +61,25 @@ int Server::Start(const Options& options) {
   service_ = std::move(opened);
 
   Service* service = service_.get();
+  // Large blocks (a reply of many rows and the buffers it grew through, a large
+  // form decoded into copies as large as itself) are made on whichever worker
+  // handles the request. Blocks of 1 MiB or more are mapped by themselves and
+  // given back as soon as they are freed, and free memory over 128 KiB at the end
+  // of a thread's arena is given back too. Left to itself, glibc raises both
+  // thresholds once such a block is freed and then keeps that memory in the
+  // worker's arena, one arena per worker.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 10);
   HttpHandler handler;
   // An upload the service would refuse anyway is refused before its body comes,
-  // and the body is then read without being kept.
-  handler.early = [service](const HttpHead& head) -> std::optional<HttpReply> {
-    if (!IsUpload(head)) return std::nullopt;
+  // and the body is then read without being kept. Only an upload names its
+  // session at its head; a form carries its key in its body, so it comes
+  // within the bounds of requests without a session.
+  handler.early = [service](const HttpHead& head) -> HeadVerdict {
+    if (!IsUpload(head)) return {};
     auto refusal = service->CheckUpload(head.content_length, Header(head, "fy-type"), Header(head, "fy_key"));
-    if (!refusal) return std::nullopt;
-    return HttpReply{200, std::move(*refusal)};
+    if (refusal) return {HttpReply{200, std::move(*refusal)}, false};
+    return {std::nullopt, service->SessionOpen(std::string(Header(head, "fy_key")))};
   };
   handler.handle = [service](HttpRequest& req) {
     HttpReply reply;

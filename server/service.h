@@ -54,6 +54,8 @@ class Service {
   // known before its body comes (session, type, room), or nothing. Waits for no
   // database work.
   std::optional<std::string> CheckUpload(uint64_t size, std::string_view file_type, std::string_view session_key);
+  // Whether the key names a session in use, without looking at the database.
+  bool SessionOpen(const std::string& key);
   // Where uploads and large request bodies are kept: private to this user.
   const std::string& upload_folder() const { return upload_folder_.path(); }
   // The refusal for a body the HTTP layer could not take (too large, wrong method).
@@ -89,8 +91,6 @@ class Service {
   // idle one ends here. With `use`, this counts as a use of it.
   std::optional<int64_t> LiveSession(const std::string& key, bool use);
   bool FindSession(const std::string& key, Actor& actor);
-  // Whether the key names a session in use, without looking at the database.
-  bool SessionOpen(const std::string& key);
   std::string KeepUpload(uint64_t size, std::string_view file_type, std::string_view session_key,
                          const std::function<HeldFile()>& file);
   // Removes old uploads and tells why one more of `size` bytes from the session

@@ -1,9 +1,14 @@
 // The brenvo-server executable: its command line, the one "listening on" line,
 // the demo data and a clean stop on SIGTERM and SIGINT.
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <thread>
 
 #include "tests/server/child_process.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/server_process.h"
 
 namespace brenvo::server::testing {
 namespace {
@@ -53,6 +58,72 @@ TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   EXPECT_EQ(Count(s2, "t_numberlist"), numbers);
   EXPECT_EQ(Count(s2, "t_agent"), 1);
   EXPECT_EQ(StopWith(again, SIGINT, &rest), 0);
+}
+
+// Posts `count` bodies of `size` bytes at once, each on a connection of its own
+// and made of `chunk` over and over, and returns their replies.
+std::vector<RawReply> PostAtOnce(int port, int count, size_t size, const std::string& chunk) {
+  std::vector<RawReply> replies(static_cast<size_t>(count));
+  std::vector<std::thread> senders;
+  for (auto& reply : replies) {
+    senders.emplace_back([&reply, &chunk, port, size] {
+      const int fd = brenvo::test::ConnectTo(port);
+      bool sent = fd >= 0 && SendAll(fd, PostHead(size));
+      for (size_t done = 0; sent && done < size; done += chunk.size()) {
+        sent = SendAll(fd, std::string_view(chunk).substr(0, std::min(chunk.size(), size - done)));
+      }
+      reply = ReadReply(fd);
+      if (fd >= 0) close(fd);
+    });
+  }
+  for (auto& t : senders) t.join();
+  return replies;
+}
+
+TEST_F(Executable, FormsOverTheirBoundTakeNoMemory) {
+  brenvo::test::ServerProcess server(BRENVO_SERVER_EXE, {"--port", "0", "--db", (dir_ / "exe.db").string()});
+  ASSERT_GT(server.port(), 0);
+  const size_t before = server.Resident();
+  // 48 forms of 60 MB at once without a login, each sent from a buffer of 1 MiB.
+  const std::string chunk = "type=9999&pad=" + std::string((size_t{1} << 20) - 14, 'x');
+  for (const auto& r : PostAtOnce(server.port(), 48, 60000000, chunk)) {
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(Msg(ParseJson(r.body), "0"), "请求内容过大");
+  }
+  // The peak of the process's resident memory, not only what is left at the end.
+  const size_t peak = server.PeakResident();
+  EXPECT_EQ(server.Stop(), 0);
+  if (brenvo::test::kSanitizedBuild)
+    GTEST_SKIP() << "resident memory not checked: the server is built with a sanitizer";
+  EXPECT_LT(peak, before + (size_t{100} << 20))
+      << "resident " << (before >> 20) << " MiB before, peak " << (peak >> 20) << " MiB";
+}
+
+TEST_F(Executable, FormsAtTheirBoundGiveTheirMemoryBack) {
+  brenvo::test::ServerProcess server(BRENVO_SERVER_EXE, {"--port", "0", "--db", (dir_ / "exe.db").string()});
+  ASSERT_GT(server.port(), 0);
+  const size_t before = server.Resident();
+  // Forms at the bound, of two-byte characters that take three once decoded,
+  // far more at once than there are workers, three times over.
+  const size_t bound = Options{}.http.max_anonymous_body;
+  std::string chunk = "type=9999&pad=";
+  while (chunk.size() < (size_t{1} << 20)) chunk += "\xD6\xD0";
+  ASSERT_EQ(bound % chunk.size(), 0u);
+  int served = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& r : PostAtOnce(server.port(), 96, bound, chunk)) {
+      // Those past the room for bodies without a session wait for none.
+      EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status;
+      served += r.status == 200 && Code(ParseJson(r.body), "9999") == "0";
+    }
+  }
+  EXPECT_GT(served, 0);
+  const size_t after = server.Resident();
+  EXPECT_EQ(server.Stop(), 0);
+  if (brenvo::test::kSanitizedBuild)
+    GTEST_SKIP() << "resident memory not checked: the server is built with a sanitizer";
+  EXPECT_LT(after, before + (size_t{100} << 20))
+      << "resident " << (before >> 20) << " MiB before, " << (after >> 20) << " MiB after";
 }
 
 TEST_F(Executable, RefusesABadCommandLine) {

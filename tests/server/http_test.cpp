@@ -31,6 +31,8 @@ TEST(HttpHead, ReadsHeadsAsClientsWriteThem) {
       {"\r\n\r\nGET /x HTTP/1.1\nHost: a\n\n", "GET", "/x", 0, true, false, false},
       {"POST / HTTP/1.1\r\nContent-Length: 5, 5\r\nContent-Length: 5\r\n\r\n", "POST", "/", 5, true, false, false},
       {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "POST", "/", 0, true, false, true},
+      // An HTTP/1.0 client cannot be told to continue: it is read as if it had not asked.
+      {"POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 9\r\n\r\n", "POST", "/", 9, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head);
@@ -163,6 +165,60 @@ TEST_F(Http, ExpectContinueIsAnsweredBeforeTheBodyComes) {
   EXPECT_EQ(Msg(Reply(r), "up"), "登录已失效,请重新登录");
   EXPECT_TRUE(ClosedWithin(fd, std::chrono::seconds(30)));
   close(fd);
+
+  // Only HTTP/1.1 clients are told to continue: an HTTP/1.0 one gets its answer alone.
+  fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, "POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 9\r\n\r\ntype=9999"));
+  std::string pending;
+  r = ReadReply(fd, pending);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(Code(Reply(r), "9999"), "0");
+  EXPECT_TRUE(EndsInOrderWithin(fd, std::chrono::seconds(30), &pending));
+  EXPECT_EQ(pending, "");
+  close(fd);
+}
+
+TEST_F(Http, AnUploadRefusedAtItsHeadIsAnsweredAtOnceAndItsBodyReadToItsEnd) {
+  Options o;
+  o.uploads.total_bytes = 1000000;
+  o.http.grace = std::chrono::seconds(5);
+  RestartServer(o);
+  Session s = NewMerchant("13800000001");
+  constexpr size_t kSize = 2000000;
+  const std::string body(kSize, 'a');
+  struct Case {
+    std::string head, msg;
+    bool body_comes;
+  } cases[] = {
+      {PostHead(kSize, "fy-type: txt;1.91\r\nfy_key: nosuchkey\r\n"), "登录已失效,请重新登录", true},
+      {PostHead(kSize, "fy-type: xls;1.91\r\nfy_key: " + s.key + "\r\n"), "不支持的上传类型", true},
+      {PostHead(kSize, "fy-type: txt;1.91\r\nfy_key: " + s.key + "\r\n"), "服务器暂存的上传文件已满,请稍后再试", true},
+      {"POST / HTTP/1.0\r\nExpect: 100-continue\r\nfy-type: txt;1.91\r\nfy_key: nosuchkey\r\nContent-Length: " +
+           std::to_string(kSize) + "\r\n\r\n",
+       "登录已失效,请重新登录", true},
+      // Its body never comes: the connection ends once the body is late, with no second answer.
+      {PostHead(kSize, "fy-type: txt;1.91\r\nfy_key: nosuchkey\r\n"), "登录已失效,请重新登录", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    int fd = ConnectTo(port_);
+    ASSERT_TRUE(SendAll(fd, c.head));
+    std::string pending;
+    RawReply r = ReadReply(fd, pending);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(Code(Reply(r), "up"), "1");
+    EXPECT_EQ(Msg(Reply(r), "up"), c.msg);
+    EXPECT_NE(r.head.find("Connection: close\r\n"), std::string::npos);
+    // A reset would tell that the server closed with bytes of the body unread.
+    if (c.body_comes) {
+      EXPECT_TRUE(SendAll(fd, body));
+    }
+    EXPECT_TRUE(EndsInOrderWithin(fd, std::chrono::seconds(30), &pending));
+    EXPECT_EQ(pending, "");
+    close(fd);
+  }
+  EXPECT_TRUE(HeldFiles().empty());
+  EXPECT_EQ(Code(Upload(std::string(100000, 'a'), s.key), "up"), "0");
 }
 
 TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
@@ -219,6 +275,7 @@ TEST_F(Http, LargeBodiesGoThroughFilesThatDoNotStay) {
 TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
   Options o;
   o.http.spool_bytes = 100000;
+  o.http.anonymous_spool_bytes = 100000;
   RestartServer(o);
   Session s = NewMerchant("13800000001");
   Json::Value up = Upload(std::string(100001, 'a'), s.key);

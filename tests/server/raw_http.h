@@ -10,6 +10,7 @@ namespace brenvo::server::testing {
 
 using brenvo::test::ClosedWithin;
 using brenvo::test::Dropped;
+using brenvo::test::EndsInOrderWithin;
 using brenvo::test::PostHead;
 using brenvo::test::RawReply;
 using brenvo::test::ReadReply;

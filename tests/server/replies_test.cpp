@@ -13,18 +13,6 @@
 namespace brenvo::server::testing {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Where two replies first differ, with the bytes around it.
 std::string Difference(const std::string& got, const std::string& want) {
   const size_t at =
@@ -117,12 +105,12 @@ TEST_F(Replies, RowsAreWrittenAsTheTreeOfEveryRowWouldBe) {
   const std::string all = "agentid=\"" + s.agentid + "\"";
   const std::string none = all + " and tid=\"none\"";
   const std::string numbers = "bid, agentid, tid, serialnumber, phone, names, status, creationtime";
-  const std::vector<std::string> number_columns = {"bid",   "agentid", "tid",   "serialnumber",
+  const std::vector<std::string> number_columns = {"bid",   "agentid", "tid",    "serialnumber",
                                                    "phone", "names",   "status", "creationtime"};
   struct Case {
     const char* what;
     std::string table, field, condition, sort;
-    std::string paging;  // "&page=P&num=N", or none
+    std::string paging;                // "&page=P&num=N", or none
     std::vector<std::string> columns;  // as the server names them, in the field's order
     std::string select, where, order;  // the reference's statement
     bool paged = false;
@@ -131,19 +119,46 @@ TEST_F(Replies, RowsAreWrittenAsTheTreeOfEveryRowWouldBe) {
       {"every column, no page", "t_numberlist", "*", all, "", "", number_columns, numbers, "", "bid"},
       {"newest first, page -1", "t_numberlist", "*", all, "bid DESC", "&page=-1&num=0", number_columns, numbers, "",
        "bid DESC"},
-      {"a repeated column", "t_numberlist", "names,phone,names", all, "", "", {"names", "phone", "names"},
-       "names, phone, names", "", "bid"},
+      {"a repeated column",
+       "t_numberlist",
+       "names,phone,names",
+       all,
+       "",
+       "",
+       {"names", "phone", "names"},
+       "names, phone, names",
+       "",
+       "bid"},
       {"second page of three rows", "t_numberlist", "*", all, "bid ASC", "&page=1&num=3", number_columns, numbers, "",
        "bid", true, 1, 3},
-      {"a page past the end", "t_numberlist", "phone,names", all, "", "&page=9&num=4", {"phone", "names"},
-       "phone, names", "", "bid", true, 9, 4},
+      {"a page past the end",
+       "t_numberlist",
+       "phone,names",
+       all,
+       "",
+       "&page=9&num=4",
+       {"phone", "names"},
+       "phone, names",
+       "",
+       "bid",
+       true,
+       9,
+       4},
       {"every row on one page", "t_numberlist", "*", all, "bid DESC", "&page=0&num=1000", number_columns, numbers, "",
        "bid DESC", true, 0, 1000},
       {"no rows, no page", "t_numberlist", "*", none, "", "", number_columns, numbers, " AND tid = 'none'", "bid"},
       {"no rows, paged", "t_numberlist", "*", none, "", "&page=0&num=50", number_columns, numbers, " AND tid = 'none'",
        "bid", true, 0, 50},
-      {"a password column", "t_agent_operator", "names,password,phone", all, "", "", {"names", "password", "phone"},
-       "names, '', phone", "", "lid"},
+      {"a password column",
+       "t_agent_operator",
+       "names,password,phone",
+       all,
+       "",
+       "",
+       {"names", "password", "phone"},
+       "names, '', phone",
+       "",
+       "lid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,11 +245,11 @@ TEST(RowsReply, WritesWhatTheTreeWouldWhereverTheRowsGo) {
 TEST(RepliesMemory, UnpagedQueriesOfAHundredThousandRowsLeaveMemoryWhereTheFirstLeftIt) {
   constexpr int kNumbers = 100000;
   constexpr size_t kMargin = size_t{32} << 20;
-  const int queries = kSanitized ? 1 : 13;
+  const int queries = brenvo::test::kSanitizedBuild ? 1 : 13;
   struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("brenvo-server-replies-" + std::to_string(std::random_device()()) +
-                                  std::to_string(std::random_device()()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("brenvo-server-replies-" + std::to_string(std::random_device()()) + std::to_string(std::random_device()()));
     Folder() { std::filesystem::create_directories(path); }
     ~Folder() {
       std::error_code ec;
@@ -254,8 +269,9 @@ TEST(RepliesMemory, UnpagedQueriesOfAHundredThousandRowsLeaveMemoryWhereTheFirst
   ASSERT_TRUE(test::InsertNumbers(db, agentid, "1", kNumbers));
   const std::string query = "type=5001&userkey=" + session["tempkey"].asString() +
                             "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"&sort=";
-  auto count = client.Post("/", "type=5001&userkey=" + session["tempkey"].asString() +
-                                    "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid + "\"",
+  auto count = client.Post("/",
+                           "type=5001&userkey=" + session["tempkey"].asString() +
+                               "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid + "\"",
                            "application/x-www-form-urlencoded");
   ASSERT_TRUE(count);
   const size_t rows = std::stoul(ParseJson(count->body)["5001"]["dataoA"][0]["COUNT(*)"].asString());
@@ -279,7 +295,7 @@ TEST(RepliesMemory, UnpagedQueriesOfAHundredThousandRowsLeaveMemoryWhereTheFirst
   figures << "resident MiB after each query:";
   for (size_t r : resident) figures << " " << (r >> 20);
   figures << "; peak " << (peak >> 20);
-  if (kSanitized) {
+  if (brenvo::test::kSanitizedBuild) {
     GTEST_SKIP() << "resident memory is not measured under a sanitizer (" << figures.str() << ")";
   }
   EXPECT_LE(resident.back(), resident.front() + kMargin) << figures.str();

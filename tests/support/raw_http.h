@@ -106,6 +106,23 @@ inline bool ClosedWithin(int fd, std::chrono::seconds wait) {
   return false;
 }
 
+// Whether the server ends the connection in order within `wait`: its end of the
+// stream comes (it read all it was sent, or nothing was left unread), not a
+// reset. Bytes that come before it are added to *extra when given.
+inline bool EndsInOrderWithin(int fd, std::chrono::seconds wait, std::string* extra = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  char buf[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) != 1) continue;
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n == 0) return true;
+    if (n < 0) return false;
+    if (extra) extra->append(buf, static_cast<size_t>(n));
+  }
+  return false;
+}
+
 inline std::string PostHead(size_t length, const std::string& extra = "") {
   return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extra +
          "Content-Length: " + std::to_string(length) + "\r\n\r\n";

@@ -17,6 +17,20 @@
 
 namespace brenvo::test {
 
+// Resident memory figures mean little under a sanitizer's allocator: a server built
+// with one is not held to them.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 class ServerProcess {
  public:
   // Runs `exe` with `args` (which should hold "--port 0") and waits for its
