@@ -93,34 +93,31 @@ inline RawReply ReadReply(int fd, std::chrono::seconds wait = std::chrono::secon
   return ReadReply(fd, pending, wait);
 }
 
-// Whether the server closes the connection (reads end) within `wait`.
-inline bool ClosedWithin(int fd, std::chrono::seconds wait) {
+// How the server ended the connection: in order (its end of the stream came),
+// with a reset, or not within the time waited. Bytes that come before the end
+// are added to *extra when given.
+enum class ConnectionEnd { kNone, kInOrder, kReset };
+inline ConnectionEnd WaitForEnd(int fd, std::chrono::seconds wait, std::string* extra = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   char buf[4096];
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) != 1) continue;
     ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return true;
-  }
-  return false;
-}
-
-// Whether the server ends the connection in order within `wait`: its end of the
-// stream comes (it read all it was sent, or nothing was left unread), not a
-// reset. Bytes that come before it are added to *extra when given.
-inline bool EndsInOrderWithin(int fd, std::chrono::seconds wait, std::string* extra = nullptr) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  char buf[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) != 1) continue;
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n == 0) return true;
-    if (n < 0) return false;
+    if (n == 0) return ConnectionEnd::kInOrder;
+    if (n < 0) return ConnectionEnd::kReset;
     if (extra) extra->append(buf, static_cast<size_t>(n));
   }
-  return false;
+  return ConnectionEnd::kNone;
+}
+
+// Whether the server closes the connection (reads end) within `wait`.
+inline bool ClosedWithin(int fd, std::chrono::seconds wait) { return WaitForEnd(fd, wait) != ConnectionEnd::kNone; }
+
+// Whether the server ends the connection in order within `wait`: it read all it
+// was sent, or nothing was left unread, so no reset came.
+inline bool EndsInOrderWithin(int fd, std::chrono::seconds wait, std::string* extra = nullptr) {
+  return WaitForEnd(fd, wait, extra) == ConnectionEnd::kInOrder;
 }
 
 inline std::string PostHead(size_t length, const std::string& extra = "") {
