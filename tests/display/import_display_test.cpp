@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/display/display_helpers.h"
@@ -87,6 +88,10 @@ TEST_F(ImportOnScreen, AWorkbookDamagedPartWayIsRefusedAndNothingOfItCanBeImport
   auto& main = LogInByHand();
   auto& d = main.rg_HaoMaKuYeMian.rg_DaoRuChuangKou;
   const std::string plain = Book("plain.xlsx", {{"13900000001", "张三"}, {"13900000002", "李四"}});
+  // The damaged workbooks beside it, where the user keeps them.
+  for (const char* name : {"cut.xlsx", "short.xls"}) {
+    std::filesystem::copy_file(std::string(BRENVO_SHEET_FIXTURES) + "/" + name, dir_ / name);
+  }
   RunAsUser([&](User& u) {
     OpenImport(u, main, "待回访");
     for (const char* name : {"cut.xlsx", "short.xls"}) {
@@ -94,7 +99,7 @@ TEST_F(ImportOnScreen, AWorkbookDamagedPartWayIsRefusedAndNothingOfItCanBeImport
       Choose(u, d, plain);
       ASSERT_TRUE(u.WaitFor([&] { return d.rg_LiJiRuKuAnNiu.Enabled() && d.rg_DaoRuYouXiaoShuXianShi.Text() == "2"; }));
 
-      Choose(u, d, std::string(BRENVO_SHEET_FIXTURES) + "/" + name);
+      Choose(u, d, (dir_ / name).string());
       EXPECT_EQ(u.WaitForBox("EXCEL"), "打开EXCEL失败,请确保是完整的EXCEL文件。\n文件后部已损坏,未能读取。");
       EXPECT_EQ(u.ActiveBoxCaption(), "友情提醒");
       ASSERT_TRUE(u.AnswerBox());

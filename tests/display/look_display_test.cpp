@@ -80,9 +80,7 @@ class LookOnScreen : public DisplayTest {};
 // shows a background of its own for that, clearly apart from its green, with
 // its white caption, and does not light up under the mouse.
 TEST_F(LookOnScreen, DisabledImportButtonLooksDisabledWithAWhiteCaption) {
-  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "look_display_test";
-  std::filesystem::create_directories(folder);
-  const std::string bad = (folder / "bad.xlsx").string();
+  const std::string bad = (dir_ / "bad.xlsx").string();
   std::ofstream(bad) << "this is plain text, not a workbook\n";
 
   auto& main = LogInByHand();
@@ -127,7 +125,6 @@ TEST_F(LookOnScreen, DisabledImportButtonLooksDisabledWithAWhiteCaption) {
     u.PressEscape();
     ASSERT_TRUE(u.WaitForActive(main));
   });
-  std::filesystem::remove_all(folder);
 }
 
 // The edit-plan dialog's hint box shows a hint longer than the box from its

@@ -44,6 +44,11 @@ void DisplayTest::SetUp() {
   }
   RelayTest::SetUp();
   ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb") << "the application runs on another platform";
+  // The program runs in its own folder, as when a user starts it there: its file
+  // dialogs open on that folder.
+  std::error_code ec;
+  started_in_ = std::filesystem::current_path(ec);
+  std::filesystem::current_path(dir_, ec);
 }
 
 void DisplayTest::TearDown() {
@@ -51,6 +56,8 @@ void DisplayTest::TearDown() {
     User user(DisplayName());
     Shot(user, "failed");
   }
+  std::error_code ec;
+  if (!started_in_.empty()) std::filesystem::current_path(started_in_, ec);
   RelayTest::TearDown();
 }
 

@@ -18,6 +18,7 @@
 // Set BRENVO_DISPLAY_SHOTS to a folder to keep a picture of the screen of each
 // failing test there (and of each Shot() call).
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -51,6 +52,9 @@ class DisplayTest : public RelayTest {
   // A picture of the screen, named after the test and tag, when
   // BRENVO_DISPLAY_SHOTS names a folder.
   void Shot(User& user, const std::string& tag);
+
+ private:
+  std::filesystem::path started_in_;  // the folder the process was started in
 };
 
 }  // namespace brenvo::test

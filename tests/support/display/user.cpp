@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,10 +204,47 @@ bool User::ChooseFile(const std::string& path) {
     return true;
   });
   if (!up) return false;
-  Type(path);
-  if (!WaitFor([&] { return name != nullptr && name->text().toStdString() == path; })) return false;
-  PressReturn();
-  return WaitFor([&] { return dialog == nullptr || !dialog->isVisible(); });
+  MoveTo(0, 0);  // the mouse highlights nothing in the box's completion list
+  // Types text into the box and presses Return until done() holds. The box's
+  // completion list drops down while one types, and again once the dialog has
+  // read the folder typed; while it is down it takes Return only to close
+  // itself. A user closes it with Escape (which the list takes) and presses
+  // Return again when nothing happened.
+  auto enter = [&](const std::string& text, const std::function<bool()>& done) {
+    auto shows = [&] { return name != nullptr && name->text().toStdString() == text; };
+    Key(XK_a, true);  // what the box holds is replaced
+    Type(text);
+    if (!WaitFor(shows)) return false;
+    auto list_down = [] { return QApplication::activePopupWidget() != nullptr; };
+    for (int tries = 0; tries < 8; ++tries) {
+      if (Look(list_down)) {
+        PressEscape();
+        if (!WaitFor([&] { return !list_down(); })) return false;
+      }
+      const bool ready = WaitFor(
+          [&] { return list_down() || (shows() && name->hasFocus() && dialog != nullptr && dialog->isVisible()); });
+      if (!ready) return false;
+      if (Look(list_down)) continue;  // down again: closed first
+      PressReturn();
+      if (WaitFor(done, std::chrono::seconds(2))) return true;
+    }
+    return false;
+  };
+  // The file by its name in the folder the dialog shows; in another folder, that
+  // folder first: while the dialog looks up a file typed with its whole path, it
+  // may put the file's bare name in the box in place of the path (a folder's
+  // never).
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string folder = path.substr(0, slash + 1);
+    const QString wanted = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
+    auto there = [&] { return dialog != nullptr && dialog->directory().canonicalPath() == wanted; };
+    if (!Look(there) && !enter(folder, [&] { return there() && name != nullptr && name->text().isEmpty(); })) {
+      return false;
+    }
+  }
+  return enter(path.substr(slash == std::string::npos ? 0 : slash + 1),
+               [&] { return dialog == nullptr || !dialog->isVisible(); });
 }
 
 bool User::WaitForNoBox(std::chrono::milliseconds deadline) {

@@ -94,8 +94,10 @@ class User {
   bool WaitForNoBox(std::chrono::milliseconds deadline = kUserPatience);
   // The control has the keyboard focus.
   bool HasFocus(const plat::ui::Control& control);
-  // Waits for the program's file dialog to have the keyboard, types path into
-  // its file name box and presses Return; true once the dialog has gone.
+  // Waits for the program's file dialog to have the keyboard and chooses the
+  // file by its name typed into the file name box and Return; a file of another
+  // folder than the one shown, after going into its folder the same way. True
+  // once the dialog has gone.
   bool ChooseFile(const std::string& path);
 
   // Another application takes the keyboard: a window of the user's own
