@@ -1,6 +1,7 @@
 // brenvo-server over loopback: requests per second of a 50-row page of numbers
 // and of a dispatch of 100 numbers; a dispatch of 1 000 and 100 000 numbers
-// against SQLite's own set-based statements; how long a dispatch of 100 000
+// against SQLite's own set-based statements, and an import of 100 000 numbers
+// against one INSERT ... SELECT of the same rows; how long a dispatch of 100 000
 // holds an ordinary request; a server check while hundreds of clients trickle;
 // keep-alive requests one after another; and the resident memory that held and
 // refused 60 MB uploads leave behind.
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text/codepage.h"
 #include "server/server.h"
 #include "server/service.h"
 #include "tests/support/raw_http.h"
@@ -78,20 +80,39 @@ class Fixture {
     return res->body;
   }
 
+  // A connection set up as the server sets up its own.
   sqlite3* Open() {
     sqlite3* db = nullptr;
     sqlite3_open(db_path.c_str(), &db);
     sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
+                 nullptr);
     return db;
   }
 
-  // Frees every number again (outside the timed part).
+  // Frees every number again (outside the timed part), on the floor connection,
+  // which so reads the pages the next floor reads.
   void FreeAll() {
-    sqlite3* db = Open();
-    sqlite3_exec(db, "UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist;", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
+    sqlite3_exec(floor_db, "UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist;",
+                 nullptr, nullptr, nullptr);
   }
+
+  std::string Server(const std::string& body) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(120, 0);
+    return Post(c, body);
+  }
+  // Brings the server's cache of the numbers' pages up to date after the floor
+  // connection wrote, as the floor connection's is: a count over the numbers' index.
+  void WarmServer(const std::string& category) {
+    Server("type=5001&userkey=" + key + "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid +
+           "\" and tid=\"" + category + "\" and status=\"0\"&sort=&page=-1&num=0");
+  }
+  void WaitForImports() { server_.service().WaitForImports(); }
+
+  // One connection, opened once and kept, times every floor: its schema is read
+  // and its cache warm like the server's own.
+  sqlite3* floor_db = nullptr;
 
   std::string DispatchBody(int num) const {
     return "type=7001&userkey=" + key + "&plan_hid=" + kid + "&user_id=" + uid + "&tid=" + tid +
@@ -146,8 +167,10 @@ class Fixture {
     sqlite3_finalize(s);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    floor_db = Open();
   }
   ~Fixture() {
+    sqlite3_close(floor_db);
     server_.Stop();
     std::filesystem::remove_all(dir_);
   }
@@ -223,7 +246,7 @@ BENCHMARK(BM_Dispatch100)->Threads(1)->Threads(4)->UseRealTime();
 // Runs sql (with ?1 agentid, ?2 tid, ?3 count, ?4 uid, ?5 kid) in one transaction
 // and returns its time.
 double TimeSql(Fixture& f, const char* sql, int num) {
-  sqlite3* db = f.Open();
+  sqlite3* db = f.floor_db;
   auto start = Clock::now();
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   const char* tail = sql;
@@ -244,9 +267,7 @@ double TimeSql(Fixture& f, const char* sql, int num) {
     sqlite3_finalize(s);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  double ms = Ms(Clock::now() - start);
-  sqlite3_close(db);
-  return ms;
+  return Ms(Clock::now() - start);
 }
 
 // The least SQLite work that gives a dispatch's rows: one INSERT ... SELECT of the
@@ -271,6 +292,11 @@ void BM_DispatchVersusFloor(benchmark::State& state) {
   httplib::Client c("127.0.0.1", f.port);
   c.set_read_timeout(120, 0);
   std::vector<double> dispatch, floor, update;
+  // A first run of each floor reads the statements' pages and is not counted.
+  f.FreeAll();
+  TimeSql(f, kFloorSql, num);
+  f.FreeAll();
+  TimeSql(f, kUpdateSql, num);
   for (auto _ : state) {
     state.PauseTiming();
     f.FreeAll();
@@ -278,6 +304,7 @@ void BM_DispatchVersusFloor(benchmark::State& state) {
     f.FreeAll();
     update.push_back(TimeSql(f, kUpdateSql, num));
     f.FreeAll();
+    f.WarmServer(f.tid);
     state.ResumeTiming();
     auto start = Clock::now();
     std::string reply = f.Post(c, f.DispatchBody(num));
@@ -295,6 +322,103 @@ void BM_DispatchVersusFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchVersusFloor)->Arg(1000)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchVersusFloor)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int Count(sqlite3* db, const std::string& tid) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM t_numberlist WHERE tid = ?", -1, &s, nullptr);
+  sqlite3_bind_text(s, 1, tid.c_str(), -1, SQLITE_TRANSIENT);
+  const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+  sqlite3_finalize(s);
+  return n;
+}
+
+// An import of N numbers over HTTP (the 6001 request until its import has
+// stored the last number) against one INSERT ... SELECT of the same rows
+// (agentid, category, name, phone, status, creationtime, serial) from a table in
+// memory, on the warmed floor connection. Counters: medians in ms and x_floor.
+void BM_ImportVersusFloor(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  const int num = static_cast<int>(state.range(0));
+  auto category = [&](const std::string& name) {
+    f.Server("type=5004&userkey=" + f.key + "&table=t_numberType&field=serialnumber,agentid,names&value=\"" +
+             std::to_string(1800000000000LL + num) + name + "\",\"" + f.agentid + "\",\"" + name + "\"");
+    std::string r = f.Server("type=5001&userkey=" + f.key + "&table=t_numberType&field=tid&condition=agentid=\"" +
+                             f.agentid + "\" and names=\"" + name + "\"&sort=&page=-1&num=0");
+    return ParseJson(r)["5001"]["dataoA"][0]["tid"].asString();
+  };
+  const std::string import_tid = category("import" + std::to_string(num));
+  const std::string floor_tid = category("floor" + std::to_string(num));
+  // The upload as the client writes it, and the same items in a table for the floor.
+  std::string text;
+  sqlite3* db = f.floor_db;
+  sqlite3_exec(db, "ATTACH ':memory:' AS src; CREATE TABLE src.items (n INTEGER PRIMARY KEY, names TEXT, phone TEXT)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* fill = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO src.items (n, names, phone) VALUES (?, ?, ?)", -1, &fill, nullptr);
+  for (int i = 0; i < num; ++i) {
+    const std::string name = "客户\"" + std::to_string(i) + "'";
+    const std::string phone = std::to_string(13600000000LL + i);
+    text += (i ? "&" : "") + name + "_" + phone;
+    sqlite3_bind_int(fill, 1, i);
+    sqlite3_bind_text(fill, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(fill, 3, phone.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(fill);
+    sqlite3_reset(fill);
+  }
+  sqlite3_finalize(fill);
+  const std::string upload = plat::text::ToGbk(text) + std::string(1, '\0');
+  const std::string floor_sql =
+      "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) SELECT '" + f.agentid +
+      "', '" + floor_tid +
+      "', phone, names, '0', '2026-01-01 00:00:00', CAST(3000000000 + n AS TEXT) FROM src.items "
+      "ORDER BY n";
+  auto clear = [&](const std::string& tid) {
+    sqlite3_exec(db, ("DELETE FROM t_numberlist WHERE tid = '" + tid + "'").c_str(), nullptr, nullptr, nullptr);
+  };
+  auto time_floor = [&] {
+    auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, floor_sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return Ms(Clock::now() - start);
+  };
+  time_floor();  // reads the statement's pages; not counted
+  clear(floor_tid);
+  std::vector<double> import, floor;
+  httplib::Client c("127.0.0.1", f.port);
+  c.set_read_timeout(120, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear(import_tid);
+    floor.push_back(time_floor());
+    clear(floor_tid);
+    httplib::Headers headers = {{"fy-type", "txt;1"}, {"fy_key", f.key}};
+    auto up = c.Post("/", headers, upload, "application/x-www-form-urlencoded");
+    const std::string filekey = up ? Field(up->body, "up", "msg") : "";
+    const size_t cut = filekey.find('_');
+    if (cut == std::string::npos) {
+      state.SkipWithError("upload refused");
+      break;
+    }
+    f.WarmServer(import_tid);
+    state.ResumeTiming();
+    auto start = Clock::now();
+    std::string reply = f.Post(c, "type=6001&userkey=" + filekey.substr(0, cut) +
+                                      "&filekey=" + filekey.substr(cut + 1) + "&tid=" + import_tid);
+    f.WaitForImports();
+    auto took = Clock::now() - start;
+    if (Field(reply, "6001", "code") != "0") state.SkipWithError(("6001 refused: " + reply).c_str());
+    if (Count(db, import_tid) != num) state.SkipWithError("the import stored another count");
+    import.push_back(Ms(took));
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+  }
+  clear(import_tid);
+  sqlite3_exec(db, "DETACH src", nullptr, nullptr, nullptr);
+  state.counters["import_ms"] = Median(import);
+  state.counters["floor_ms"] = Median(floor);
+  state.counters["x_floor"] = Median(import) / std::max(Median(floor), 1e-6);
+}
+BENCHMARK(BM_ImportVersusFloor)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // An ordinary request (a 50-row page) sent again and again while a 7001 of
 // 100 000 numbers runs. Counters: the 7001's time, the slowest page during it,
