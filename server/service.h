@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +26,7 @@ namespace brenvo::server {
 struct Actor;
 struct ImportItem;
 struct Upload;
+struct UploadItems;
 
 // What the server holds of uploads not yet taken by an import start.
 struct UploadLimits {
@@ -58,6 +60,8 @@ class Service {
   const std::string& upload_folder() const { return upload_folder_.path(); }
   // The refusal for a body the HTTP layer could not take (too large, wrong method).
   static std::string Refusal(const std::string& code, const std::string& msg);
+  // The msg of an upload refused because the disk is full.
+  static constexpr const char* kUploadNoSpace = "服务器磁盘空间不足,无法保存上传的文件";
 
   // Adds, when the phone is not yet an operator, a merchant with data for every window.
   // Returns false when the phone already existed.
@@ -93,17 +97,24 @@ class Service {
   bool SessionOpen(const std::string& key);
   std::string KeepUpload(uint64_t size, std::string_view file_type, std::string_view session_key,
                          const std::function<HeldFile()>& file);
-  // Removes old uploads and tells why one more of `size` bytes from the session
-  // finds no room ("" when it does). The caller holds upload_mutex_.
+  // Tells why one more upload of `size` bytes from the session finds no room (""
+  // when it does). The caller holds upload_mutex_.
   std::string UploadRoomLocked(const std::string& session, uint64_t size);
+  // Removes the uploads that have expired, with their files, and returns when the
+  // next one expires (max() for none, or only ones still importing). The caller
+  // holds upload_mutex_.
+  std::chrono::steady_clock::time_point DropExpiredLocked();
+  // Removes each upload when it expires, until the service stops: runs on
+  // expiry_thread_ once an upload has been kept.
+  void ExpireUploads();
   // How an import ended: its state ("finished", "failed" or "interrupted") and msg.
   struct ImportEnd {
     std::string state, msg;
   };
-  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<ImportItem> items);
+  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::unique_ptr<UploadItems> items);
   // Stores the items in batches and records the end in brenvo_imports, with the
   // last batch (or after a failure or a stop). The caller then calls EndImport.
-  ImportEnd StoreImport(Upload& upload, const std::string& tid, const std::vector<ImportItem>& items);
+  ImportEnd StoreImport(Upload& upload, const std::string& tid, std::span<const ImportItem> items);
   // Marks the upload's import ended, for 6002.
   static void EndImport(Upload& upload, const ImportEnd& end);
   // The answer to 6002 for an import the server no longer holds, from its stored state.
@@ -130,6 +141,8 @@ class Service {
   std::vector<std::thread::id> ended_imports_;  // of import_threads_, to be joined
   std::condition_variable imports_cv_;
   int running_imports_ = 0;
+  std::thread expiry_thread_;
+  std::condition_variable expiry_cv_;  // with upload_mutex_: an upload was kept, an import ended, or a stop
   std::atomic<bool> stopping_{false};
   std::mutex hook_mutex_;
   std::function<void(int64_t)> before_batch_;  // guarded by hook_mutex_

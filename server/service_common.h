@@ -33,15 +33,27 @@ struct Upload {
   HeldFile file;        // until an import start takes it; guarded like `started`
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
+  // Why an import start of it was refused once its file had been read, or "": the
+  // file is then gone, and a further start answers the same. Guarded like `started`.
+  std::string refusal;
   std::atomic<int64_t> total{0}, done{0};
   std::mutex m;  // guards the fields below
   bool finished = false, failed = false;
   std::string msg;
 };
 
-// An item of an upload that reads as a number.
+// An item of an upload that reads as a number: views into the text of its UploadItems.
 struct ImportItem {
-  std::string name, phone;
+  std::string_view name, phone;
+};
+
+// What an import start read from its upload: the text decoded to UTF-8 and the
+// items that read as numbers. It stays where it was made while the items are used.
+struct UploadItems {
+  std::string text;
+  std::vector<ImportItem> items;
+  int64_t total = 0;       // items in the file
+  int64_t unreadable = 0;  // items that do not read as numbers
 };
 
 inline const char* const kNoRight = "普通管理员无权进行此操作";

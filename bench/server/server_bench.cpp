@@ -102,11 +102,11 @@ class Fixture {
     c.set_read_timeout(120, 0);
     return Post(c, body);
   }
-  // Brings the server's cache of the numbers' pages up to date after the floor
-  // connection wrote, as the floor connection's is: a count over the numbers' index.
+  // Reads the category's part of the numbers' index through the server, after
+  // another connection wrote.
   void WarmServer(const std::string& category) {
     Server("type=5001&userkey=" + key + "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid +
-           "\" and tid=\"" + category + "\" and status=\"0\"&sort=&page=-1&num=0");
+           "\" and tid=\"" + category + "\"&sort=&page=-1&num=0");
   }
   void WaitForImports() { server_.service().WaitForImports(); }
 
@@ -372,26 +372,35 @@ void BM_ImportVersusFloor(benchmark::State& state) {
       "', '" + floor_tid +
       "', phone, names, '0', '2026-01-01 00:00:00', CAST(3000000000 + n AS TEXT) FROM src.items "
       "ORDER BY n";
-  auto clear = [&](const std::string& tid) {
-    sqlite3_exec(db, ("DELETE FROM t_numberlist WHERE tid = '" + tid + "'").c_str(), nullptr, nullptr, nullptr);
+  // Both timed runs start alike: no rows of either category, the write-ahead log
+  // checkpointed and emptied by a third connection (which so makes both others
+  // read their pages again), then the same count over the category read through
+  // each.
+  sqlite3* other = f.Open();
+  auto reset = [&] {
+    sqlite3_exec(other,
+                 ("DELETE FROM t_numberlist WHERE tid IN ('" + import_tid + "', '" + floor_tid +
+                  "'); PRAGMA wal_checkpoint(TRUNCATE);")
+                     .c_str(),
+                 nullptr, nullptr, nullptr);
   };
   auto time_floor = [&] {
+    Count(db, floor_tid);
     auto start = Clock::now();
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_exec(db, floor_sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return Ms(Clock::now() - start);
   };
+  reset();
   time_floor();  // reads the statement's pages; not counted
-  clear(floor_tid);
   std::vector<double> import, floor;
   httplib::Client c("127.0.0.1", f.port);
   c.set_read_timeout(120, 0);
   for (auto _ : state) {
     state.PauseTiming();
-    clear(import_tid);
+    reset();
     floor.push_back(time_floor());
-    clear(floor_tid);
     httplib::Headers headers = {{"fy-type", "txt;1"}, {"fy_key", f.key}};
     auto up = c.Post("/", headers, upload, "application/x-www-form-urlencoded");
     const std::string filekey = up ? Field(up->body, "up", "msg") : "";
@@ -400,6 +409,7 @@ void BM_ImportVersusFloor(benchmark::State& state) {
       state.SkipWithError("upload refused");
       break;
     }
+    reset();
     f.WarmServer(import_tid);
     state.ResumeTiming();
     auto start = Clock::now();
@@ -412,13 +422,14 @@ void BM_ImportVersusFloor(benchmark::State& state) {
     import.push_back(Ms(took));
     state.SetIterationTime(std::chrono::duration<double>(took).count());
   }
-  clear(import_tid);
+  reset();
+  sqlite3_close(other);
   sqlite3_exec(db, "DETACH src", nullptr, nullptr, nullptr);
   state.counters["import_ms"] = Median(import);
   state.counters["floor_ms"] = Median(floor);
   state.counters["x_floor"] = Median(import) / std::max(Median(floor), 1e-6);
 }
-BENCHMARK(BM_ImportVersusFloor)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportVersusFloor)->Arg(100000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // An ordinary request (a 50-row page) sent again and again while a 7001 of
 // 100 000 numbers runs. Counters: the 7001's time, the slowest page during it,
