@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,9 +23,8 @@
 namespace brenvo::server {
 
 struct Actor;
-struct ImportItem;
+struct ImportSource;
 struct Upload;
-struct UploadItems;
 
 // What the server holds of uploads not yet taken by an import start.
 struct UploadLimits {
@@ -111,10 +109,10 @@ class Service {
   struct ImportEnd {
     std::string state, msg;
   };
-  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::unique_ptr<UploadItems> items);
-  // Stores the items in batches and records the end in brenvo_imports, with the
-  // last batch (or after a failure or a stop). The caller then calls EndImport.
-  ImportEnd StoreImport(Upload& upload, const std::string& tid, std::span<const ImportItem> items);
+  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::unique_ptr<ImportSource> source);
+  // Reads and stores the items in batches and records the end in brenvo_imports,
+  // with the last batch (or after a failure or a stop). The caller then calls EndImport.
+  ImportEnd StoreImport(Upload& upload, const std::string& tid, ImportSource& source);
   // Marks the upload's import ended, for 6002.
   static void EndImport(Upload& upload, const ImportEnd& end);
   // The answer to 6002 for an import the server no longer holds, from its stored state.

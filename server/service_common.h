@@ -42,18 +42,21 @@ struct Upload {
   std::string msg;
 };
 
-// An item of an upload that reads as a number: views into the text of its UploadItems.
+// An item of an upload that reads as a number: views into decoded text.
 struct ImportItem {
   std::string_view name, phone;
 };
 
-// What an import start read from its upload: the text decoded to UTF-8 and the
-// items that read as numbers. It stays where it was made while the items are used.
-struct UploadItems {
-  std::string text;
-  std::vector<ImportItem> items;
-  int64_t total = 0;       // items in the file
-  int64_t unreadable = 0;  // items that do not read as numbers
+// The upload an import reads, a batch at a time: its bytes, mapped while the
+// import runs (its file has gone from the upload folder).
+struct ImportSource {
+  explicit ImportSource(const std::string& path) : mapped(path), bytes(mapped.bytes()) {
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);  // ignored
+  }
+  MappedFile mapped;
+  std::string_view bytes;
+  int64_t total = 0;  // items
+  size_t next = 0;    // where the next batch begins
 };
 
 inline const char* const kNoRight = "普通管理员无权进行此操作";

@@ -18,37 +18,50 @@ constexpr size_t kImportBatch = 5000;
 constexpr size_t kImportWithinStart = 100;
 constexpr size_t kMaxUploads = 256;
 
-// Cuts an upload's text into items at "||" and "&" and calls each(item) for each
-// in turn: its bytes (code page 936), never cut inside a two-byte character, or
-// its UTF-8 decoding, where no byte of a character beyond ASCII is either. Stops
-// after max_items + 1 items, enough to tell that a file holds too many, and
-// returns the count.
-template <typename Each>
-size_t CutItems(std::string_view bytes, size_t max_items, bool gbk, Each each) {
-  size_t count = 0, begin = 0, i = 0;
-  auto cut = [&](size_t end, size_t skip) {
-    if (end > begin) {
-      ++count;
-      each(bytes.substr(begin, end - begin));
+// Cuts an upload's text into items at "||" and "&", one at a time: its bytes
+// (code page 936), never cut inside a two-byte character, or their UTF-8
+// decoding, where no byte of a character beyond ASCII is either. Cutting can
+// start again where it stopped, and from the start of any item of the text.
+class ItemCutter {
+ public:
+  ItemCutter(std::string_view text, bool gbk, size_t from = 0) : text_(text), gbk_(gbk), i_(from), begin_(from) {}
+
+  // The next item, or nothing at the end.
+  std::optional<std::string_view> Next() {
+    while (i_ < text_.size()) {
+      const unsigned char c = static_cast<unsigned char>(text_[i_]);
+      if (gbk_ && c >= 0x81 && c != 0xFF && i_ + 1 < text_.size()) {
+        i_ += 2;
+      } else if (c == '&') {
+        if (auto item = Cut(1)) return item;
+      } else if (c == '|' && i_ + 1 < text_.size() && text_[i_ + 1] == '|') {
+        if (auto item = Cut(2)) return item;
+      } else {
+        ++i_;
+      }
     }
-    i = end + skip;
-    begin = i;
-  };
-  while (i < bytes.size() && count <= max_items) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (gbk && c >= 0x81 && c != 0xFF && i + 1 < bytes.size()) {
-      i += 2;
-    } else if (c == '&') {
-      cut(i, 1);
-    } else if (c == '|' && i + 1 < bytes.size() && bytes[i + 1] == '|') {
-      cut(i, 2);
-    } else {
-      ++i;
-    }
+    if (begin_ >= text_.size()) return std::nullopt;
+    std::string_view item = text_.substr(begin_);
+    begin_ = text_.size();
+    return item;
   }
-  if (bytes.size() > begin && count <= max_items) cut(bytes.size(), 0);
-  return count;
-}
+  // Where cutting stopped: after the last item and its separator.
+  size_t position() const { return begin_; }
+
+ private:
+  // Ends the item at i_ and skips the separator; nothing for an empty item.
+  std::optional<std::string_view> Cut(size_t separator) {
+    std::string_view item = text_.substr(begin_, i_ - begin_);
+    i_ += separator;
+    begin_ = i_;
+    if (item.empty()) return std::nullopt;
+    return item;
+  }
+
+  std::string_view text_;
+  bool gbk_;
+  size_t i_, begin_;
+};
 
 bool PlausiblePhone(std::string_view phone) {
   if (phone.empty() || phone.size() > 32) return false;
@@ -66,48 +79,53 @@ bool PlausiblePhone(std::string_view phone) {
 constexpr const char* kNotText = "不支持的上传类型";
 constexpr const char* kTooMany = "单次最多导入10万个号码";
 
-// Adds an item of an upload's decoded text to `read`: "name_phone", split at the
-// last "_", or unreadable. `zeros` tells whether the text has zero bytes at all.
-void AddItem(UploadItems& read, std::string_view text, bool zeros) {
+// Adds an item of decoded upload text to `items`: "name_phone", split at the last
+// "_"; false when it does not read as a number. `zeros`: whether the text it
+// comes from has zero bytes at all.
+bool AddItem(std::vector<ImportItem>& items, std::string_view text, bool zeros) {
   const size_t cut = text.rfind('_');
   const std::string_view name = cut == std::string_view::npos ? std::string_view() : text.substr(0, cut);
   const std::string_view phone = TrimBlanks(cut == std::string_view::npos ? text : text.substr(cut + 1));
-  if ((zeros && text.find('\0') != std::string_view::npos) || !PlausiblePhone(phone)) {
-    ++read.unreadable;
-    return;
-  }
-  read.items.push_back({name, phone});
+  if ((zeros && text.find('\0') != std::string_view::npos) || !PlausiblePhone(phone)) return false;
+  items.push_back({name, phone});
+  return true;
 }
 
-// Reads the items of an upload (code page 936, trailing zero bytes ignored).
-// Throws RequestError for a file of too many items.
-std::unique_ptr<UploadItems> ReadUpload(std::string_view bytes) {
-  while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-  auto read = std::make_unique<UploadItems>();
-  size_t count = 0;
-  if (std::optional<std::string> whole = plat::text::FromGbk(bytes)) {
-    // The common case, in one pass: the items are cut from the decoded text.
-    read->text = std::move(*whole);
-    read->items.reserve(std::min(kMaxImportItems + 1, read->text.size() / 2 + 1));
-    const bool zeros = read->text.find('\0') != std::string::npos;
-    count = CutItems(read->text, kMaxImportItems, false, [&](std::string_view item) { AddItem(*read, item, zeros); });
-  } else {
-    // Each item decoded alone: one that does not decode cannot be read.
-    std::vector<std::pair<size_t, size_t>> decoded;  // where each item is in read->text
-    count = CutItems(bytes, kMaxImportItems, true, [&](std::string_view item) {
-      std::optional<std::string> text = plat::text::FromGbk(item);
-      if (!text) {
-        ++read->unreadable;
-        return;
-      }
-      decoded.emplace_back(read->text.size(), text->size());
-      read->text += *text;
-    });
-    for (auto [at, size] : decoded) AddItem(*read, std::string_view(read->text).substr(at, size), true);
+// Reads the next batch of at most `max` items of the upload: those that read as
+// numbers go to `items`, as views into `text`, which holds the batch decoded.
+// Returns how many items the batch took.
+size_t ReadBatch(ImportSource& source, size_t max, std::string& text, std::vector<ImportItem>& items) {
+  items.clear();
+  ItemCutter cutter(source.bytes, true, source.next);
+  size_t count = 0, first = 0, end = 0;
+  while (count < max) {
+    std::optional<std::string_view> item = cutter.Next();
+    if (!item) break;
+    end = static_cast<size_t>(item->data() - source.bytes.data()) + item->size();
+    if (count++ == 0) first = end - item->size();
   }
-  if (count > kMaxImportItems) throw RequestError(kTooMany);
-  read->total = static_cast<int64_t>(count);
-  return read;
+  source.next = cutter.position();
+  const std::string_view bytes = source.bytes.substr(first, end - first);
+  if (std::optional<std::string> whole = plat::text::FromGbk(bytes)) {
+    // The common case: the batch decoded in one pass, and cut again.
+    text = std::move(*whole);
+    const bool zeros = text.find('\0') != std::string::npos;
+    ItemCutter decoded(text, false);
+    while (std::optional<std::string_view> item = decoded.Next()) AddItem(items, *item, zeros);
+    return count;
+  }
+  // Each item decoded alone: one that does not decode cannot be read.
+  text.clear();
+  std::vector<std::pair<size_t, size_t>> decoded;  // where each item is in text
+  ItemCutter raw(bytes, true);
+  while (std::optional<std::string_view> item = raw.Next()) {
+    if (std::optional<std::string> t = plat::text::FromGbk(*item)) {
+      decoded.emplace_back(text.size(), t->size());
+      text += *t;
+    }
+  }
+  for (auto [at, size] : decoded) AddItem(items, std::string_view(text).substr(at, size), true);
+  return count;
 }
 
 bool TextUpload(std::string_view file_type) {
@@ -326,8 +344,9 @@ std::string Service::ImportStart(const Form& form) {
     if (!found) throw RequestError("号码分类不存在,请先选择号码分类");
     tid = *found;
   }
-  // Claims the file: from here on only this request reads it. It goes once read,
-  // before anything is written, so that even a full disk cannot keep it; a start
+  // Claims the file: from here on only this request reads it. It leaves the upload
+  // folder once mapped and counted, before anything is written, so that even a
+  // full disk cannot keep it (the mapping keeps its bytes for the import); a start
   // refused from here on ends the upload, and a further start answers the same.
   HeldFile file;
   {
@@ -345,18 +364,19 @@ std::string Service::ImportStart(const Form& form) {
     expiry_cv_.notify_all();  // it may have expired meanwhile
     return RequestError(why);
   };
-  std::unique_ptr<UploadItems> read;
+  std::unique_ptr<ImportSource> source;
   try {
-    MappedFile mapped(file.path());
-    read = ReadUpload(mapped.bytes());
+    source = std::make_unique<ImportSource>(file.path());
+    ItemCutter cutter(source->bytes, true);
+    while (source->total <= static_cast<int64_t>(kMaxImportItems) && cutter.Next()) ++source->total;
+    if (source->total > static_cast<int64_t>(kMaxImportItems)) throw RequestError(kTooMany);
   } catch (const RequestError& e) {
     throw refuse(e.what());
   } catch (const std::exception&) {
     throw refuse("服务器内部错误");
   }
   file = HeldFile{};
-  const int64_t total = read->total;
-  const int64_t unreadable = read->unreadable;
+  const int64_t total = source->total;
   const std::string filekey = up->part0 + "_" + up->part1;
   try {
     // The import's state is kept with the data, so that a server stop cannot make
@@ -364,9 +384,8 @@ std::string Service::ImportStart(const Form& form) {
     std::lock_guard<std::mutex> lock(db_mutex_);
     Statement s(db_.handle(),
                 "INSERT OR REPLACE INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, msg, "
-                "updated) VALUES (?, ?, ?, ?, ?, 0, 'running', '', ?)");
-    s.Bind(1, filekey).Bind(2, up->agentid).Bind(3, tid).Bind(4, total);
-    s.Bind(5, unreadable).Bind(6, NowText());
+                "updated) VALUES (?, ?, ?, ?, 0, 0, 'running', '', ?)");
+    s.Bind(1, filekey).Bind(2, up->agentid).Bind(3, tid).Bind(4, total).Bind(5, NowText());
     s.Run();
   } catch (const std::exception& e) {
     throw refuse(FailedMsg(0, e.what()));
@@ -374,13 +393,11 @@ std::string Service::ImportStart(const Form& form) {
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     up->total = total;
-    up->done = unreadable;
-    std::lock_guard<std::mutex> l(up->m);
-    up->msg = unreadable ? "有" + std::to_string(unreadable) + "个号码无法识别" : "";
+    up->done = 0;
   }
   if (total <= static_cast<int64_t>(kImportWithinStart)) {
     // Small enough to store at once: the reply then tells how it ended.
-    ImportEnd end = StoreImport(*up, tid, read->items);
+    ImportEnd end = StoreImport(*up, tid, *source);
     {
       std::lock_guard<std::mutex> lock(upload_mutex_);
       EndImport(*up, end);
@@ -392,13 +409,14 @@ std::string Service::ImportStart(const Form& form) {
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     ++running_imports_;
-    import_threads_.emplace_back(&Service::RunImport, this, up, tid, std::move(read));
+    import_threads_.emplace_back(&Service::RunImport, this, up, tid, std::move(source));
   }
   return Ok("6001", "开始导入" + std::to_string(total) + "个号码");
 }
 
-void Service::RunImport(std::shared_ptr<Upload> up, std::string tid, std::unique_ptr<UploadItems> read) {
-  ImportEnd end = StoreImport(*up, tid, read->items);
+void Service::RunImport(std::shared_ptr<Upload> up, std::string tid, std::unique_ptr<ImportSource> source) {
+  ImportEnd end = StoreImport(*up, tid, *source);
+  source.reset();  // the upload's bytes go before the import reads as ended
   // Once an import reads as finished, its thread is also listed as ended, so the
   // next import start or wait joins it.
   std::lock_guard<std::mutex> lock(upload_mutex_);
@@ -409,43 +427,48 @@ void Service::RunImport(std::shared_ptr<Upload> up, std::string tid, std::unique
   expiry_cv_.notify_all();  // the upload may have expired meanwhile
 }
 
-Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, std::span<const ImportItem> items) {
+Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, ImportSource& source) {
   const std::string filekey = up.part0 + "_" + up.part1;
   std::function<void(int64_t)> hook;
   {
     std::lock_guard<std::mutex> lock(hook_mutex_);
     hook = before_batch_;
   }
-  const int64_t unreadable = up.total - static_cast<int64_t>(items.size());
-  std::string finished_msg = "导入完成,成功导入" + std::to_string(items.size()) + "个号码";
-  if (unreadable > 0) finished_msg += ",无法识别" + std::to_string(unreadable) + "个";
-  int64_t imported = 0;
+  int64_t imported = 0, read = 0, unreadable = 0;
+  std::string finished_msg;
   bool ended = false;
   std::string error;
   NumberStore store(db_, up.agentid, tid);
+  std::string text;  // the batch decoded
+  std::vector<ImportItem> items;
   try {
     // The last batch records the end of the import with its numbers: the import
-    // reads as finished exactly when all of them are stored.
-    size_t begin = 0;
+    // reads as finished exactly when all of them are stored. Items that cannot be
+    // read count as done with their batch.
     while (!ended && !stopping_) {
       if (hook) hook(imported);
-      const size_t end = std::min(items.size(), begin + kImportBatch);
-      const bool last = end == items.size();
-      const int64_t count = static_cast<int64_t>(end - begin);
+      const int64_t count = static_cast<int64_t>(ReadBatch(source, kImportBatch, text, items));
+      const int64_t numbers = static_cast<int64_t>(items.size());
+      read += count;
+      unreadable += count - numbers;
+      const bool last = read >= source.total || count == 0;
+      if (last) {
+        finished_msg = "导入完成,成功导入" + std::to_string(imported + numbers) + "个号码";
+        if (unreadable > 0) finished_msg += ",无法识别" + std::to_string(unreadable) + "个";
+      }
       const std::string now = NowText();
       std::lock_guard<std::mutex> lock(db_mutex_);
       Transaction tx(db_);
-      store.Add(items.subspan(begin, end - begin), now);
+      store.Add(items, now);
       Statement state(db_.handle(),
                       "UPDATE brenvo_imports SET done = done + ?, stored = stored + ?, state = ?, msg = ?, "
                       "updated = ? WHERE filekey = ?");
-      state.Bind(1, count).Bind(2, count).Bind(3, last ? "finished" : "running").Bind(4, last ? finished_msg : "");
+      state.Bind(1, count).Bind(2, numbers).Bind(3, last ? "finished" : "running").Bind(4, finished_msg);
       state.Bind(5, now).Bind(6, filekey);
       state.Run();
       tx.Commit();
-      imported += count;
+      imported += numbers;
       up.done += count;
-      begin = end;
       ended = last;
     }
   } catch (const std::exception& e) {

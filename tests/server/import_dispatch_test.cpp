@@ -196,7 +196,7 @@ TEST_F(ImportDispatch, ImportStoresEachItemAsARowInFileOrderWithTheNextSerials) 
 TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "导入");
-  // The last batch is short, and the unreadable items count as done from the start.
+  // The last batch is short and holds the unreadable items, which count as done with it.
   constexpr int kReadable = 20030, kUnreadable = 40, kTotal = kReadable + kUnreadable;
   std::string text;
   for (int i = 0; i < kReadable; ++i) text += (i ? "&a_" : "a_") + std::to_string(13700000000LL + i);
@@ -232,7 +232,7 @@ TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
       LetGoOn();
     }
   }
-  EXPECT_EQ(holds, (kReadable + 4999) / 5000);  // one wait before each batch of 5000
+  EXPECT_EQ(holds, (kTotal + 4999) / 5000);  // one wait before each batch of 5000 items
 }
 
 // An import of up to 100 numbers is stored before its start answers, which so
