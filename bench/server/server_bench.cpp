@@ -90,12 +90,15 @@ class Fixture {
     return db;
   }
 
-  // Frees every number again (outside the timed part), on the floor connection,
-  // which so reads the pages the next floor reads.
-  void FreeAll() {
-    sqlite3_exec(floor_db, "UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist;",
-                 nullptr, nullptr, nullptr);
+  // Runs sql (outside the timed part) through a third connection and empties the
+  // write-ahead log, so that the next timed run, the server's or a floor, starts
+  // from the same state: it has a log of its own to fill, and reads its pages
+  // again (see WarmServer and WarmFloor).
+  void Reset(const std::string& sql) {
+    sqlite3_exec(other_db, (sql + "; PRAGMA wal_checkpoint(TRUNCATE);").c_str(), nullptr, nullptr, nullptr);
   }
+  // Frees every number again.
+  void FreeAll() { Reset("UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist"); }
 
   std::string Server(const std::string& body) {
     httplib::Client c("127.0.0.1", port);
@@ -108,11 +111,21 @@ class Fixture {
     Server("type=5001&userkey=" + key + "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid +
            "\" and tid=\"" + category + "\"&sort=&page=-1&num=0");
   }
+  // The same through the floor connection.
+  void WarmFloor(const std::string& category) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(floor_db, "SELECT COUNT(*) FROM t_numberlist WHERE agentid = ? AND tid = ?", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, agentid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, category.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+  }
   void WaitForImports() { server_.service().WaitForImports(); }
 
   // One connection, opened once and kept, times every floor: its schema is read
   // and its cache warm like the server's own.
   sqlite3* floor_db = nullptr;
+  sqlite3* other_db = nullptr;  // for Reset
 
   std::string DispatchBody(int num) const {
     return "type=7001&userkey=" + key + "&plan_hid=" + kid + "&user_id=" + uid + "&tid=" + tid +
@@ -168,8 +181,10 @@ class Fixture {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     floor_db = Open();
+    other_db = Open();
   }
   ~Fixture() {
+    sqlite3_close(other_db);
     sqlite3_close(floor_db);
     server_.Stop();
     std::filesystem::remove_all(dir_);
@@ -247,6 +262,7 @@ BENCHMARK(BM_Dispatch100)->Threads(1)->Threads(4)->UseRealTime();
 // and returns its time.
 double TimeSql(Fixture& f, const char* sql, int num) {
   sqlite3* db = f.floor_db;
+  f.WarmFloor(f.tid);
   auto start = Clock::now();
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   const char* tail = sql;
@@ -283,9 +299,9 @@ constexpr const char* kUpdateSql =
     "UPDATE t_numberlist SET status = '1' WHERE bid IN (SELECT bid FROM t_numberlist WHERE agentid = ?1 AND "
     "tid = ?2 AND status = '0' ORDER BY bid LIMIT ?3);";
 
-// A 7001 of N numbers over HTTP against the floor above on the same database.
-// Counters: medians in ms and the ratios x_floor (to the INSERT + UPDATE) and
-// x_update (to the lone UPDATE).
+// A 7001 of N numbers over HTTP against the floor above on the same database,
+// each timed run from the same state (Fixture::Reset). Counters: medians in ms
+// and the ratios x_floor (to the INSERT + UPDATE) and x_update (to the lone UPDATE).
 void BM_DispatchVersusFloor(benchmark::State& state) {
   Fixture& f = Fixture::Get();
   const int num = static_cast<int>(state.range(0));
@@ -335,7 +351,8 @@ int Count(sqlite3* db, const std::string& tid) {
 // An import of N numbers over HTTP (the 6001 request until its import has
 // stored the last number) against one INSERT ... SELECT of the same rows
 // (agentid, category, name, phone, status, creationtime, serial) from a table in
-// memory, on the warmed floor connection. Counters: medians in ms and x_floor.
+// memory, on the floor connection, each from the same state. Counters: medians in
+// ms and x_floor.
 void BM_ImportVersusFloor(benchmark::State& state) {
   Fixture& f = Fixture::Get();
   const int num = static_cast<int>(state.range(0));
@@ -373,19 +390,10 @@ void BM_ImportVersusFloor(benchmark::State& state) {
       "', phone, names, '0', '2026-01-01 00:00:00', CAST(3000000000 + n AS TEXT) FROM src.items "
       "ORDER BY n";
   // Both timed runs start alike: no rows of either category, the write-ahead log
-  // checkpointed and emptied by a third connection (which so makes both others
-  // read their pages again), then the same count over the category read through
-  // each.
-  sqlite3* other = f.Open();
-  auto reset = [&] {
-    sqlite3_exec(other,
-                 ("DELETE FROM t_numberlist WHERE tid IN ('" + import_tid + "', '" + floor_tid +
-                  "'); PRAGMA wal_checkpoint(TRUNCATE);")
-                     .c_str(),
-                 nullptr, nullptr, nullptr);
-  };
+  // empty, then the same count over the category read through each.
+  auto reset = [&] { f.Reset("DELETE FROM t_numberlist WHERE tid IN ('" + import_tid + "', '" + floor_tid + "')"); };
   auto time_floor = [&] {
-    Count(db, floor_tid);
+    f.WarmFloor(floor_tid);
     auto start = Clock::now();
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_exec(db, floor_sql.c_str(), nullptr, nullptr, nullptr);
@@ -423,7 +431,6 @@ void BM_ImportVersusFloor(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(took).count());
   }
   reset();
-  sqlite3_close(other);
   sqlite3_exec(db, "DETACH src", nullptr, nullptr, nullptr);
   state.counters["import_ms"] = Median(import);
   state.counters["floor_ms"] = Median(floor);
