@@ -310,9 +310,9 @@ std::string Service::KeepUpload(uint64_t size, std::string_view file_type, std::
     std::string why = UploadRoomLocked(up->session, size);
     if (!why.empty()) return Refusal("up", why);
     up->file = file();
+    if (!expiry_thread_.joinable()) expiry_thread_ = std::thread(&Service::ExpireUploads, this);
     std::string key = up->part0 + "_" + up->part1;
     uploads_[key] = up;
-    if (!expiry_thread_.joinable()) expiry_thread_ = std::thread(&Service::ExpireUploads, this);
     expiry_cv_.notify_all();
     return Wrap("up", Body("0", key));
   } catch (const FileError& e) {
