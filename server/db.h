@@ -28,6 +28,8 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   Statement& Bind(int index, std::string_view text);  // 1-based
+  // Binds text without copying it: it must stay unchanged until Reset().
+  Statement& BindStatic(int index, std::string_view text);
   Statement& Bind(int index, int64_t value);
   Statement& BindAll(const std::vector<std::string>& values, int first = 1);
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,16 +20,38 @@ namespace {
 
 constexpr const char kFilePrefix[] = "held-";
 
-std::runtime_error Failure(const std::string& what, const std::string& path) {
-  return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+FileError Failure(const std::string& what, const std::string& path) {
+  const int error = errno;
+  return FileError(what + " " + path + ": " + std::strerror(error), error);
+}
+
+// The bytes held files may still take in all (LimitSpaceForTests), or -1.
+std::atomic<int64_t> space_for_tests{-1};
+
+// How many of `wanted` bytes the limit lets a write take, taken from it.
+size_t TakeSpace(size_t wanted) {
+  int64_t room = space_for_tests.load();
+  int64_t take = 0;
+  do {
+    if (room < 0) return wanted;
+    take = std::min<int64_t>(room, static_cast<int64_t>(wanted));
+  } while (!space_for_tests.compare_exchange_weak(room, room - take));
+  return static_cast<size_t>(take);
 }
 
 }  // namespace
 
+bool NoSpaceLeft(int error) { return error == ENOSPC || error == EDQUOT; }
+
+void HeldFile::LimitSpaceForTests(int64_t bytes) { space_for_tests = bytes < 0 ? -1 : bytes; }
+
 HeldFile::~HeldFile() { Drop(); }
 
 HeldFile::HeldFile(HeldFile&& other) noexcept
-    : path_(std::exchange(other.path_, {})), fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    : path_(std::exchange(other.path_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      size_(std::exchange(other.size_, 0)),
+      write_error_(std::exchange(other.write_error_, 0)) {}
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
   if (this != &other) {
@@ -35,6 +59,7 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
     path_ = std::exchange(other.path_, {});
     fd_ = std::exchange(other.fd_, -1);
     size_ = std::exchange(other.size_, 0);
+    write_error_ = std::exchange(other.write_error_, 0);
   }
   return *this;
 }
@@ -60,10 +85,22 @@ HeldFile HeldFile::Create(const std::string& folder) {
 
 bool HeldFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (fd_ < 0) return false;
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (fd_ < 0) {
+      write_error_ = EBADF;
+      return false;
+    }
+    const size_t room = TakeSpace(bytes.size());
+    ssize_t n = -1;
+    if (room == 0) {
+      errno = ENOSPC;
+    } else {
+      n = ::write(fd_, bytes.data(), room);
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      write_error_ = n == 0 ? EIO : errno;
+      return false;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
     size_ += static_cast<uint64_t>(n);
   }
@@ -85,7 +122,8 @@ MappedFile::MappedFile(const std::string& path) {
   }
   size_ = static_cast<size_t>(st.st_size);
   if (size_ > 0) {
-    data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Read whole by every user: its pages are mapped in one go, not one fault each.
+    data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (data_ == MAP_FAILED) {
       data_ = nullptr;
       ::close(fd);

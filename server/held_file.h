@@ -3,10 +3,24 @@
 // private folder, the files in it, and a read-only view of one.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace brenvo::server {
+
+// A file operation that failed, with its errno.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
+// Whether an errno means that the disk (or the user's quota) is full.
+bool NoSpaceLeft(int error);
 
 // A file of the upload folder, readable and writable by the owner only (0600).
 // It is removed when the object goes, unless Release() was called.
@@ -19,28 +33,36 @@ class HeldFile {
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
 
-  // A new empty file in folder, open for writing. Throws std::runtime_error.
+  // A new empty file in folder, open for writing. Throws FileError.
   static HeldFile Create(const std::string& folder);
 
   explicit operator bool() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
   uint64_t size() const { return size_; }
-  // Appends bytes while the file is open; false on a write error.
+  // Appends bytes while the file is open; false on a write error, whose errno
+  // write_error() then tells.
   bool Write(std::string_view bytes);
+  int write_error() const { return write_error_; }
   // Ends writing (the contents stay).
   void Close();
+
+  // For tests: from now on the held files of this process may grow by `bytes` in
+  // all, after which a write fails as on a full disk (ENOSPC); a negative value
+  // lifts the limit.
+  static void LimitSpaceForTests(int64_t bytes);
 
  private:
   void Drop();
   std::string path_;
   int fd_ = -1;
   uint64_t size_ = 0;
+  int write_error_ = 0;
 };
 
 // The bytes of a file, mapped read-only while the object lives.
 class MappedFile {
  public:
-  explicit MappedFile(const std::string& path);  // throws std::runtime_error
+  explicit MappedFile(const std::string& path);  // throws FileError
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
@@ -57,7 +79,7 @@ class MappedFile {
 // left; it is removed with the object once its files have gone.
 class UploadFolder {
  public:
-  explicit UploadFolder(const std::string& db_path);  // throws std::runtime_error
+  explicit UploadFolder(const std::string& db_path);  // throws FileError
   ~UploadFolder();
   UploadFolder(const UploadFolder&) = delete;
   UploadFolder& operator=(const UploadFolder&) = delete;

@@ -480,9 +480,11 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
     spooled_[c.spool] += size;
     c.reserved += size;
     if (!c.request.file.Write(std::string_view(data, size))) {
+      // The rest of the body is read and dropped; a full disk is told as such.
+      const int status = NoSpaceLeft(c.request.file.write_error()) ? 507 : 500;
       c.request.file = HeldFile{};
       c.to_file = false;
-      c.answer = HttpReply{500, handler_.refusal(&c.request.head, 500)};
+      c.answer = HttpReply{status, handler_.refusal(&c.request.head, status)};
     }
     return;
   }

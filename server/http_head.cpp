@@ -211,6 +211,9 @@ std::string ReplyHead(int status, size_t content_length, bool close) {
     case 503:
       reason = "Service Unavailable";
       break;
+    case 507:
+      reason = "Insufficient Storage";
+      break;
     default:
       break;
   }

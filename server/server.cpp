@@ -102,6 +102,7 @@ int Server::Start(const Options& options) {
     std::string msg = status == 413   ? (upload ? "上传的文件过大" : "请求内容过大")
                       : status == 404 ? "请求地址不存在"
                       : status == 503 ? "服务器繁忙,请稍后再试"
+                      : status == 507 ? (upload ? Service::kUploadNoSpace : "服务器磁盘空间不足,无法处理请求")
                                       : "请求无法处理";
     return Service::Refusal(upload ? "up" : "0", msg);
   };

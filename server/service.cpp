@@ -70,17 +70,21 @@ Service::Service(const std::string& db_path, UploadLimits limits)
     : db_(db_path), limits_(limits), upload_folder_(db_path) {
   for (const auto& s : SchemaStatements()) db_.Exec(s);
   Upgrade(db_);
-  // Imports that were running when the server last stopped ended with it; the
-  // state of old imports goes after a week.
-  db_.Exec("UPDATE brenvo_imports SET state = 'interrupted' WHERE state = 'running'");
+  // An import a server stopped records its end ("interrupted"); one still marked
+  // running ended with no end recorded, which 6002 tells as such. The state of old
+  // imports goes after a week, when there is room to write: a start needs no write.
   std::time_t week_ago = std::time(nullptr) - 7 * 24 * 3600;
   std::tm tm{};
   localtime_r(&week_ago, &tm);
   char cutoff[32];
   std::strftime(cutoff, sizeof cutoff, "%Y-%m-%d %H:%M:%S", &tm);
-  Statement old(db_.handle(), "DELETE FROM brenvo_imports WHERE updated < ?");
-  old.Bind(1, std::string(cutoff));
-  old.Run();
+  try {
+    Statement old(db_.handle(), "DELETE FROM brenvo_imports WHERE updated < ?");
+    old.Bind(1, std::string(cutoff));
+    old.Run();
+  } catch (const DbError&) {
+    // A full disk: the next start removes them.
+  }
 }
 
 Service::~Service() {
@@ -89,8 +93,10 @@ Service::~Service() {
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
     threads.swap(import_threads_);
+    expiry_cv_.notify_all();
   }
   for (auto& t : threads) t.join();
+  if (expiry_thread_.joinable()) expiry_thread_.join();
 }
 
 std::string Service::Refusal(const std::string& code, const std::string& msg) { return Wrap(code, Body("1", msg)); }

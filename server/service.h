@@ -23,7 +23,7 @@
 namespace brenvo::server {
 
 struct Actor;
-struct ImportItem;
+struct ImportSource;
 struct Upload;
 
 // What the server holds of uploads not yet taken by an import start.
@@ -60,6 +60,8 @@ class Service {
   const std::string& upload_folder() const { return upload_folder_.path(); }
   // The refusal for a body the HTTP layer could not take (too large, wrong method).
   static std::string Refusal(const std::string& code, const std::string& msg);
+  // The msg of an upload refused because the disk is full.
+  static constexpr const char* kUploadNoSpace = "服务器磁盘空间不足,无法保存上传的文件";
 
   // Adds, when the phone is not yet an operator, a merchant with data for every window.
   // Returns false when the phone already existed.
@@ -93,17 +95,24 @@ class Service {
   bool FindSession(const std::string& key, Actor& actor);
   std::string KeepUpload(uint64_t size, std::string_view file_type, std::string_view session_key,
                          const std::function<HeldFile()>& file);
-  // Removes old uploads and tells why one more of `size` bytes from the session
-  // finds no room ("" when it does). The caller holds upload_mutex_.
+  // Tells why one more upload of `size` bytes from the session finds no room (""
+  // when it does). The caller holds upload_mutex_.
   std::string UploadRoomLocked(const std::string& session, uint64_t size);
+  // Removes the uploads that have expired, with their files, and returns when the
+  // next one expires (max() for none, or only ones still importing). The caller
+  // holds upload_mutex_.
+  std::chrono::steady_clock::time_point DropExpiredLocked();
+  // Removes each upload when it expires, until the service stops: runs on
+  // expiry_thread_ once an upload has been kept.
+  void ExpireUploads();
   // How an import ended: its state ("finished", "failed" or "interrupted") and msg.
   struct ImportEnd {
     std::string state, msg;
   };
-  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::vector<ImportItem> items);
-  // Stores the items in batches and records the end in brenvo_imports, with the
-  // last batch (or after a failure or a stop). The caller then calls EndImport.
-  ImportEnd StoreImport(Upload& upload, const std::string& tid, const std::vector<ImportItem>& items);
+  void RunImport(std::shared_ptr<Upload> upload, std::string tid, std::unique_ptr<ImportSource> source);
+  // Reads and stores the items in batches and records the end in brenvo_imports,
+  // with the last batch (or after a failure or a stop). The caller then calls EndImport.
+  ImportEnd StoreImport(Upload& upload, const std::string& tid, ImportSource& source);
   // Marks the upload's import ended, for 6002.
   static void EndImport(Upload& upload, const ImportEnd& end);
   // The answer to 6002 for an import the server no longer holds, from its stored state.
@@ -130,6 +139,8 @@ class Service {
   std::vector<std::thread::id> ended_imports_;  // of import_threads_, to be joined
   std::condition_variable imports_cv_;
   int running_imports_ = 0;
+  std::thread expiry_thread_;
+  std::condition_variable expiry_cv_;  // with upload_mutex_: an upload was kept, an import ended, or a stop
   std::atomic<bool> stopping_{false};
   std::mutex hook_mutex_;
   std::function<void(int64_t)> before_batch_;  // guarded by hook_mutex_

@@ -35,15 +35,30 @@ struct Upload {
   HeldFile file;        // until an import start takes it; guarded like `started`
   std::chrono::steady_clock::time_point created;
   bool started = false;  // guarded by the service's upload mutex
+  // Why an import start of it was refused once its file had been read, or "": the
+  // file is then gone, and a further start answers the same. Guarded like `started`.
+  std::string refusal;
   std::atomic<int64_t> total{0}, done{0};
   std::mutex m;  // guards the fields below
   bool finished = false, failed = false;
   std::string msg;
 };
 
-// An item of an upload that reads as a number.
+// An item of an upload that reads as a number: views into decoded text.
 struct ImportItem {
-  std::string name, phone;
+  std::string_view name, phone;
+};
+
+// The upload an import reads, a batch at a time: its bytes, mapped while the
+// import runs (its file has gone from the upload folder).
+struct ImportSource {
+  explicit ImportSource(const std::string& path) : mapped(path), bytes(mapped.bytes()) {
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);  // ignored
+  }
+  MappedFile mapped;
+  std::string_view bytes;
+  int64_t total = 0;  // items
+  size_t next = 0;    // where the next batch begins
 };
 
 inline const char* const kNoRight = "普通管理员无权进行此操作";

@@ -1,6 +1,7 @@
 // brenvo-server over loopback: requests per second of a 50-row page of numbers
 // and of a dispatch of 100 numbers; a dispatch of 1 000 and 100 000 numbers
-// against SQLite's own set-based statements; how long a dispatch of 100 000
+// against SQLite's own set-based statements, and an import of 100 000 numbers
+// against one INSERT ... SELECT of the same rows; how long a dispatch of 100 000
 // holds an ordinary request; a server check while hundreds of clients trickle;
 // keep-alive requests one after another; the resident memory that held and
 // refused 60 MB uploads leave behind; and the resident memory of a server process
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text/codepage.h"
 #include "server/server.h"
 #include "server/service.h"
 #include "tests/support/raw_http.h"
@@ -81,20 +83,52 @@ class Fixture {
     return res->body;
   }
 
+  // A connection set up as the server sets up its own.
   sqlite3* Open() {
     sqlite3* db = nullptr;
     sqlite3_open(db_path.c_str(), &db);
     sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
+                 nullptr);
     return db;
   }
 
-  // Frees every number again (outside the timed part).
-  void FreeAll() {
-    sqlite3* db = Open();
-    sqlite3_exec(db, "UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist;", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
+  // Runs sql (outside the timed part) through a third connection and empties the
+  // write-ahead log, so that the next timed run, the server's or a floor, starts
+  // from the same state: it has a log of its own to fill, and reads its pages
+  // again (see WarmServer and WarmFloor).
+  void Reset(const std::string& sql) {
+    sqlite3_exec(other_db, (sql + "; PRAGMA wal_checkpoint(TRUNCATE);").c_str(), nullptr, nullptr, nullptr);
   }
+  // Frees every number again.
+  void FreeAll() { Reset("UPDATE t_numberlist SET status = '0' WHERE status <> '0'; DELETE FROM t_call_umberlist"); }
+
+  std::string Server(const std::string& body) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(120, 0);
+    return Post(c, body);
+  }
+  // Reads the category's part of the numbers' index through the server, after
+  // another connection wrote.
+  void WarmServer(const std::string& category) {
+    Server("type=5001&userkey=" + key + "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid +
+           "\" and tid=\"" + category + "\"&sort=&page=-1&num=0");
+  }
+  // The same through the floor connection.
+  void WarmFloor(const std::string& category) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(floor_db, "SELECT COUNT(*) FROM t_numberlist WHERE agentid = ? AND tid = ?", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, agentid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, category.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+  }
+  void WaitForImports() { server_.service().WaitForImports(); }
+
+  // One connection, opened once and kept, times every floor: its schema is read
+  // and its cache warm like the server's own.
+  sqlite3* floor_db = nullptr;
+  sqlite3* other_db = nullptr;  // for Reset
 
   std::string DispatchBody(int num) const {
     return "type=7001&userkey=" + key + "&plan_hid=" + kid + "&user_id=" + uid + "&tid=" + tid +
@@ -130,8 +164,12 @@ class Fixture {
     uid = first("callplanlist_vi", "uid");
     tid = first("t_numberType", "tid");
     if (!brenvo::test::InsertNumbers(db_path, agentid, tid, kNumbers)) throw std::runtime_error("no numbers");
+    floor_db = Open();
+    other_db = Open();
   }
   ~Fixture() {
+    sqlite3_close(other_db);
+    sqlite3_close(floor_db);
     server_.Stop();
     std::filesystem::remove_all(dir_);
   }
@@ -280,7 +318,8 @@ BENCHMARK(BM_Dispatch100)->Threads(1)->Threads(4)->UseRealTime();
 // Runs sql (with ?1 agentid, ?2 tid, ?3 count, ?4 uid, ?5 kid) in one transaction
 // and returns its time.
 double TimeSql(Fixture& f, const char* sql, int num) {
-  sqlite3* db = f.Open();
+  sqlite3* db = f.floor_db;
+  f.WarmFloor(f.tid);
   auto start = Clock::now();
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   const char* tail = sql;
@@ -301,9 +340,7 @@ double TimeSql(Fixture& f, const char* sql, int num) {
     sqlite3_finalize(s);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  double ms = Ms(Clock::now() - start);
-  sqlite3_close(db);
-  return ms;
+  return Ms(Clock::now() - start);
 }
 
 // The least SQLite work that gives a dispatch's rows: one INSERT ... SELECT of the
@@ -319,15 +356,20 @@ constexpr const char* kUpdateSql =
     "UPDATE t_numberlist SET status = '1' WHERE bid IN (SELECT bid FROM t_numberlist WHERE agentid = ?1 AND "
     "tid = ?2 AND status = '0' ORDER BY bid LIMIT ?3);";
 
-// A 7001 of N numbers over HTTP against the floor above on the same database.
-// Counters: medians in ms and the ratios x_floor (to the INSERT + UPDATE) and
-// x_update (to the lone UPDATE).
+// A 7001 of N numbers over HTTP against the floor above on the same database,
+// each timed run from the same state (Fixture::Reset). Counters: medians in ms
+// and the ratios x_floor (to the INSERT + UPDATE) and x_update (to the lone UPDATE).
 void BM_DispatchVersusFloor(benchmark::State& state) {
   Fixture& f = Fixture::Get();
   const int num = static_cast<int>(state.range(0));
   httplib::Client c("127.0.0.1", f.port);
   c.set_read_timeout(120, 0);
   std::vector<double> dispatch, floor, update;
+  // A first run of each floor reads the statements' pages and is not counted.
+  f.FreeAll();
+  TimeSql(f, kFloorSql, num);
+  f.FreeAll();
+  TimeSql(f, kUpdateSql, num);
   for (auto _ : state) {
     state.PauseTiming();
     f.FreeAll();
@@ -335,6 +377,7 @@ void BM_DispatchVersusFloor(benchmark::State& state) {
     f.FreeAll();
     update.push_back(TimeSql(f, kUpdateSql, num));
     f.FreeAll();
+    f.WarmServer(f.tid);
     state.ResumeTiming();
     auto start = Clock::now();
     std::string reply = f.Post(c, f.DispatchBody(num));
@@ -352,6 +395,105 @@ void BM_DispatchVersusFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchVersusFloor)->Arg(1000)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchVersusFloor)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int Count(sqlite3* db, const std::string& tid) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM t_numberlist WHERE tid = ?", -1, &s, nullptr);
+  sqlite3_bind_text(s, 1, tid.c_str(), -1, SQLITE_TRANSIENT);
+  const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+  sqlite3_finalize(s);
+  return n;
+}
+
+// An import of N numbers over HTTP (the 6001 request until its import has
+// stored the last number) against one INSERT ... SELECT of the same rows
+// (agentid, category, name, phone, status, creationtime, serial) from a table in
+// memory, on the floor connection, each from the same state. Counters: medians in
+// ms and x_floor.
+void BM_ImportVersusFloor(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  const int num = static_cast<int>(state.range(0));
+  auto category = [&](const std::string& name) {
+    f.Server("type=5004&userkey=" + f.key + "&table=t_numberType&field=serialnumber,agentid,names&value=\"" +
+             std::to_string(1800000000000LL + num) + name + "\",\"" + f.agentid + "\",\"" + name + "\"");
+    std::string r = f.Server("type=5001&userkey=" + f.key + "&table=t_numberType&field=tid&condition=agentid=\"" +
+                             f.agentid + "\" and names=\"" + name + "\"&sort=&page=-1&num=0");
+    return ParseJson(r)["5001"]["dataoA"][0]["tid"].asString();
+  };
+  const std::string import_tid = category("import" + std::to_string(num));
+  const std::string floor_tid = category("floor" + std::to_string(num));
+  // The upload as the client writes it, and the same items in a table for the floor.
+  std::string text;
+  sqlite3* db = f.floor_db;
+  sqlite3_exec(db, "ATTACH ':memory:' AS src; CREATE TABLE src.items (n INTEGER PRIMARY KEY, names TEXT, phone TEXT)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* fill = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO src.items (n, names, phone) VALUES (?, ?, ?)", -1, &fill, nullptr);
+  for (int i = 0; i < num; ++i) {
+    const std::string name = "客户\"" + std::to_string(i) + "'";
+    const std::string phone = std::to_string(13600000000LL + i);
+    text += (i ? "&" : "") + name + "_" + phone;
+    sqlite3_bind_int(fill, 1, i);
+    sqlite3_bind_text(fill, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(fill, 3, phone.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(fill);
+    sqlite3_reset(fill);
+  }
+  sqlite3_finalize(fill);
+  const std::string upload = plat::text::ToGbk(text) + std::string(1, '\0');
+  const std::string floor_sql =
+      "INSERT INTO t_numberlist (agentid, tid, phone, names, status, creationtime, serialnumber) SELECT '" + f.agentid +
+      "', '" + floor_tid +
+      "', phone, names, '0', '2026-01-01 00:00:00', CAST(3000000000 + n AS TEXT) FROM src.items "
+      "ORDER BY n";
+  // Both timed runs start alike: no rows of either category, the write-ahead log
+  // empty, then the same count over the category read through each.
+  auto reset = [&] { f.Reset("DELETE FROM t_numberlist WHERE tid IN ('" + import_tid + "', '" + floor_tid + "')"); };
+  auto time_floor = [&] {
+    f.WarmFloor(floor_tid);
+    auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, floor_sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return Ms(Clock::now() - start);
+  };
+  reset();
+  time_floor();  // reads the statement's pages; not counted
+  std::vector<double> import, floor;
+  httplib::Client c("127.0.0.1", f.port);
+  c.set_read_timeout(120, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset();
+    floor.push_back(time_floor());
+    httplib::Headers headers = {{"fy-type", "txt;1"}, {"fy_key", f.key}};
+    auto up = c.Post("/", headers, upload, "application/x-www-form-urlencoded");
+    const std::string filekey = up ? Field(up->body, "up", "msg") : "";
+    const size_t cut = filekey.find('_');
+    if (cut == std::string::npos) {
+      state.SkipWithError("upload refused");
+      break;
+    }
+    reset();
+    f.WarmServer(import_tid);
+    state.ResumeTiming();
+    auto start = Clock::now();
+    std::string reply = f.Post(c, "type=6001&userkey=" + filekey.substr(0, cut) +
+                                      "&filekey=" + filekey.substr(cut + 1) + "&tid=" + import_tid);
+    f.WaitForImports();
+    auto took = Clock::now() - start;
+    if (Field(reply, "6001", "code") != "0") state.SkipWithError(("6001 refused: " + reply).c_str());
+    if (Count(db, import_tid) != num) state.SkipWithError("the import stored another count");
+    import.push_back(Ms(took));
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+  }
+  reset();
+  sqlite3_exec(db, "DETACH src", nullptr, nullptr, nullptr);
+  state.counters["import_ms"] = Median(import);
+  state.counters["floor_ms"] = Median(floor);
+  state.counters["x_floor"] = Median(import) / std::max(Median(floor), 1e-6);
+}
+BENCHMARK(BM_ImportVersusFloor)->Arg(100000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // An ordinary request (a 50-row page) sent again and again while a 7001 of
 // 100 000 numbers runs. Counters: the 7001's time, the slowest page during it,

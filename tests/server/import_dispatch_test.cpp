@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,15 @@ class ImportDispatch : public ServerTest {
     size_t cut = key.find('_');
     EXPECT_NE(cut, std::string::npos);
     return {key.substr(0, cut), key.substr(cut + 1)};
+  }
+  // Uploads the text (UTF-8, sent as the client sends it) and imports it to the end.
+  void ImportText(const Session& s, const std::string& tid, const std::string& text) {
+    auto key = UploadKey(s, plat::text::ToGbk(text) + std::string(1, '\0'));
+    Json::Value r = Start(key, tid);
+    ASSERT_EQ(Code(r, "6001"), "0") << Msg(r, "6001");
+    server_.service().WaitForImports();
+    Json::Value p = Progress(s, key);
+    ASSERT_EQ(Code(p, "6002"), "0") << Msg(p, "6002");
   }
   Json::Value Start(const std::pair<std::string, std::string>& key, const std::string& tid) {
     return Post("type=6001&userkey=" + key.first + "&filekey=" + key.second + "&tid=" + tid);
@@ -125,12 +135,68 @@ TEST_F(ImportDispatch, ImportStoresEveryReadableItemOnceAndReportsTheRest) {
   EXPECT_EQ(Count(s, "t_numberlist"), 6);
 }
 
+// Each readable item becomes one row, in the order of the file: its name (Chinese,
+// quotes, "_" inside, or none) and phone as read, status free, the category, and a
+// serial counting on from the merchant's last one, over imports that take several
+// statements and batches.
+TEST_F(ImportDispatch, ImportStoresEachItemAsARowInFileOrderWithTheNextSerials) {
+  Session s = NewMerchant("13800000001");
+  int64_t next_serial = 1000000001;
+  for (int count : {1234, 12345, 100000}) {
+    SCOPED_TRACE(count);
+    const std::string tid = AddCategory(s, "导入" + std::to_string(count));
+    std::string text;
+    std::vector<std::string> want;
+    for (int i = 0; i < count; ++i) {
+      const std::string phone = std::to_string(13600000000LL + i);
+      std::string name;
+      switch (i % 5) {
+        case 0:
+          name = "客户\"" + std::to_string(i) + "'";
+          break;
+        case 1:
+          name = "王_五" + std::to_string(i);
+          break;
+        case 2:
+          name = "";
+          break;
+        case 3:
+          name = "李'四\\";
+          break;
+        default:
+          break;  // no "_": the item is the phone alone
+      }
+      if (i % 997 == 500) {
+        text += "&坏_x";  // not a number: no row, no serial
+        continue;
+      }
+      text += (i ? "&" : "") + (i % 5 == 4 ? phone : name + "_" + phone);
+      want.push_back(name + "|" + phone + "|" + std::to_string(next_serial++) + "|0|" + tid + "|" + s.agentid);
+    }
+    const std::string before = Sql("SELECT datetime('now', 'localtime')")[0];
+    ImportText(s, tid, text);
+    const std::string after = Sql("SELECT datetime('now', 'localtime')")[0];
+    const std::vector<std::string> rows =
+        Sql("SELECT names, phone, serialnumber, status, tid, agentid FROM t_numberlist WHERE tid = '" + tid +
+            "' ORDER BY bid");
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], want[i]) << "row " << i;
+    // Stamped while stored, in the order stored.
+    const std::vector<std::string> times =
+        Sql("SELECT creationtime FROM t_numberlist WHERE tid = '" + tid + "' ORDER BY bid");
+    EXPECT_GE(times.front(), before);
+    EXPECT_LE(times.back(), after);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(times.front().size(), 19u) << times.front();
+  }
+}
+
 // A client ends its poll once at most 100 numbers are left: the count comes that
 // close only when every number is stored.
 TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "导入");
-  // The last batch is short, and the unreadable items count as done from the start.
+  // The last batch is short and holds the unreadable items, which count as done with it.
   constexpr int kReadable = 20030, kUnreadable = 40, kTotal = kReadable + kUnreadable;
   std::string text;
   for (int i = 0; i < kReadable; ++i) text += (i ? "&a_" : "a_") + std::to_string(13700000000LL + i);
@@ -166,7 +232,7 @@ TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
       LetGoOn();
     }
   }
-  EXPECT_EQ(holds, (kReadable + 499) / 500);
+  EXPECT_EQ(holds, (kTotal + 4999) / 5000);  // one wait before each batch of 5000 items
 }
 
 // An import of up to 100 numbers is stored before its start answers, which so

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
@@ -46,10 +48,33 @@ class UploadState : public ServerTest {
   void Exec(const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
+  // Whether done() holds within the deadline, asked every few milliseconds.
+  static bool Eventually(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
 };
+
+// While it lives, the held files of the process (uploads and large bodies) may
+// grow by this many bytes in all before a write fails as on a full disk.
+class DiskRoom {
+ public:
+  explicit DiskRoom(int64_t bytes) { HeldFile::LimitSpaceForTests(bytes); }
+  ~DiskRoom() { HeldFile::LimitSpaceForTests(-1); }
+  DiskRoom(const DiskRoom&) = delete;
+  DiskRoom& operator=(const DiskRoom&) = delete;
+};
+
+// The database refuses to write, as on a full disk, what these triggers cover.
+constexpr const char* kFull = "SELECT RAISE(ABORT, 'database or disk is full')";
 
 TEST_F(UploadState, HeldUploadsAreBoundedPerSessionAndInAll) {
   Options o;
@@ -102,21 +127,29 @@ TEST_F(UploadState, AfterARestartProgressTellsWhatBecameOfEachImport) {
   std::string done = Msg(Upload(Items(30), s.key), "up");
   ASSERT_EQ(Code(Start(done, tid), "6001"), "0");
   server_.service().WaitForImports();
-  // An import the server was running when it stopped, as its state row then reads.
   server_.Stop();
-  Exec(
-      "INSERT INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, updated) VALUES "
-      "('Aa12_Bb34', '" +
-      s.agentid + "', '" + tid + "', 1000, 520, 500, 'running', datetime('now', 'localtime'))");
+  // Imports as their state rows read when a server has gone: one it stopped, and
+  // one whose end was never written (the server died, or found no room to write it).
+  for (const auto& [key, state] : {std::pair{"Aa12_Bb34", "interrupted"}, {"Cc56_Dd78", "running"}}) {
+    Exec(std::string(
+             "INSERT INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, updated) VALUES ('") +
+         key + "', '" + s.agentid + "', '" + tid + "', 1000, 520, 500, '" + state + "', datetime('now', 'localtime'))");
+  }
 
   RestartServer();
   s = Login("13800000001", "secret123");
   other = Login("13800000002", "secret123");
-  Json::Value cut = Progress(s, "Aa12_Bb34");
-  EXPECT_NE(Code(cut, "6002"), "0");
-  EXPECT_EQ(Msg(cut, "6002"), "服务器停止,导入已中断,已导入500个号码");
-  EXPECT_EQ(Msg(Progress(other, "Aa12_Bb34"), "6002"), "导入任务不存在");
-  EXPECT_EQ(Msg(Progress(s, "Cc56_Dd78"), "6002"), "导入任务不存在");
+  const std::pair<const char*, const char*> cases[] = {
+      {"Aa12_Bb34", "服务器停止,导入已中断,已导入500个号码"},
+      {"Cc56_Dd78", "导入未完成,已导入500个号码"},
+  };
+  for (const auto& [key, msg] : cases) {
+    Json::Value cut = Progress(s, key);
+    EXPECT_NE(Code(cut, "6002"), "0") << key;
+    EXPECT_EQ(Msg(cut, "6002"), msg) << key;
+    EXPECT_EQ(Msg(Progress(other, key), "6002"), "导入任务不存在") << key;
+  }
+  EXPECT_EQ(Msg(Progress(s, "Ee90_Ff12"), "6002"), "导入任务不存在");
 
   Json::Value finished = Progress(s, done);
   ASSERT_EQ(Code(finished, "6002"), "0") << Msg(finished, "6002");
@@ -177,17 +210,14 @@ TEST_F(UploadState, UploadsWaitInPrivateFilesThatGoWhenImportedRefusedOrExpired)
   EXPECT_EQ(Count(s, "t_numberlist"), 5020);
   EXPECT_TRUE(HeldFiles().empty());
 
-  // Old ones go when the next upload comes.
+  // Old ones go when they expire, whether or not any request comes.
   Options o;
-  o.uploads.life = std::chrono::milliseconds(0);
+  o.uploads.life = std::chrono::milliseconds(200);
   RestartServer(o);
   s = Login("13800000001", "secret123");
   std::string old = Msg(Upload(large, s.key), "up");
-  ASSERT_EQ(HeldFiles().size(), 1u);
-  const auto old_file = HeldFiles()[0];
-  ASSERT_EQ(Code(Upload(small, s.key), "up"), "0");
-  EXPECT_FALSE(std::filesystem::exists(old_file));
-  EXPECT_EQ(HeldFiles().size(), 1u);
+  ASSERT_EQ(old.find('_'), 16u) << old;
+  EXPECT_TRUE(Eventually([&] { return HeldFiles().empty(); })) << "the expired upload stayed";
   EXPECT_EQ(Msg(Start(old, tid), "6001"), "上传的文件不存在或已过期");
 
   // What a stopped server held is gone, and so is a file left by one that died.
@@ -238,6 +268,129 @@ TEST_F(UploadState, HeldAndRefusedLargeUploadsStayOutOfMemory) {
   auto files = HeldFiles();
   ASSERT_EQ(files.size(), 4u);
   for (const auto& f : files) EXPECT_EQ(std::filesystem::file_size(f), kSize);
+}
+
+// An upload the disk has no room for is refused under "up" with a msg that says
+// so, whether its body went to a file as it came or the service wrote it, and
+// leaves no file; a large form is told the same under "0".
+TEST_F(UploadState, AnUploadTheDiskHasNoRoomForIsRefusedSayingSo) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  const std::string small = Items(20), large = Items(5000);
+  ASSERT_LT(small.size(), Options{}.http.memory_body);
+  ASSERT_GT(large.size(), Options{}.http.memory_body);
+  struct Case {
+    const char* what;
+    std::string body;
+    bool upload;
+    int64_t room;
+    int status;
+  };
+  const Case cases[] = {
+      {"small upload, no room", small, true, 0, 200},
+      {"small upload, room for a part", small, true, 100, 200},
+      {"large upload, no room", large, true, 0, 507},
+      {"large upload, room for a part", large, true, 40000, 507},
+      {"large form, no room", "type=9999&pad=" + std::string(20000, 'a'), false, 0, 507},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Headers headers;
+    if (c.upload) headers = {{"fy-type", "txt;0.1"}, {"fy_key", s.key}};
+    auto res = [&] {
+      DiskRoom room(c.room);
+      return client_->Post("/", headers, c.body, "application/x-www-form-urlencoded");
+    }();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    Json::Value r = ParseJson(res->body);
+    const char* member = c.upload ? "up" : "0";
+    EXPECT_EQ(Code(r, member), "1");
+    EXPECT_EQ(Msg(r, member), c.upload ? "服务器磁盘空间不足,无法保存上传的文件" : "服务器磁盘空间不足,无法处理请求");
+    EXPECT_TRUE(HeldFiles().empty());
+  }
+  // With room again, uploads are kept.
+  Json::Value kept = Upload(large, s.key);
+  EXPECT_EQ(Code(kept, "up"), "0") << Msg(kept, "up");
+}
+
+// A start that cannot go on once its file is read ends the upload: the file goes
+// before anything is written (on a full disk nothing could be), and the start,
+// any further start and the progress all tell why.
+TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "分类");
+  struct Case {
+    const char* what;
+    std::string upload;
+    std::string refuse_sql;  // makes the database refuse what the start writes
+    std::string msg;
+  };
+  const Case cases[] = {
+      {"too many items", Items(100001), "", "单次最多导入10万个号码"},
+      {"no room to write its state", Items(500),
+       std::string("CREATE TRIGGER full BEFORE INSERT ON brenvo_imports BEGIN ") + kFull + "; END",
+       "导入失败,已导入0个号码: database or disk is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string key = Msg(Upload(c.upload, s.key), "up");
+    ASSERT_EQ(HeldFiles().size(), 1u);
+    // A start without a category leaves the file for one with it.
+    EXPECT_EQ(Msg(Start(key, "0"), "6001"), "号码分类不存在,请先选择号码分类");
+    ASSERT_EQ(HeldFiles().size(), 1u);
+    if (!c.refuse_sql.empty()) Exec(c.refuse_sql);
+    Json::Value r = Start(key, tid);
+    EXPECT_EQ(Code(r, "6001"), "1");
+    EXPECT_EQ(Msg(r, "6001"), c.msg);
+    EXPECT_TRUE(HeldFiles().empty());
+    Exec("DROP TRIGGER IF EXISTS full");
+    EXPECT_EQ(Msg(Start(key, tid), "6001"), c.msg);
+    Json::Value p = Progress(s, key);
+    EXPECT_EQ(Code(p, "6002"), "1");
+    EXPECT_EQ(Msg(p, "6002"), c.msg);
+  }
+  server_.service().WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), 0);
+}
+
+// An import that fails on a full disk cannot write its failure either: it is
+// told as failed while the server runs, and after a restart as unfinished, with
+// the numbers it stored and no cause the new server cannot know.
+TEST_F(UploadState, AnImportWhoseEndCouldNotBeWrittenIsToldUnfinishedAfterARestart) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  std::string tid = AddCategory(s, "分类");
+  const std::string key = Msg(Upload(Items(12000), s.key), "up");
+  // The disk fills up after the first batch of 5000: neither numbers nor states
+  // can be written from then on.
+  const std::string db_file = DatabaseFile();
+  server_.service().SetBeforeBatch([db_file](int64_t stored) {
+    if (stored != 5000) return;
+    sqlite3* db = nullptr;
+    sqlite3_open(db_file.c_str(), &db);
+    sqlite3_busy_timeout(db, 10000);
+    const std::string sql = std::string("CREATE TRIGGER full_numbers BEFORE INSERT ON t_numberlist BEGIN ") + kFull +
+                            "; END; CREATE TRIGGER full_states BEFORE UPDATE ON brenvo_imports BEGIN " + kFull +
+                            "; END;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  });
+  ASSERT_EQ(Msg(Start(key, tid), "6001"), "开始导入12000个号码");
+  server_.service().WaitForImports();
+  Json::Value failed = Progress(s, key);
+  EXPECT_EQ(Code(failed, "6002"), "1");
+  EXPECT_EQ(Msg(failed, "6002"), "导入失败,已导入5000个号码: database or disk is full");
+
+  server_.Stop();
+  Exec("DROP TRIGGER full_numbers; DROP TRIGGER full_states;");
+  RestartServer();
+  s = Login("13800000001", "secret123");
+  EXPECT_EQ(Count(s, "t_numberlist"), 5000);
+  Json::Value after = Progress(s, key);
+  EXPECT_EQ(Code(after, "6002"), "1");
+  EXPECT_EQ(Msg(after, "6002"), "导入未完成,已导入5000个号码");
 }
 
 }  // namespace
