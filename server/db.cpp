@@ -37,20 +37,16 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-Statement& Statement::Bind(int index, std::string_view text) {
+Statement& Statement::BindText(int index, std::string_view text, sqlite3_destructor_type keep) {
   // Empty text has no address of its own, which would bind NULL.
-  int rc =
-      sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), keep);
   if (rc != SQLITE_OK) Throw(db_, rc);
   return *this;
 }
 
-Statement& Statement::BindStatic(int index, std::string_view text) {
-  int rc =
-      sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-  if (rc != SQLITE_OK) Throw(db_, rc);
-  return *this;
-}
+Statement& Statement::Bind(int index, std::string_view text) { return BindText(index, text, SQLITE_TRANSIENT); }
+
+Statement& Statement::BindStatic(int index, std::string_view text) { return BindText(index, text, SQLITE_STATIC); }
 
 Statement& Statement::Bind(int index, int64_t value) {
   int rc = sqlite3_bind_int64(stmt_, index, value);

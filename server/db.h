@@ -43,6 +43,7 @@ class Statement {
   bool IsNull(int col) const;
 
  private:
+  Statement& BindText(int index, std::string_view text, sqlite3_destructor_type keep);
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };

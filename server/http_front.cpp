@@ -551,7 +551,7 @@ void HttpFront::TakeFinished() {
 }
 
 void HttpFront::AnswerBeforeBody(Connection& c) {
-  const HttpReply answer = std::move(*c.answer);
+  HttpReply answer = std::move(*c.answer);
   c.answer.reset();
   c.request = HttpRequest{};  // a body file goes at once, and its room
   c.to_file = false;
@@ -559,11 +559,7 @@ void HttpFront::AnswerBeforeBody(Connection& c) {
   // The body is still read to its end before the connection closes: closing
   // with bytes unread would reset it, and the client could lose the answer.
   c.dropping = true;
-  c.out = ReplyHead(answer.status, answer.body.size(), true);
-  c.out += answer.body;
-  c.out_pos = 0;
-  c.close_after = true;
-  c.write_start = Clock::now();
+  Stage(c, std::move(answer), true);
   SendWhileDropping(c);
 }
 
@@ -593,14 +589,18 @@ void HttpFront::Refuse(Connection& c, int status, bool close) {
   SendReply(c, std::move(reply), close);
 }
 
-void HttpFront::SendReply(Connection& c, HttpReply reply, bool close) {
+void HttpFront::Stage(Connection& c, HttpReply reply, bool close) {
   // The body becomes the buffer that is sent, so that a large reply is not held twice.
   c.out = std::move(reply.body);
   c.out.insert(0, ReplyHead(reply.status, c.out.size(), close));
   c.out_pos = 0;
   c.close_after = close;
-  c.state = Connection::State::kWrite;
   c.write_start = Clock::now();
+}
+
+void HttpFront::SendReply(Connection& c, HttpReply reply, bool close) {
+  Stage(c, std::move(reply), close);
+  c.state = Connection::State::kWrite;
   OnWritable(c);
 }
 

@@ -115,6 +115,8 @@ class HttpFront {
   void AnswerBeforeBody(Connection& c);
   void Unspool(Connection& c);
   void Refuse(Connection& c, int status, bool close);
+  // Puts the reply in c's buffer to be sent, and closes after it with `close`.
+  void Stage(Connection& c, HttpReply reply, bool close);
   void SendReply(Connection& c, HttpReply reply, bool close);
   bool Flush(Connection& c);  // false while some of c.out waits (or it closed)
   void SendWhileDropping(Connection& c);

@@ -5,12 +5,18 @@
 
 #include <fstream>
 
-#include "tests/server/child_process.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/gate.h"
 
 namespace brenvo::server::testing {
 namespace {
+
+using brenvo::test::Child;
+using brenvo::test::ReadLine;
+using brenvo::test::Spawn;
+using brenvo::test::StopWith;
+using brenvo::test::WaitForExit;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
 
@@ -27,24 +33,10 @@ class OneServerPerDatabase : public ServerTest {
     ServerTest::TearDown();
   }
 
-  // Upload text of `count` readable items.
-  static std::string Items(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-      if (i) text += "&";
-      text += "客户" + std::to_string(i) + "_137" + std::to_string(10000000 + i);
-    }
-    return plat::text::ToGbk(text);
-  }
-  Json::Value Start(const std::string& key, const std::string& tid) {
-    size_t cut = key.find('_');
-    return Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
-  }
-
   // Runs the executable with these arguments and expects it to refuse to
   // start: no "listening" line, a non-zero exit and `message` on stderr.
   void ExpectRefusal(const std::vector<std::string>& args, const std::string& message) {
-    Child c = Spawn(args);
+    Child c = Spawn(BRENVO_SERVER_EXE, args);
     ASSERT_GT(c.pid, 0);
     const std::string line = ReadLine(c.out, kDeadline);
     EXPECT_EQ(line, "") << "it started beside the other server";
@@ -56,7 +48,7 @@ class OneServerPerDatabase : public ServerTest {
   }
   // Runs the executable and expects it to serve; returns it running.
   Child ExpectStart(const std::vector<std::string>& args) {
-    Child c = Spawn(args);
+    Child c = Spawn(BRENVO_SERVER_EXE, args);
     EXPECT_GT(c.pid, 0);
     if (c.pid <= 0) return c;
     const std::string line = ReadLine(c.out, kDeadline);

@@ -5,13 +5,19 @@
 #include <string_view>
 #include <thread>
 
-#include "tests/server/child_process.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
 
 namespace brenvo::server::testing {
 namespace {
+
+using brenvo::test::Child;
+using brenvo::test::ReadLine;
+using brenvo::test::Spawn;
+using brenvo::test::StopWith;
+using brenvo::test::WaitForExit;
 
 class Executable : public ServerTest {
  protected:
@@ -30,7 +36,7 @@ TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   const std::string db = (dir_ / "exe.db").string();
   const std::vector<std::string> args = {
       "--port", "0", "--db", db, "--demo", "--demo-phone", "13700000000", "--demo-password", "pw123456"};
-  Child c = Spawn(args);
+  Child c = Spawn(BRENVO_SERVER_EXE, args);
   ASSERT_GT(c.pid, 0);
   Use(PortOf(ReadLine(c.out)));
   Session s = Login("13700000000", "pw123456");
@@ -50,7 +56,7 @@ TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   EXPECT_EQ(rest, "");  // one line on stdout, nothing more
 
   // The data stays; a second --demo adds nothing.
-  Child again = Spawn(args);
+  Child again = Spawn(BRENVO_SERVER_EXE, args);
   ASSERT_GT(again.pid, 0);
   Use(PortOf(ReadLine(again.out)));
   Session s2 = Login("13700000000", "pw123456");
@@ -128,7 +134,7 @@ TEST_F(Executable, FormsAtTheirBoundGiveTheirMemoryBack) {
 
 TEST_F(Executable, RefusesABadCommandLine) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "99999"}, {"--port"}, {"--what"}}) {
-    Child c = Spawn(args);
+    Child c = Spawn(BRENVO_SERVER_EXE, args);
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitForExit(c, std::chrono::seconds(30)), 2);
   }

@@ -126,6 +126,22 @@ class ServerTest : public ::testing::Test {
     return ParseJson(res->body);
   }
 
+  // Upload text (GBK) of `count` readable items "客户N_137...", N from `first`,
+  // about 22 bytes each.
+  static std::string Items(int count, int first = 0) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += "&";
+      text += "客户" + std::to_string(first + i) + "_137" + std::to_string(10000000 + first + i);
+    }
+    return plat::text::ToGbk(text);
+  }
+  // The import start (6001) of the upload with key "part0_part1".
+  Json::Value Start(const std::string& key, const std::string& tid) {
+    size_t cut = key.find('_');
+    return Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
+  }
+
   static std::string Code(const Json::Value& reply, const std::string& type) { return reply[type]["code"].asString(); }
   static std::string Msg(const Json::Value& reply, const std::string& type) { return reply[type]["msg"].asString(); }
 

@@ -19,23 +19,10 @@ class UploadState : public ServerTest {
  protected:
   void SetUp() override {}  // each test starts its own server
 
-  // Upload text of `count` readable items, about 22 bytes each.
-  static std::string Items(int count, int first = 0) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-      if (i) text += "&";
-      text += "客户" + std::to_string(first + i) + "_137" + std::to_string(10000000 + first + i);
-    }
-    return plat::text::ToGbk(text);
-  }
   static std::string Sized(size_t bytes) {
     std::string text = Items(static_cast<int>(bytes / 10));
     text.resize(bytes, ' ');
     return text;
-  }
-  Json::Value Start(const std::string& key, const std::string& tid) {
-    size_t cut = key.find('_');
-    return Post("type=6001&userkey=" + key.substr(0, cut) + "&filekey=" + key.substr(cut + 1) + "&tid=" + tid);
   }
   Json::Value Progress(const Session& s, const std::string& key) {
     return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key);

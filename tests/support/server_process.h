@@ -6,14 +6,13 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace brenvo::test {
 
@@ -35,58 +34,31 @@ class ServerProcess {
  public:
   // Runs `exe` with `args` (which should hold "--port 0") and waits for its
   // "listening on" line; port() is 0 when the server did not start.
-  ServerProcess(const std::string& exe, const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(exe.c_str(), argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return;
-    }
-    out_ = fdopen(fds[0], "r");
-    char line[256];
+  ServerProcess(const std::string& exe, const std::vector<std::string>& args) : child_(Spawn(exe, args, false)) {
+    if (child_.pid <= 0) return;
+    const std::string line = ReadLine(child_.out);
     const std::string prefix = "listening on http://";
-    if (out_ && std::fgets(line, sizeof line, out_) && std::string(line).rfind(prefix, 0) == 0) {
-      std::string rest = line + prefix.size();
-      size_t colon = rest.rfind(':');
-      if (colon != std::string::npos) port_ = std::atoi(rest.c_str() + colon + 1);
-    }
+    const size_t colon = line.rfind(':');
+    if (line.rfind(prefix, 0) == 0 && colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
   }
   ~ServerProcess() { Stop(); }
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid; }
 
-  // Stops the server with SIGTERM; its exit status, or 128 + the signal that ended it.
+  // Stops the server with SIGTERM; its exit status, 128 + the signal that ended
+  // it, or -1 when it had to be killed.
   int Stop() {
-    if (pid_ <= 0) return status_;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    if (out_) std::fclose(out_);
-    out_ = nullptr;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (child_.pid > 0) status_ = StopWith(child_, SIGTERM);
     return status_;
   }
 
   // A line of /proc/<pid>/status in bytes ("VmRSS" resident now, "VmHWM" its
   // peak so far); 0 when unknown.
   size_t StatusBytes(const char* field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream in("/proc/" + std::to_string(child_.pid) + "/status");
     const std::string name = std::string(field) + ":";
     std::string line;
     while (std::getline(in, line)) {
@@ -98,8 +70,7 @@ class ServerProcess {
   size_t PeakResident() const { return StatusBytes("VmHWM"); }
 
  private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
+  Child child_;
   int port_ = 0;
   int status_ = -1;
 };

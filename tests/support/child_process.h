@@ -1,7 +1,7 @@
 #pragma once
-// The brenvo-server executable (BRENVO_SERVER_EXE) run as a child process: the
-// lines it writes on stdout, what it writes on stderr, and how it ends. Every
-// wait has a deadline.
+// A program run as a child process: the lines it writes on stdout, what it
+// writes on stderr, and how it ends. Every wait has a deadline. Free of any test
+// framework, so that benchmarks use it as the tests do.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,28 +9,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace brenvo::server::testing {
+namespace brenvo::test {
 
 struct Child {
   pid_t pid = -1;
   int out = -1;  // its stdout
-  int err = -1;  // its stderr
+  int err = -1;  // its stderr, when captured
 };
 
-inline Child Spawn(const std::vector<std::string>& args) {
+// Runs exe with args, its stdout read through Child::out and, with
+// capture_stderr, its stderr through Child::err (else it writes to ours).
+inline Child Spawn(const std::string& exe, const std::vector<std::string>& args, bool capture_stderr = true) {
   // Everything the child needs is made before the fork: it only execs.
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(BRENVO_SERVER_EXE));
+  argv.push_back(const_cast<char*>(exe.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  int out[2], err[2];
+  int out[2], err[2] = {-1, -1};
   if (pipe2(out, O_CLOEXEC) != 0) return {};
-  if (pipe2(err, O_CLOEXEC) != 0) {
+  if (capture_stderr && pipe2(err, O_CLOEXEC) != 0) {
     close(out[0]);
     close(out[1]);
     return {};
@@ -38,15 +41,15 @@ inline Child Spawn(const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    execv(BRENVO_SERVER_EXE, argv.data());
+    if (capture_stderr) dup2(err[1], STDERR_FILENO);
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);
-  close(err[1]);
+  if (capture_stderr) close(err[1]);
   if (pid < 0) {
     close(out[0]);
-    close(err[0]);
+    if (capture_stderr) close(err[0]);
     return {};
   }
   return {pid, out[0], err[0]};
@@ -68,9 +71,10 @@ inline std::string ReadLine(int fd, std::chrono::milliseconds deadline = std::ch
   }
 }
 
-// What is left to read of fd until the writer closes it.
+// What is left to read of fd until the writer closes it ("" for no fd).
 inline std::string ReadAll(int fd) {
   std::string text;
+  if (fd < 0) return text;
   char buf[4096];
   for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
     if (n > 0)
@@ -103,7 +107,7 @@ inline int WaitForExit(Child& c, std::chrono::milliseconds deadline, std::string
   if (out) *out += rest_out;
   if (err) *err += rest_err;
   close(c.out);
-  close(c.err);
+  if (c.err >= 0) close(c.err);
   c = Child{};
   if (!ended) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -115,4 +119,4 @@ inline int StopWith(Child& c, int sig, std::string* out = nullptr, std::string* 
   return WaitForExit(c, std::chrono::seconds(30), out, err);
 }
 
-}  // namespace brenvo::server::testing
+}  // namespace brenvo::test
