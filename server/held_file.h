@@ -39,6 +39,8 @@ class HeldFile {
   explicit operator bool() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
   uint64_t size() const { return size_; }
+  // Open for reading and writing until Close(); -1 after.
+  int fd() const { return fd_; }
   // Appends bytes while the file is open; false on a write error, whose errno
   // write_error() then tells.
   bool Write(std::string_view bytes);

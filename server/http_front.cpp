@@ -64,13 +64,50 @@ struct HttpFront::Connection {
   std::optional<HttpReply> answer;  // a refusal to send instead of handling the request
   bool dropping = false;            // its answer is sent or on its way; the body is read only to be dropped
 
-  std::string out;
-  size_t out_pos = 0;
+  Outgoing out;
+  uint64_t out_pos = 0;
   Clock::time_point write_start;
   bool close_after = false;
 
   Clock::time_point linger_start;
 };
+
+HttpFront::Room::Room(Room&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+HttpFront::Room& HttpFront::Room::operator=(Room&& other) noexcept {
+  if (this != &other) {
+    Free();
+    pool_ = std::exchange(other.pool_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void HttpFront::Room::Free() {
+  if (pool_) pool_->fetch_sub(bytes_);
+  pool_ = nullptr;
+  bytes_ = 0;
+}
+
+std::optional<HttpFront::Room> HttpFront::Room::Take(std::atomic<uint64_t>& pool, uint64_t bytes, uint64_t budget) {
+  uint64_t used = pool.load();
+  do {
+    if (bytes > budget || used > budget - bytes) return std::nullopt;
+  } while (!pool.compare_exchange_weak(used, used + bytes));
+  Room room;
+  room.pool_ = &pool;
+  room.bytes_ = bytes;
+  return room;
+}
+
+HttpFront::Room HttpFront::Room::Force(std::atomic<uint64_t>& pool, uint64_t bytes) {
+  pool.fetch_add(bytes);
+  Room room;
+  room.pool_ = &pool;
+  room.bytes_ = bytes;
+  return room;
+}
 
 HttpFront::HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder)
     : limits_(Usable(limits)), handler_(std::move(handler)), spool_folder_(std::move(spool_folder)) {}
@@ -332,6 +369,7 @@ void HttpFront::Close(Connection& c) {
   c.fd = -1;
   c.dead = true;
   Unspool(c);
+  c.out = Outgoing{};  // a reply's file goes at once, and its room
   dead_.push_back(c.id);
 }
 
@@ -515,19 +553,22 @@ void HttpFront::BodyComplete(Connection& c) {
   auto request = std::make_shared<HttpRequest>(std::move(c.request));
   c.request = HttpRequest{};
   const uint64_t id = c.id;
+  const bool close = !c.keep_alive;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    work_.push_back([this, id, request] {
+    work_.push_back([this, id, request, close] {
       HttpReply reply;
       try {
         reply = handler_.handle(*request);
       } catch (const std::exception&) {
         reply = HttpReply{500, handler_.refusal(&request->head, 500)};
       }
+      const HttpHead head = std::move(request->head);
       *request = HttpRequest{};  // a body file goes before the reply
+      Outgoing out = Prepare(std::move(reply), close, head);
       {
         std::lock_guard<std::mutex> l(mutex_);
-        finished_.push_back({id, std::move(reply)});
+        finished_.push_back({id, std::move(out)});
       }
       Wake();
     });
@@ -559,7 +600,7 @@ void HttpFront::AnswerBeforeBody(Connection& c) {
   // The body is still read to its end before the connection closes: closing
   // with bytes unread would reset it, and the client could lose the answer.
   c.dropping = true;
-  Stage(c, std::move(answer), true);
+  Stage(c, Small(std::move(answer), true), true);
   SendWhileDropping(c);
 }
 
@@ -570,7 +611,7 @@ void HttpFront::SendWhileDropping(Connection& c) {
     Watch(c, EPOLLIN | EPOLLOUT);
     return;
   }
-  std::string().swap(c.out);
+  c.out = Outgoing{};
   c.out_pos = 0;
   Watch(c, EPOLLIN);
 }
@@ -589,24 +630,86 @@ void HttpFront::Refuse(Connection& c, int status, bool close) {
   SendReply(c, std::move(reply), close);
 }
 
-void HttpFront::Stage(Connection& c, HttpReply reply, bool close) {
-  // The body becomes the buffer that is sent, so that a large reply is not held twice.
-  c.out = std::move(reply.body);
-  c.out.insert(0, ReplyHead(reply.status, c.out.size(), close));
+namespace {
+
+// The bytes sent for a reply, head and body. The body becomes the buffer that is
+// sent, so that a large reply is not held twice.
+std::string Bytes(HttpReply reply, bool close) {
+  std::string bytes = std::move(reply.body);
+  bytes.insert(0, ReplyHead(reply.status, bytes.size(), close));
+  return bytes;
+}
+
+}  // namespace
+
+HttpFront::Outgoing HttpFront::Small(HttpReply reply, bool close) {
+  Outgoing out;
+  out.bytes = Bytes(std::move(reply), close);
+  out.size = out.bytes.size();
+  out.room = Room::Force(reply_memory_, out.size);
+  return out;
+}
+
+HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHead& head) {
+  Outgoing out;
+  out.bytes = Bytes(std::move(reply), close);
+  out.size = out.bytes.size();
+  if (auto room = Room::Take(reply_memory_, out.size, limits_.reply_memory)) {
+    out.room = std::move(*room);
+    return out;
+  }
+  // Replies waiting for slow readers fill the memory they may take: this one
+  // waits in a file, and is sent from it a piece at a time.
+  int status = 503;
+  if (auto room = Room::Take(reply_spool_, out.size, limits_.reply_spool_bytes)) {
+    try {
+      HeldFile file = HeldFile::Create(spool_folder_);
+      if (file.Write(out.bytes)) {
+        std::string().swap(out.bytes);
+        out.file = std::move(file);
+        out.room = std::move(*room);
+        return out;
+      }
+      status = NoSpaceLeft(file.write_error()) ? 507 : 500;
+    } catch (const FileError& e) {
+      status = NoSpaceLeft(e.error()) ? 507 : 500;
+    }
+  }
+  std::string().swap(out.bytes);
+  return Small(HttpReply{status, handler_.refusal(&head, status)}, close);
+}
+
+void HttpFront::Stage(Connection& c, Outgoing out, bool close) {
+  c.out = std::move(out);
   c.out_pos = 0;
   c.close_after = close;
   c.write_start = Clock::now();
 }
 
-void HttpFront::SendReply(Connection& c, HttpReply reply, bool close) {
-  Stage(c, std::move(reply), close);
+void HttpFront::SendReply(Connection& c, Outgoing out, bool close) {
+  Stage(c, std::move(out), close);
   c.state = Connection::State::kWrite;
   OnWritable(c);
 }
 
 bool HttpFront::Flush(Connection& c) {
-  while (c.out_pos < c.out.size()) {
-    ssize_t n = send(c.fd, c.out.data() + c.out_pos, c.out.size() - c.out_pos, MSG_NOSIGNAL);
+  const Outgoing& out = c.out;
+  while (c.out_pos < out.size) {
+    std::string_view piece;
+    if (out.file) {
+      // Read into a small buffer, never mapped: mapped pages would count as resident.
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(send_buf_.size(), out.size - c.out_pos));
+      const ssize_t got = pread(out.file.fd(), send_buf_.data(), want, static_cast<off_t>(c.out_pos));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        Close(c);
+        return false;
+      }
+      piece = std::string_view(send_buf_.data(), static_cast<size_t>(got));
+    } else {
+      piece = std::string_view(out.bytes).substr(static_cast<size_t>(c.out_pos));
+    }
+    ssize_t n = send(c.fd, piece.data(), piece.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && Blocked(errno)) return false;
     if (n <= 0) {
@@ -623,7 +726,7 @@ void HttpFront::OnWritable(Connection& c) {
     if (!c.dead) Watch(c, EPOLLOUT);
     return;
   }
-  std::string().swap(c.out);
+  c.out = Outgoing{};
   c.out_pos = 0;
   if (c.close_after) {
     Linger(c);

@@ -3,7 +3,8 @@
 // without blocking, and only a request that has come whole goes to a worker.
 // A client that sends slowly therefore holds a connection, never a worker, and
 // each request must come within a bound: its head within a deadline, its body
-// at a least rate. Large bodies go to files, so that memory holds none.
+// at a least rate. Large bodies go to files, so that memory holds none, and so
+// do replies once those waiting for slow readers fill their budget.
 
 #include <sys/types.h>
 
@@ -105,6 +106,34 @@ class HttpFront {
   struct Connection;
   using Clock = std::chrono::steady_clock;
 
+  // Bytes taken from one of the reply budgets, given back when the object goes.
+  class Room {
+   public:
+    Room() = default;
+    ~Room() { Free(); }
+    Room(Room&& other) noexcept;
+    Room& operator=(Room&& other) noexcept;
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    // The bytes, when the pool stays within budget with them.
+    static std::optional<Room> Take(std::atomic<uint64_t>& pool, uint64_t bytes, uint64_t budget);
+    // The bytes whatever the budget (a refusal, a few hundred bytes).
+    static Room Force(std::atomic<uint64_t>& pool, uint64_t bytes);
+
+   private:
+    void Free();
+    std::atomic<uint64_t>* pool_ = nullptr;
+    uint64_t bytes_ = 0;
+  };
+
+  // A reply to send, head and body: in memory, or in a file of the spool folder.
+  struct Outgoing {
+    std::string bytes;
+    HeldFile file;
+    uint64_t size = 0;
+    Room room;
+  };
+
   void Run();
   void Accept();
   void OnReadable(Connection& c);
@@ -115,9 +144,15 @@ class HttpFront {
   void AnswerBeforeBody(Connection& c);
   void Unspool(Connection& c);
   void Refuse(Connection& c, int status, bool close);
-  // Puts the reply in c's buffer to be sent, and closes after it with `close`.
-  void Stage(Connection& c, HttpReply reply, bool close);
-  void SendReply(Connection& c, HttpReply reply, bool close);
+  // On a worker: the reply as it is to be sent, with its room taken in memory,
+  // else in a file, else a refusal in its place.
+  Outgoing Prepare(HttpReply reply, bool close, const HttpHead& head);
+  // A reply the front makes itself, in memory.
+  Outgoing Small(HttpReply reply, bool close);
+  // Makes the reply the one c sends, and closes after it with `close`.
+  void Stage(Connection& c, Outgoing out, bool close);
+  void SendReply(Connection& c, Outgoing out, bool close);
+  void SendReply(Connection& c, HttpReply reply, bool close) { SendReply(c, Small(std::move(reply), close), close); }
   bool Flush(Connection& c);  // false while some of c.out waits (or it closed)
   void SendWhileDropping(Connection& c);
   void StartNext(Connection& c);
@@ -135,6 +170,9 @@ class HttpFront {
   const HttpLimits limits_;
   const HttpHandler handler_;
   const std::string spool_folder_;
+  // Bytes of replies waiting to be sent: in memory, and in files.
+  std::atomic<uint64_t> reply_memory_{0};
+  std::atomic<uint64_t> reply_spool_{0};
 
   int listener_ = -1;
   int epoll_ = -1;
@@ -151,10 +189,11 @@ class HttpFront {
   std::vector<uint64_t> dead_;     // closed connections, erased at the end of a turn
   std::vector<uint64_t> revisit_;  // connections with the next request's bytes already read
   std::vector<char> read_buf_ = std::vector<char>(64 << 10);
+  std::vector<char> send_buf_ = std::vector<char>(64 << 10);  // a reply read from its file
 
   struct Finished {
     uint64_t id;
-    HttpReply reply;
+    Outgoing reply;
   };
   std::mutex mutex_;  // guards the fields below
   std::condition_variable work_cv_;

@@ -35,6 +35,14 @@ struct HttpLimits {
   size_t memory_body = 16 << 10;
   uint64_t spool_bytes = uint64_t{896} << 20;
   uint64_t anonymous_spool_bytes = uint64_t{128} << 20;
+  // Replies built and not yet sent wait in memory up to reply_memory bytes over
+  // every connection, head included; a reply that would pass it waits in a file
+  // of the spool folder, within reply_spool_bytes over every connection, and is
+  // sent from there. A reply past both is refused with 503 instead. The room goes
+  // back once the reply is sent or its connection closes. The one reply being
+  // built is outside the budget: queries run one at a time.
+  uint64_t reply_memory = uint64_t{64} << 20;
+  uint64_t reply_spool_bytes = uint64_t{1} << 30;
   // Connections open at once (at least one); more wait in the listening queue.
   size_t max_connections = 2048;
   // Requests are handled by this many workers (at least one). A request reaches

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,7 +15,8 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
-               "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n");
+               "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n"
+               "                     [--reply-memory MIB] [--reply-disk MIB]\n");
 }
 
 }  // namespace
@@ -45,6 +47,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--db" && value(v)) {
       options.db_path = v;
       db_given = true;
+    } else if ((arg == "--reply-memory" || arg == "--reply-disk") && value(v)) {
+      // MiB of replies waiting for their readers, in memory and in files.
+      char* end = nullptr;
+      const unsigned long long mib = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end || v[0] == '-' || mib > (uint64_t{1} << 40)) {
+        std::fprintf(stderr, "brenvo-server: bad size %s\n", v.c_str());
+        return 2;
+      }
+      (arg == "--reply-memory" ? options.http.reply_memory : options.http.reply_spool_bytes) = uint64_t{mib} << 20;
     } else if (arg == "--demo-phone" && value(v)) {
       options.demo_phone = v;
     } else if (arg == "--demo-password" && value(v)) {

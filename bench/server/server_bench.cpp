@@ -4,8 +4,9 @@
 // against one INSERT ... SELECT of the same rows; how long a dispatch of 100 000
 // holds an ordinary request; a server check while hundreds of clients trickle;
 // keep-alive requests one after another; the resident memory that held and
-// refused 60 MB uploads leave behind; and the resident memory of a server process
-// that answered unpaged queries of 100 000 numbers.
+// refused 60 MB uploads leave behind; the resident memory of a server process
+// that answered unpaged queries of 100 000 numbers, and of one whose replies of
+// that size 40 slow clients read.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <json/json.h>
@@ -285,6 +286,91 @@ void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_UnpagedQueryResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 40 clients each ask a brenvo-server process with 100 000 more numbers for every
+// number of the merchant (an unpaged query, 100 880 rows) and read the reply at
+// 20 KiB/s, above the least rate the server holds a reply to, for range(0)
+// seconds. Counters in MiB of the server's resident memory (VmRSS), sampled every
+// 250 ms: before the queries, the highest sample, and their difference; how many
+// replies began to come (status 200) and how many were refused, and the bytes
+// read in all.
+void BM_SlowReadersResidentMemory(benchmark::State& state) {
+  constexpr int kReaders = 40;
+  constexpr double kRate = 20 << 10;
+  const auto seconds = std::chrono::seconds(state.range(0));
+  const auto dir = std::filesystem::temp_directory_path() / "brenvo-server-bench-slow-readers";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "slow.db").string();
+  brenvo::test::ServerProcess server(ServerExecutable(), {"--port", "0", "--db", db, "--demo"});
+  if (!server.port()) {
+    state.SkipWithError(("no server from " + ServerExecutable()).c_str());
+    return;
+  }
+  httplib::Client c("127.0.0.1", server.port());
+  auto login = c.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
+  const std::string key = Field(login ? login->body : "", "1002", "tempkey");
+  const std::string agentid = Field(login ? login->body : "", "1002", "agentid");
+  if (!brenvo::test::InsertNumbers(db, agentid, "1", 100000)) {
+    state.SkipWithError("no numbers");
+    return;
+  }
+  const std::string query =
+      "type=5001&userkey=" + key + "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"&sort=";
+  auto mib = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  double before = 0, peak = 0;
+  int answered = 0, refused = 0;
+  uint64_t read_in_all = 0;
+  for (auto _ : state) {
+    before = peak = mib(server.Resident());
+    struct Reader {
+      int fd = -1;
+      uint64_t got = 0;
+      std::string head;
+    };
+    std::vector<Reader> readers(kReaders);
+    for (auto& r : readers) {
+      r.fd = brenvo::test::ConnectTo(server.port(), 32 << 10);
+      if (r.fd >= 0) brenvo::test::SendAll(r.fd, brenvo::test::PostHead(query.size()) + query);
+    }
+    const auto start = Clock::now();
+    auto next_sample = start;
+    std::vector<char> buf(64 << 10);
+    while (Clock::now() - start < seconds) {
+      const auto now = Clock::now();
+      const double owed = kRate * std::chrono::duration<double>(now - start).count();
+      for (auto& r : readers) {
+        if (r.fd < 0 || static_cast<double>(r.got) >= owed) continue;
+        const size_t want = std::min(buf.size(), static_cast<size_t>(owed - static_cast<double>(r.got)) + 1);
+        ssize_t n = recv(r.fd, buf.data(), want, MSG_DONTWAIT);
+        if (n <= 0) continue;
+        if (r.head.size() < 12) r.head.append(buf.data(), static_cast<size_t>(std::min<ssize_t>(n, 12)));
+        r.got += static_cast<uint64_t>(n);
+      }
+      if (now >= next_sample) {
+        peak = std::max(peak, mib(server.Resident()));
+        next_sample += std::chrono::milliseconds(250);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (auto& r : readers) {
+      if (r.head.rfind("HTTP/1.1 200", 0) == 0) ++answered;
+      if (r.head.rfind("HTTP/1.1 5", 0) == 0) ++refused;
+      read_in_all += r.got;
+      if (r.fd >= 0) close(r.fd);
+    }
+  }
+  std::printf("  slow readers: resident before %.1f MiB, highest %.1f MiB (+%.1f MiB)\n", before, peak, peak - before);
+  state.counters["rss_before_MiB"] = before;
+  state.counters["rss_highest_MiB"] = peak;
+  state.counters["rss_growth_MiB"] = peak - before;
+  state.counters["answered"] = answered;
+  state.counters["refused"] = refused;
+  state.counters["read_MiB"] = mib(read_in_all);
+  server.Stop();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SlowReadersResidentMemory)->Arg(75)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PagedQuery50(benchmark::State& state) {
   Fixture& f = Fixture::Get();

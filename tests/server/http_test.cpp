@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include "server/http_front.h"
 #include "server/http_head.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/server_process.h"
 
 namespace brenvo::server::testing {
 namespace {
@@ -316,6 +319,108 @@ TEST_F(Http, AcceptedConnectionsSendWithoutWaitingForAcknowledgements) {
   ASSERT_EQ(getsockopt(server_end, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
   EXPECT_EQ(nodelay, 1);
   close(fd);
+}
+
+// The HTTP status line of the reply waiting on fd, read without taking it, or
+// "" while none has come.
+std::string StatusLineWaiting(int fd) {
+  char line[12];
+  const ssize_t n = recv(fd, line, sizeof line, MSG_PEEK | MSG_DONTWAIT);
+  return n == static_cast<ssize_t>(sizeof line) ? std::string(line, sizeof line) : std::string();
+}
+
+// Replies that clients do not read wait within two budgets: in memory up to one
+// of them, then in files of the spool folder, which go once their reply is sent
+// or their connection closes; a reply past both is refused as busy, and one whose
+// file the disk has no room for as such. Each reply is some 6 MB, more than the
+// system buffers of a connection whose client reads nothing can take.
+TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
+  const std::string want =
+      PostBytes(plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
+                                  s.agentid + "\""));  // every reply from memory
+  ASSERT_EQ(Count(s, "t_numberlist"), 40000);
+  const uint64_t reply = PostHead(want.size()).size() + want.size();  // the reply's size, near enough
+  Options o;
+  o.http.reply_memory = reply + (64 << 10);           // one such reply, and small ones besides
+  o.http.reply_spool_bytes = 2 * reply + (64 << 10);  // two more
+  RestartServer(o);
+  s = Login("13800000001", "secret123");
+  const std::string query = plat::text::ToGbk("type=5001&userkey=" + s.key +
+                                              "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid + "\"");
+  const std::string small = "type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
+                            s.agentid + "\"&page=0&num=50";
+
+  struct Reader {
+    int fd = -1;
+    std::string status;
+  };
+  auto ask = [&](int count) {
+    std::vector<Reader> readers(static_cast<size_t>(count));
+    for (auto& r : readers) {
+      r.fd = ConnectTo(port_, 4096);
+      EXPECT_TRUE(SendAll(r.fd, PostHead(query.size()) + query));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (auto& r : readers) {
+      while (r.status.empty() && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{r.fd, POLLIN, 0};
+        poll(&p, 1, 50);
+        r.status = StatusLineWaiting(r.fd);
+      }
+    }
+    return readers;
+  };
+  auto statuses = [](const std::vector<Reader>& readers) {
+    std::map<std::string, int> n;
+    for (const auto& r : readers) ++n[r.status];
+    return n;
+  };
+  const std::string kOk = "HTTP/1.1 200", kBusy = "HTTP/1.1 503", kNoSpace = "HTTP/1.1 507";
+
+  std::vector<Reader> readers = ask(4);
+  EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 3}, {kBusy, 1}}));
+  EXPECT_EQ(HeldFiles().size(), 2u);
+  // Small replies still come meanwhile.
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+  EXPECT_EQ(Post(small)["5001"]["dataoA"]["data"].size(), 50u);
+  int read_whole = 0;
+  for (auto& r : readers) {
+    if (r.status == kBusy) {
+      RawReply busy = ReadReply(r.fd);
+      EXPECT_EQ(Msg(ParseJson(busy.body), "0"), "服务器繁忙,请稍后再试");
+    } else if (r.status == kOk && read_whole++ < 2) {
+      RawReply whole = ReadReply(r.fd);
+      EXPECT_TRUE(whole.body == want) << "a reply differs from the same query read at once";
+    }
+    close(r.fd);  // the third is closed unread
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!HeldFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(HeldFiles().empty()) << "a reply's file stayed";
+
+  // Their room came back: the same again, then with no room on the disk.
+  readers = ask(4);
+  EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 3}, {kBusy, 1}}));
+  for (auto& r : readers) close(r.fd);
+  while (!HeldFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  HeldFile::LimitSpaceForTests(0);
+  readers = ask(2);
+  HeldFile::LimitSpaceForTests(-1);
+  EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 1}, {kNoSpace, 1}}));
+  for (auto& r : readers) {
+    if (r.status == kNoSpace) {
+      EXPECT_EQ(Msg(ParseJson(ReadReply(r.fd).body), "0"), "服务器磁盘空间不足,无法处理请求");
+    }
+    close(r.fd);
+  }
+  EXPECT_TRUE(PostBytes(query) == want);
 }
 
 // A server that cannot accept for want of descriptors, at a moment when it has no

@@ -18,8 +18,8 @@ using brenvo::test::ResidentBytes;
 using brenvo::test::SendAll;
 using brenvo::test::UploadFromSmallBuffer;
 
-inline int ConnectTo(int port) {
-  const int fd = brenvo::test::ConnectTo(port);
+inline int ConnectTo(int port, int receive_window = 0) {
+  const int fd = brenvo::test::ConnectTo(port, receive_window);
   EXPECT_GE(fd, 0) << "cannot connect to port " << port;
   return fd;
 }

@@ -3,10 +3,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "server/service_common.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/server_process.h"
 
@@ -299,6 +304,123 @@ TEST(RepliesMemory, UnpagedQueriesOfAHundredThousandRowsLeaveMemoryWhereTheFirst
     GTEST_SKIP() << "resident memory is not measured under a sanitizer (" << figures.str() << ")";
   }
   EXPECT_LE(resident.back(), resident.front() + kMargin) << figures.str();
+}
+
+// Twelve clients ask a server process for every number of a merchant with 40 000
+// more numbers (replies of some 6.5 MB) and read them slowly, through a small
+// receive window. Replies waiting for them may take 8 MiB of memory (the
+// server's --reply-memory); the rest wait in files. Resident memory, sampled
+// throughout, stays within that budget and a margin for the one reply being
+// built (twice its size: it is copied once as its head goes before it) and 16
+// MiB more of everything else, over what it was after the same query read at
+// once. A server check and a paged query are answered meanwhile; then every
+// reply is read to its end at full speed and is, byte for byte, the reply read
+// at once; and the files are gone. Under a sanitizer the bound is skipped.
+TEST(RepliesMemory, SlowReadersOfLargeRepliesHoldNoMoreThanTheReplyBudget) {
+  constexpr int kNumbers = 40000, kReaders = 12;
+  constexpr size_t kBudget = size_t{8} << 20;
+  constexpr double kReadRate = 40 << 10;  // bytes a second, each
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("brenvo-server-slow-" + std::to_string(std::random_device()()) + std::to_string(std::random_device()()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } folder;
+  const std::string db = (folder.path / "server.db").string();
+  test::ServerProcess server(BRENVO_SERVER_EXE,
+                             {"--port", "0", "--db", db, "--demo", "--reply-memory", "8", "--reply-disk", "1024"});
+  ASSERT_GT(server.port(), 0);
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(true);
+  client.set_read_timeout(120, 0);
+  auto post = [&](const std::string& body) {
+    auto r = client.Post("/", body, "application/x-www-form-urlencoded");
+    return r ? r->body : std::string();
+  };
+  const Json::Value session = ParseJson(post("type=1002&phone=13800000000&password=demo123456"))["1002"];
+  const std::string agentid = session["agentid"].asString();
+  ASSERT_TRUE(test::InsertNumbers(db, agentid, "1", kNumbers));
+  const std::string condition = "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"";
+  const std::string query = "type=5001&userkey=" + session["tempkey"].asString() + condition;
+  const std::string want = post(query);
+  ASSERT_GT(want.size(), size_t{6} << 20);
+  ASSERT_EQ(ParseJson(post("type=9999"))["9999"]["code"].asString(), "0");
+  const size_t before = server.Resident();
+  const size_t bound = kBudget + 2 * want.size() + (size_t{16} << 20);
+
+  struct Reader {
+    int fd = -1;
+    std::string got;
+  };
+  std::vector<Reader> readers(kReaders);
+  for (auto& r : readers) {
+    r.fd = ConnectTo(server.port(), 4096);
+    ASSERT_TRUE(SendAll(r.fd, PostHead(query.size()) + query));
+  }
+  auto every_reply_began = [&] {
+    return std::all_of(readers.begin(), readers.end(), [](const Reader& r) { return r.got.size() >= 12; });
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(90);
+  std::optional<std::chrono::steady_clock::time_point> all_began;
+  size_t highest = before;
+  bool answered_meanwhile = false;
+  std::vector<char> buf(64 << 10);
+  // Until every reply has begun, and a second more.
+  while (std::chrono::steady_clock::now() < deadline &&
+         (!all_began || std::chrono::steady_clock::now() - *all_began < std::chrono::seconds(1))) {
+    const double owed = kReadRate * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (auto& r : readers) {
+      if (static_cast<double>(r.got.size()) >= owed) continue;
+      const size_t want_now = std::min(buf.size(), static_cast<size_t>(owed) - r.got.size() + 1);
+      const ssize_t n = recv(r.fd, buf.data(), want_now, MSG_DONTWAIT);
+      if (n > 0) r.got.append(buf.data(), static_cast<size_t>(n));
+    }
+    highest = std::max(highest, server.Resident());
+    if (!all_began && every_reply_began()) {
+      all_began = std::chrono::steady_clock::now();
+      // Small replies still come while the large ones wait.
+      EXPECT_EQ(ParseJson(post("type=9999"))["9999"]["code"].asString(), "0");
+      const Json::Value page =
+          ParseJson(post("type=5001&userkey=" + session["tempkey"].asString() + condition + "&page=0&num=50"));
+      answered_meanwhile = page["5001"]["dataoA"]["data"].size() == 50;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(all_began) << "not every reply began within 90 s";
+  EXPECT_TRUE(answered_meanwhile);
+  const auto held = [&] {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(db + ".uploads"))
+      n += e.path().filename().string().rfind("held-", 0) == 0;
+    return n;
+  };
+  const size_t waiting_in_files = held();
+  for (auto& r : readers) {
+    RawReply whole = ReadReply(r.fd, r.got, std::chrono::seconds(60));
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(whole.body == want) << Difference(whole.body, want);
+    close(r.fd);
+  }
+  const auto files_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (held() > 0 && std::chrono::steady_clock::now() < files_deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(held(), 0u) << "a reply's file stayed";
+  EXPECT_EQ(server.Stop(), 0);
+  std::ostringstream figures;
+  figures << "resident MiB before " << (before >> 20) << ", highest " << (highest >> 20) << ", bound +" << (bound >> 20)
+          << "; replies waiting in files " << waiting_in_files;
+  std::printf("  %s\n", figures.str().c_str());
+  if (brenvo::test::kSanitizedBuild) {
+    GTEST_SKIP() << "resident memory is not measured under a sanitizer (" << figures.str() << ")";
+  }
+  EXPECT_GT(waiting_in_files, 0u) << figures.str();
+  EXPECT_LE(highest, before + bound) << figures.str();
 }
 
 }  // namespace

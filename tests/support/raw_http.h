@@ -21,10 +21,13 @@
 
 namespace brenvo::test {
 
-// A connection to 127.0.0.1:port, or -1.
-inline int ConnectTo(int port) {
+// A connection to 127.0.0.1:port, or -1. With a receive window (bytes), the
+// client's side holds little of what it has not read, as a distant client's
+// would: the rest stays with the server.
+inline int ConnectTo(int port, int receive_window = 0) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
+  if (receive_window > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
