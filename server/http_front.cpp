@@ -25,6 +25,11 @@ constexpr int kReadsPerTurn = 16;
 // dropped), so that the client reads the refusal instead of a reset.
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// Replies this small are held in memory whatever its budget: a connection has
+// one reply at a time, so together they take at most max_connections times
+// this, and the reply of a request that changed data (all of them are small) is
+// never swapped for a refusal.
+constexpr uint64_t kSmallReply = 4 << 10;
 // The two budgets of spooled_.
 constexpr int kSessionSpool = 0;
 constexpr int kAnonymousSpool = 1;
@@ -654,6 +659,10 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
   Outgoing out;
   out.bytes = Bytes(std::move(reply), close);
   out.size = out.bytes.size();
+  if (out.size <= kSmallReply) {
+    out.room = Room::Force(reply_memory_, out.size);
+    return out;
+  }
   if (auto room = Room::Take(reply_memory_, out.size, limits_.reply_memory)) {
     out.room = std::move(*room);
     return out;

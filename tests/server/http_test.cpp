@@ -331,27 +331,33 @@ std::string StatusLineWaiting(int fd) {
 
 // Replies that clients do not read wait within two budgets: in memory up to one
 // of them, then in files of the spool folder, which go once their reply is sent
-// or their connection closes; a reply past both is refused as busy, and one whose
-// file the disk has no room for as such. Each reply is some 6 MB, more than the
-// system buffers of a connection whose client reads nothing can take.
+// or their connection closes; a large reply past both is refused as busy, and
+// one whose file the disk has no room for as such. Small replies are held
+// whatever the budgets: the reply of a request that changed data always tells
+// what it did. Each large reply is some 6 MB, more than the system buffers of a
+// connection whose client reads nothing can take.
 TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   Session s = NewMerchant("13800000001");
   const std::string tid = AddCategory(s, "分类");
   ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
-  const std::string want =
-      PostBytes(plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
-                                  s.agentid + "\""));  // every reply from memory
-  ASSERT_EQ(Count(s, "t_numberlist"), 40000);
-  const uint64_t reply = PostHead(want.size()).size() + want.size();  // the reply's size, near enough
+  auto everything = [&] {
+    return plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
+                             s.agentid + "\"");
+  };
+  // The reply read at once, with its exact size.
+  int fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, PostHead(everything().size()) + everything()));
+  const RawReply at_once = ReadReply(fd);
+  close(fd);
+  ASSERT_EQ(at_once.status, 200);
+  const std::string want = at_once.body;
+  const uint64_t reply = at_once.head.size() + want.size();
   Options o;
-  o.http.reply_memory = reply + (64 << 10);           // one such reply, and small ones besides
-  o.http.reply_spool_bytes = 2 * reply + (64 << 10);  // two more
+  o.http.reply_memory = reply;          // one such reply, no byte more
+  o.http.reply_spool_bytes = 2 * reply;  // two more
   RestartServer(o);
   s = Login("13800000001", "secret123");
-  const std::string query = plat::text::ToGbk("type=5001&userkey=" + s.key +
-                                              "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid + "\"");
-  const std::string small = "type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
-                            s.agentid + "\"&page=0&num=50";
+  const std::string query = everything();
 
   struct Reader {
     int fd = -1;
@@ -383,9 +389,17 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   std::vector<Reader> readers = ask(4);
   EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 3}, {kBusy, 1}}));
   EXPECT_EQ(HeldFiles().size(), 2u);
-  // Small replies still come meanwhile.
+  // Small replies still come meanwhile; a page of a list is large enough to wait its turn.
   EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
-  EXPECT_EQ(Post(small)["5001"]["dataoA"]["data"].size(), 50u);
+  AddCategory(s, "新分类");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM t_numberType WHERE names = '新分类'"), std::vector<std::string>{"1"});
+  auto page = client_->Post(
+      "/",
+      plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid +
+                        "\"&page=0&num=50"),
+      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 503);
   int read_whole = 0;
   for (auto& r : readers) {
     if (r.status == kBusy) {
