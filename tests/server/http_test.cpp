@@ -353,7 +353,7 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   const std::string want = at_once.body;
   const uint64_t reply = at_once.head.size() + want.size();
   Options o;
-  o.http.reply_memory = reply;          // one such reply, no byte more
+  o.http.reply_memory = reply;           // one such reply, no byte more
   o.http.reply_spool_bytes = 2 * reply;  // two more
   RestartServer(o);
   s = Login("13800000001", "secret123");
