@@ -51,15 +51,15 @@ class Server {
   // (one server per database file, whatever name reaches it, in this process or
   // any other; ":memory:" takes no lock); only then opens the database, brings
   // its tables up to date, prepares the upload folder, drops the states of
-  // imports older than a week, adds demo data when asked and starts serving on a
-  // thread of its own. Returns the bound port; throws std::runtime_error on
-  // failure ("another server is using the database FILE", "cannot listen on
-  // HOST:PORT", ...); when a lock or the port was not to be had, nothing was
-  // changed but perhaps a new lock file. SIGPIPE is set to be ignored when it
-  // still has its default action.
+  // imports older than a week (when the disk has room), adds demo data when
+  // asked and starts serving on a thread of its own. Returns the bound port;
+  // throws std::runtime_error on failure ("another server is using the database
+  // FILE", "cannot listen on HOST:PORT", ...); when a lock or the port was not
+  // to be had, nothing was changed but perhaps a new lock file. SIGPIPE is set
+  // to be ignored when it still has its default action.
   int Start(const Options& options);
   // Stops serving, lets requests being handled finish, waits for imports in
-  // progress, closes the database and frees its lock. Safe to repeat.
+  // progress, closes the database and then frees its locks. Safe to repeat.
   void Stop();
 
   Service& service() { return *service_; }
