@@ -7,19 +7,52 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace brenvo::server {
+namespace {
+
+bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
+
+std::string InUse(const std::string& db_path) { return "another server is using the database " + db_path; }
+
+// The byte of the database file that holds it to one server. SQLite's unix VFS
+// locks only 0x40000000-0x400001FF of a database file (its pending, reserved and
+// shared bytes), in rollback and WAL mode alike; a lock over those would make
+// SQLite's own locks fail as busy.
+constexpr off_t kHeldByte = 0x40000200;
+
+// The database files the servers of this process hold, by inode, each with the
+// descriptors of it that refused servers opened. SQLite's locks on a file are
+// POSIX locks, which any close of any descriptor of that file in the process
+// drops: a descriptor of a held file is closed only with its holder's own.
+struct HeldFiles {
+  std::mutex mutex;
+  std::map<std::pair<dev_t, ino_t>, std::vector<int>> files;
+  std::function<void()> before_open;  // for tests
+};
+
+HeldFiles& Held() {
+  static HeldFiles* held = new HeldFiles;  // never destroyed: a server may stop while the process exits
+  return *held;
+}
+
+}  // namespace
 
 DatabaseLock::DatabaseLock(const std::string& db_path) {
-  if (db_path.empty() || db_path == ":memory:") return;
-  // Named after the file itself, so that a link to it finds the same lock.
+  if (InMemory(db_path)) return;
+  // Named after the file with links resolved, so that a symbolic link to it
+  // finds the same lock (a hard link does not: DatabaseFileLock holds it). Being
+  // a file of its own, it can be taken before the server knows it can listen,
+  // without making a database file.
   std::error_code ec;
   std::filesystem::path real = std::filesystem::weakly_canonical(db_path, ec);
   const std::string path = (ec ? std::filesystem::path(db_path) : real).string() + ".lock";
-  // The lock is on a file of its own: a lock on the database file would go with
-  // the first close of any descriptor of it in this process, and with it SQLite's.
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   // An open-file-description lock: it conflicts with any other open of the file,
@@ -35,7 +68,7 @@ DatabaseLock::DatabaseLock(const std::string& db_path) {
     const int err = errno;
     ::close(fd_);
     fd_ = -1;
-    if (err == EAGAIN || err == EACCES) throw std::runtime_error("another server is using the database " + db_path);
+    if (err == EAGAIN || err == EACCES) throw std::runtime_error(InUse(db_path));
     throw std::runtime_error("cannot lock " + path + ": " + std::strerror(err));
   }
   struct stat st {};
@@ -44,6 +77,88 @@ DatabaseLock::DatabaseLock(const std::string& db_path) {
 
 DatabaseLock::~DatabaseLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace brenvo::server
+
+namespace brenvo::server {
+
+DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
+  if (InMemory(db_path)) return;
+  HeldFiles& held = Held();
+  // A file a server of this process holds is not even opened: closing the
+  // descriptor would drop that server's SQLite locks.
+  std::function<void()> before_open;
+  {
+    std::lock_guard<std::mutex> guard(held.mutex);
+    struct stat st {};
+    if (::stat(db_path.c_str(), &st) == 0 && held.files.count({st.st_dev, st.st_ino})) {
+      throw std::runtime_error(InUse(db_path));
+    }
+    before_open = held.before_open;
+  }
+  if (before_open) before_open();
+  const int fd = ::open(db_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open " + db_path + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw std::runtime_error("cannot read " + db_path + ": " + std::strerror(err));
+  }
+  {
+    std::lock_guard<std::mutex> guard(held.mutex);
+    auto [it, added] = held.files.try_emplace({st.st_dev, st.st_ino});
+    if (!added) {
+      // The name led to a held file after all (it changed since the look above):
+      // the descriptor stays open until the holder lets the file go.
+      it->second.push_back(fd);
+      throw std::runtime_error(InUse(db_path));
+    }
+  }
+  fd_ = fd;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  // An open-file-description lock: it conflicts with every other open of the
+  // file (a hard link's too), and goes with this descriptor or the process.
+  struct flock byte {};
+  byte.l_type = F_WRLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = kHeldByte;
+  byte.l_len = 1;
+  int rc;
+  do {
+    rc = ::fcntl(fd_, F_OFD_SETLK, &byte);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno;
+    Release();  // no server of this process had the file
+    if (err == EAGAIN || err == EACCES) throw std::runtime_error(InUse(db_path));
+    throw std::runtime_error("cannot lock " + db_path + ": " + std::strerror(err));
+  }
+}
+
+DatabaseFileLock::~DatabaseFileLock() { Release(); }
+
+void DatabaseFileLock::Release() {
+  if (fd_ < 0) return;
+  HeldFiles& held = Held();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  // Every descriptor of the file goes before the file leaves the set, so that no
+  // server that opens it next loses its SQLite locks to one of these closes.
+  ::close(fd_);
+  fd_ = -1;
+  auto it = held.files.find({dev_, ino_});
+  if (it != held.files.end()) {
+    for (int fd : it->second) ::close(fd);
+    held.files.erase(it);
+  }
+}
+
+void DatabaseFileLock::SetBeforeOpenForTests(std::function<void()> hook) {
+  HeldFiles& held = Held();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  held.before_open = std::move(hook);
 }
 
 }  // namespace brenvo::server

@@ -1,8 +1,6 @@
 #include "server/db.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -94,11 +92,9 @@ int64_t Statement::Int(int col) const { return sqlite3_column_int64(stmt_, col);
 bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 Database::Database(const std::string& path) {
-  if (!InMemory(path)) {
-    // A new database file is private from its start.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-  }
+  // No descriptor of the file is opened here: closing it would drop the locks
+  // SQLite holds on the file for every connection of the process. The server
+  // makes a new database file (0600) and holds it before it opens it here.
   int rc =
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {

@@ -50,7 +50,9 @@ class Statement {
 
 class Database {
  public:
-  explicit Database(const std::string& path);  // opens or creates, WAL mode
+  // Opens or creates, WAL mode; group and others lose their rights on the file
+  // and its journal files.
+  explicit Database(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

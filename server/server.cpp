@@ -55,9 +55,12 @@ int Server::Start(const Options& options) {
   // is touched before this server has the database to itself and its port.
   auto lock = std::make_unique<DatabaseLock>(options.db_path);
   Listener listener(options.host, options.port);
+  // Only a server that can listen makes the database file.
+  auto file_lock = std::make_unique<DatabaseFileLock>(options.db_path);
   auto opened = std::make_unique<Service>(options.db_path, options.uploads);
   if (options.demo) opened->AddDemoData(options.demo_phone, options.demo_password);
   lock_ = std::move(lock);
+  file_lock_ = std::move(file_lock);
   service_ = std::move(opened);
 
   Service* service = service_.get();
@@ -114,6 +117,7 @@ int Server::Start(const Options& options) {
   } catch (...) {
     http.reset();
     service_.reset();
+    file_lock_.reset();
     lock_.reset();
     throw;
   }
@@ -126,7 +130,8 @@ void Server::Stop() {
     http_->Stop();
     http_.reset();
   }
-  service_.reset();
+  service_.reset();  // closes the database's SQLite connection
+  file_lock_.reset();
   lock_.reset();
 }
 

@@ -9,6 +9,7 @@
 
 namespace brenvo::server {
 
+class DatabaseFileLock;
 class DatabaseLock;
 class HttpFront;
 
@@ -46,23 +47,28 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Takes the database's lock (one server per database file; ":memory:" takes
-  // none) and binds host:port; only then opens the database, brings its tables
-  // up to date, prepares the upload folder, adds demo data when asked and starts
-  // serving on a thread of its own. Returns the bound port; throws
-  // std::runtime_error on failure ("another server is using the database FILE",
-  // "cannot listen on HOST:PORT", ...); when the lock or the port was not to be
-  // had, nothing was changed but perhaps a new lock file. SIGPIPE is set to be
-  // ignored when it still has its default action.
+  // Takes the database's lock file, binds host:port and holds the database file
+  // (one server per database file, whatever name reaches it, in this process or
+  // any other; ":memory:" takes no lock); only then opens the database, brings
+  // its tables up to date, prepares the upload folder, drops the states of
+  // imports older than a week (when the disk has room), adds demo data when
+  // asked and starts serving on a thread of its own. Returns the bound port;
+  // throws std::runtime_error on failure ("another server is using the database
+  // FILE", "cannot listen on HOST:PORT", ...); when a lock or the port was not
+  // to be had, nothing was changed but perhaps a new lock file. SIGPIPE is set
+  // to be ignored when it still has its default action.
   int Start(const Options& options);
   // Stops serving, lets requests being handled finish, waits for imports in
-  // progress, closes the database and frees its lock. Safe to repeat.
+  // progress, closes the database and then frees its locks. Safe to repeat.
   void Stop();
 
   Service& service() { return *service_; }
 
  private:
-  std::unique_ptr<DatabaseLock> lock_;  // held from before the database opens until it has closed
+  // Held from before the database opens until it has closed: "<database file>.lock",
+  // taken before the port is bound, and the database file itself, taken after.
+  std::unique_ptr<DatabaseLock> lock_;
+  std::unique_ptr<DatabaseFileLock> file_lock_;
   std::unique_ptr<Service> service_;
   std::unique_ptr<HttpFront> http_;
 };

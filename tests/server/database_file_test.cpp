@@ -1,10 +1,15 @@
-// One server per database file: a second one, started while the first runs,
-// ends at once and changes nothing of what the first holds. And the database
-// file, with its journal files, is readable by its owner only.
+// One server per database file, whatever name reaches it: a second one, started
+// while the first runs, ends at once and changes nothing of what the first
+// holds. And the database file, with its journal files, is readable by its owner
+// only.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 
+#include "server/database_lock.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/gate.h"
@@ -26,10 +31,44 @@ unsigned Mode(const std::string& path) {
   return st.st_mode & 0777;
 }
 
+// Whether this process holds SQLite's shared lock on the file at path: a POSIX
+// read lock over bytes 0x40000002-0x400001FF, which a connection in WAL mode
+// keeps while it is open.
+bool HoldsSqliteLock(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string file = ":" + std::to_string(st.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string id, kind, advisory, type, pid, device, start, end;
+    fields >> id >> kind >> advisory >> type >> pid >> device >> start >> end;
+    if (kind == "POSIX" && type == "READ" && pid == std::to_string(getpid()) && device.size() > file.size() &&
+        device.compare(device.size() - file.size(), file.size(), file) == 0 && start == "1073741826" &&
+        end == "1073742335") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How many descriptors of this process are open on the file at path.
+int OpenDescriptors(const std::string& path) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) != 0) return -1;
+  int count = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (stat(e.path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) ++count;
+  }
+  return count;
+}
+
 class OneServerPerDatabase : public ServerTest {
  protected:
   void TearDown() override {
     batches_.Open();
+    DatabaseFileLock::SetBeforeOpenForTests({});
     ServerTest::TearDown();
   }
 
@@ -54,6 +93,46 @@ class OneServerPerDatabase : public ServerTest {
     const std::string line = ReadLine(c.out, kDeadline);
     EXPECT_EQ(line.rfind("listening on http://", 0), 0u) << line;
     return c;
+  }
+
+  // Names of the first server's database file other than the one it was given,
+  // each with what it is.
+  std::vector<std::pair<std::string, std::string>> OtherNames() {
+    std::filesystem::create_hard_link(DatabaseFile(), dir_ / "link.db");
+    std::filesystem::create_symlink(DatabaseFile(), dir_ / "symlink.db");
+    std::filesystem::create_directory_symlink(dir_, dir_ / "folder");
+    std::filesystem::create_directories(dir_ / "sub");
+    return {
+        {"a hard link", (dir_ / "link.db").string()},
+        {"a symbolic link to the file", (dir_ / "symlink.db").string()},
+        {"a symbolic link to its folder", (dir_ / "folder" / "server.db").string()},
+        {"a way through \"..\"", (dir_ / "sub" / ".." / "server.db").string()},
+        {"a doubled slash", dir_.string() + "//server.db"},
+        {"a relative path", std::filesystem::relative(DatabaseFile()).string()},
+    };
+  }
+
+  // Every name under the test's folder (links not followed), the upload folder's
+  // files with them, but the lock file a server refused on the hard link may
+  // leave.
+  std::set<std::string> Names() {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+      names.insert(e.path().lexically_relative(dir_).string());
+    }
+    names.erase("link.db.lock");
+    return names;
+  }
+
+  // The upload, held since before the second server came, imports its `count`
+  // numbers, and the database file is whole.
+  void ExpectHeldUploadImports(const std::string& upload, const std::string& tid, const Session& s, int count) {
+    Json::Value start = Start(upload, tid);
+    ASSERT_EQ(Code(start, "6001"), "0") << Msg(start, "6001");
+    server_.service().WaitForImports();
+    EXPECT_EQ(Count(s, "t_numberlist"), count);
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM t_numberlist"), std::vector<std::string>{std::to_string(count)});
+    EXPECT_EQ(Sql("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   }
 
   brenvo::test::Gate batches_;  // where imports wait before each batch, when asked
@@ -105,6 +184,96 @@ TEST_F(OneServerPerDatabase, ASecondServerEndsAtOnceAndTheFirstKeepsItsUploadsIm
   ASSERT_EQ(Code(start, "6001"), "0") << Msg(start, "6001");
   server_.service().WaitForImports();
   EXPECT_EQ(Count(s, "t_numberlist"), 1300);
+}
+
+TEST_F(OneServerPerDatabase, ASecondServerOnAnyNameOfTheFileEndsAndChangesNothing) {
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  Json::Value held = Upload(Items(300), s.key);
+  ASSERT_EQ(Code(held, "up"), "0") << Msg(held, "up");
+  const auto names = OtherNames();
+
+  for (const auto& [what, name] : names) {
+    SCOPED_TRACE(what + ": " + name);
+    const auto before = Names();
+    ExpectRefusal({"--port", "0", "--db", name}, "brenvo-server: another server is using the database " + name);
+    EXPECT_EQ(Names(), before);
+  }
+  EXPECT_EQ(HeldFiles().size(), 1u);
+  ExpectHeldUploadImports(Msg(held, "up"), tid, s, 300);
+}
+
+TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerOnAnyNameOfTheFile) {
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  Json::Value held = Upload(Items(300), s.key);
+  ASSERT_EQ(Code(held, "up"), "0") << Msg(held, "up");
+  const auto names = OtherNames();
+  ASSERT_TRUE(HoldsSqliteLock(DatabaseFile()));
+
+  for (const auto& [what, name] : names) {
+    SCOPED_TRACE(what + ": " + name);
+    const auto before = Names();
+    Options o;
+    o.port = 0;
+    o.db_path = name;
+    Server second;
+    try {
+      second.Start(o);
+      ADD_FAILURE() << "a second server started on the database";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "another server is using the database " + name);
+    }
+    second.Stop();
+    // The first server's SQLite connection keeps its lock: no descriptor of the
+    // file was closed in this process.
+    EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
+    EXPECT_EQ(Names(), before);
+  }
+  EXPECT_EQ(HeldFiles().size(), 1u);
+  ExpectHeldUploadImports(Msg(held, "up"), tid, s, 300);
+
+  // Once the first has stopped, the file is free under any of its names.
+  server_.Stop();
+  Options o;
+  o.port = 0;
+  o.db_path = names[0].second;
+  Server second;
+  EXPECT_GT(second.Start(o), 0);
+  second.Stop();
+}
+
+TEST_F(OneServerPerDatabase, ANameThatBecomesAHeldFileWhileItIsOpenedIsRefusedAndTheHolderKeepsItsLocks) {
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  Json::Value held = Upload(Items(300), s.key);
+  ASSERT_EQ(Code(held, "up"), "0") << Msg(held, "up");
+  ASSERT_TRUE(HoldsSqliteLock(DatabaseFile()));
+
+  // The name is free when the second server looks at it and a hard link to the
+  // first server's file when it opens it.
+  const std::string name = (dir_ / "other.db").string();
+  DatabaseFileLock::SetBeforeOpenForTests([&] { std::filesystem::create_hard_link(DatabaseFile(), name); });
+  Options o;
+  o.port = 0;
+  o.db_path = name;
+  Server second;
+  try {
+    second.Start(o);
+    ADD_FAILURE() << "a second server started on the database";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "another server is using the database " + name);
+  }
+  DatabaseFileLock::SetBeforeOpenForTests({});
+  second.Stop();
+  EXPECT_FALSE(std::filesystem::exists(name + ".uploads"));
+  EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
+  ExpectHeldUploadImports(Msg(held, "up"), tid, s, 300);
+  EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
+
+  // The descriptor the second server opened closes with the first server's own.
+  server_.Stop();
+  EXPECT_EQ(OpenDescriptors(DatabaseFile()), 0);
 }
 
 TEST_F(OneServerPerDatabase, AServerThatCannotListenChangesNothing) {
