@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -78,10 +79,6 @@ DatabaseLock::DatabaseLock(const std::string& db_path) {
 DatabaseLock::~DatabaseLock() {
   if (fd_ >= 0) ::close(fd_);
 }
-
-}  // namespace brenvo::server
-
-namespace brenvo::server {
 
 DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
   if (InMemory(db_path)) return;
