@@ -1,15 +1,13 @@
 #include "server/failure.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "server/db.h"
+#include "server/held_file.h"
 
 namespace brenvo::server {
 namespace {
-
-bool NoRoom(int sys_errno) { return sys_errno == ENOSPC || sys_errno == EDQUOT; }
 
 const char* TextOf(const DbError& e) {
   switch (e.code()) {
@@ -22,7 +20,7 @@ const char* TextOf(const DbError& e) {
       return e.duplicate() ? kDuplicate : kUnfit;
     case SQLITE_CANTOPEN:
       // A journal or log the disk has no room to create.
-      return NoRoom(e.sys_errno()) ? kDiskFull : kInternal;
+      return NoSpaceLeft(e.sys_errno()) ? kDiskFull : kInternal;
     case SQLITE_IOERR:
       switch (e.extended_code()) {
         case SQLITE_IOERR_WRITE:
@@ -30,7 +28,7 @@ const char* TextOf(const DbError& e) {
         case SQLITE_IOERR_DIR_FSYNC:
         case SQLITE_IOERR_TRUNCATE:
         case SQLITE_IOERR_SHMSIZE:
-          return NoRoom(e.sys_errno()) ? kDiskFull : kInternal;
+          return NoSpaceLeft(e.sys_errno()) ? kDiskFull : kInternal;
         default:
           return kInternal;
       }
@@ -42,14 +40,19 @@ const char* TextOf(const DbError& e) {
 }  // namespace
 
 std::string TellFailure(std::string_view type, const std::exception& e) {
-  std::string line = "brenvo-server: " + std::string(type) + ": " + e.what();
   const char* text = kInternal;
+  int sys_errno = 0;
   if (const auto* db = dynamic_cast<const DbError*>(&e)) {
     text = TextOf(*db);
-    if (db->sys_errno() != 0) {
-      char buffer[256];
-      line += std::string(" (") + strerror_r(db->sys_errno(), buffer, sizeof buffer) + ")";
-    }
+    sys_errno = db->sys_errno();
+  } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
+    sys_errno = file->error();
+    if (NoSpaceLeft(sys_errno)) text = kDiskFull;
+  }
+  std::string line = "brenvo-server: " + std::string(type) + ": " + e.what();
+  if (sys_errno != 0) {
+    char buffer[256];
+    line += std::string(" (") + strerror_r(sys_errno, buffer, sizeof buffer) + ")";
   }
   line += '\n';
   std::fputs(line.c_str(), stderr);  // at once, so that lines of other threads cannot split it

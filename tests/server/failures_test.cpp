@@ -13,6 +13,7 @@
 
 #include "server/db.h"
 #include "server/failure.h"
+#include "server/held_file.h"
 #include "tests/server/failing_disk.h"
 #include "tests/server/server_fixture.h"
 
@@ -144,8 +145,8 @@ TEST_F(Failures, OnlyAUniqueOrPrimaryKeyFailureIsToldAsADuplicate) {
 
   const std::string message = "type=5004&userkey=" + s.key + "&table=t_message&field=snaid,agentid,bt,nr,fabuzhe";
   const std::string new_message = message + "&value=\"" + NextSerial() + "\",\"" + A + "\",";
-  const std::string change_message = "type=5002&userkey=" + s.key + "&table=t_message&condition=snaid=\"" + second +
-                                     "\"&value=";
+  const std::string change_message =
+      "type=5002&userkey=" + s.key + "&table=t_message&condition=snaid=\"" + second + "\"&value=";
   const std::string new_operator = "type=5004&userkey=" + s.key +
                                    "&table=t_agent_operator&field=agentid,types,names,phone,password&value=\"" + A +
                                    "\",\"1\",\"新\",";
@@ -185,8 +186,9 @@ TEST_F(Failures, OnlyAUniqueOrPrimaryKeyFailureIsToldAsADuplicate) {
       {"foreign key", "5004", new_link + "\"" + kid + "\",\"" + other_group + "\"", kUnfit,
        "FOREIGN KEY constraint failed"},
   };
-  const auto before = Sql("SELECT group_concat(bt || nr) FROM t_message UNION ALL SELECT group_concat(phone || names) "
-                          "FROM t_agent_operator UNION ALL SELECT COUNT(*) FROM t_callplan_userlist");
+  const auto before =
+      Sql("SELECT group_concat(bt || nr) FROM t_message UNION ALL SELECT group_concat(phone || names) "
+          "FROM t_agent_operator UNION ALL SELECT COUNT(*) FROM t_callplan_userlist");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type + " " + c.body + " (" + c.mode + ")");
     Sql("UPDATE test_mode SET mode = '" + c.mode + "'");
@@ -249,6 +251,10 @@ TEST(FailureText, IsChosenByTheCause) {
       {"constraint", db("constraint failed", SQLITE_CONSTRAINT), "数据不符合要求", "constraint failed"},
       {"corrupt", db("database disk image is malformed", SQLITE_CORRUPT), "服务器内部错误",
        "database disk image is malformed"},
+      {"file, no space", std::make_exception_ptr(FileError("cannot write an upload", ENOSPC)), "服务器磁盘空间不足",
+       "cannot write an upload (No space left on device)"},
+      {"file, other", std::make_exception_ptr(FileError("cannot map a file", ENOMEM)), "服务器内部错误",
+       "cannot map a file (Cannot allocate memory)"},
       {"no memory", std::make_exception_ptr(std::bad_alloc()), "服务器内部错误", "std::bad_alloc"},
       {"other", std::make_exception_ptr(std::runtime_error("mapping failed")), "服务器内部错误", "mapping failed"},
   };
