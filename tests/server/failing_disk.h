@@ -148,8 +148,8 @@ class WriteLockHolder {
   explicit WriteLockHolder(const std::string& db_file) {
     EXPECT_EQ(sqlite3_open(db_file.c_str(), &db_), SQLITE_OK);
     sqlite3_busy_timeout(db_, 10000);  // for a write of the server's to end
-    for (const char* sql : {"BEGIN IMMEDIATE", "CREATE TABLE IF NOT EXISTS test_held (x)",
-                            "INSERT INTO test_held VALUES (1)"}) {
+    for (const char* sql :
+         {"BEGIN IMMEDIATE", "CREATE TABLE IF NOT EXISTS test_held (x)", "INSERT INTO test_held VALUES (1)"}) {
       EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db_);
     }
   }
