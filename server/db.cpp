@@ -8,7 +8,39 @@
 namespace brenvo::server {
 namespace {
 
-[[noreturn]] void Throw(sqlite3* db, int rc) { throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xFF); }
+// The errno an open file of the database kept from its last failed system call
+// (the unix VFS keeps one), or 0.
+int LastErrnoOf(sqlite3_file* file) {
+  if (!file || !file->pMethods || !file->pMethods->xFileControl) return 0;  // not open, or in memory
+  int error = 0;
+  return file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK ? error : 0;
+}
+
+// The errno behind a failure with result code rc (extended), or 0: there is one
+// for an I/O failure or a file that could not be opened only. SQLite records it
+// for the connection (sqlite3_system_errno) when a statement fails, but not when
+// its commit does, which is where the write-ahead log is written; the unix VFS
+// keeps the errno of each file's last failed call. So an I/O failure's comes from
+// the log (or journal), else the database file, else the connection.
+int SystemErrno(sqlite3* db, int rc) {
+  if (!db) return 0;
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_CANTOPEN) return sqlite3_system_errno(db);
+  if (primary != SQLITE_IOERR) return 0;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &file) == SQLITE_OK) {
+    if (const int error = LastErrnoOf(file)) return error;
+  }
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK) {
+    if (const int error = LastErrnoOf(file)) return error;
+  }
+  return sqlite3_system_errno(db);
+}
+
+// The connection reports extended result codes, so rc is one.
+[[noreturn]] void Throw(sqlite3* db, int rc) {
+  throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc, SystemErrno(db, rc));
+}
 
 bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
 
@@ -99,10 +131,13 @@ Database::Database(const std::string& path) {
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+    const int sys_errno = SystemErrno(db_, code);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw DbError("cannot open " + path + ": " + msg, rc);
+    throw DbError("cannot open " + path + ": " + msg, code, sys_errno);
   }
+  sqlite3_extended_result_codes(db_, 1);
   if (!InMemory(path)) {
     try {
       KeepPrivate(path);
@@ -126,7 +161,7 @@ void Database::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw DbError(msg, rc & 0xFF);
+    throw DbError(msg, rc, SystemErrno(db_, rc));
   }
 }
 

@@ -11,13 +11,26 @@
 
 namespace brenvo::server {
 
+// A failure of the database: what() is SQLite's message, or names the file that failed.
 class DbError : public std::runtime_error {
  public:
-  DbError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
-  int code() const { return code_; }  // primary SQLite result code
+  // `code`: SQLite's result code, extended (SQLITE_CONSTRAINT_UNIQUE) or not;
+  // `sys_errno`: the errno of the system call behind the failure, or 0.
+  DbError(const std::string& what, int code, int sys_errno = 0)
+      : std::runtime_error(what), extended_code_(code), sys_errno_(sys_errno) {}
+  int code() const { return extended_code_ & 0xFF; }  // primary SQLite result code
+  int extended_code() const { return extended_code_; }
+  // The errno of the system call behind the failure, 0 when there is none or it
+  // is unknown: SQLite reads it for I/O failures and files it cannot open only.
+  int sys_errno() const { return sys_errno_; }
+  // Whether the write would have duplicated a unique or primary key.
+  bool duplicate() const {
+    return extended_code_ == SQLITE_CONSTRAINT_UNIQUE || extended_code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
+  }
 
  private:
-  int code_;
+  int extended_code_;
+  int sys_errno_;
 };
 
 class Statement {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <set>
 
+#include "server/failure.h"
 #include "server/service_common.h"
 
 namespace brenvo::server {
@@ -111,11 +112,14 @@ std::string Service::HandleForm(std::string_view body) {
     return Dispatch(*type, *parsed.form);
   } catch (const RequestError& e) {
     return Refusal(*type, e.what());
-  } catch (const DbError& e) {
-    return Refusal(*type, std::string("数据库错误: ") + e.what());
-  } catch (const std::exception&) {
-    return Refusal(*type, "服务器内部错误");
+  } catch (const std::exception& e) {
+    return Refusal(*type, TellFailure(*type, e));
   }
+}
+
+void Service::UseConnectionForTests(const std::function<void(sqlite3*)>& use) {
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  use(db_.handle());
 }
 
 std::string Service::Dispatch(const std::string& type, const Form& form) {

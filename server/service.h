@@ -75,6 +75,9 @@ class Service {
   // For tests: imports started after this call run `hook` before each batch of
   // numbers they store, with the count stored so far, holding no lock of the service.
   void SetBeforeBatch(std::function<void(int64_t stored)> hook);
+  // For tests: runs `use` with the service's database connection, under its
+  // database lock (to shorten its busy timeout, or limit its pages).
+  void UseConnectionForTests(const std::function<void(sqlite3*)>& use);
 
  private:
   std::string Dispatch(const std::string& type, const Form& form);

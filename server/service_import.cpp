@@ -6,6 +6,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 #include "server/crypto.h"
+#include "server/failure.h"
 #include "server/service.h"
 #include "server/service_common.h"
 
@@ -206,8 +207,9 @@ std::string InterruptedMsg(int64_t stored) {
 // not write the end (a full disk).
 std::string UnfinishedMsg(int64_t stored) { return "导入未完成,已导入" + std::to_string(stored) + "个号码"; }
 
-std::string FailedMsg(int64_t stored, const std::string& error) {
-  return "导入失败,已导入" + std::to_string(stored) + "个号码: " + error;
+// An import that failed; `cause` is the server's text (TellFailure).
+std::string FailedMsg(int64_t stored, const std::string& cause) {
+  return "导入失败,已导入" + std::to_string(stored) + "个号码: " + cause;
 }
 
 }  // namespace
@@ -316,9 +318,10 @@ std::string Service::KeepUpload(uint64_t size, std::string_view file_type, std::
     expiry_cv_.notify_all();
     return Wrap("up", Body("0", key));
   } catch (const FileError& e) {
-    return Refusal("up", NoSpaceLeft(e.error()) ? kUploadNoSpace : "服务器内部错误");
-  } catch (const std::exception&) {
-    return Refusal("up", "服务器内部错误");
+    if (NoSpaceLeft(e.error())) return Refusal("up", kUploadNoSpace);
+    return Refusal("up", TellFailure("up", e));
+  } catch (const std::exception& e) {
+    return Refusal("up", TellFailure("up", e));
   }
 }
 
@@ -372,8 +375,8 @@ std::string Service::ImportStart(const Form& form) {
     if (source->total > static_cast<int64_t>(kMaxImportItems)) throw RequestError(kTooMany);
   } catch (const RequestError& e) {
     throw refuse(e.what());
-  } catch (const std::exception&) {
-    throw refuse("服务器内部错误");
+  } catch (const std::exception& e) {
+    throw refuse(TellFailure("6001", e));
   }
   file = HeldFile{};
   const int64_t total = source->total;
@@ -388,7 +391,7 @@ std::string Service::ImportStart(const Form& form) {
     s.Bind(1, filekey).Bind(2, up->agentid).Bind(3, tid).Bind(4, total).Bind(5, NowText());
     s.Run();
   } catch (const std::exception& e) {
-    throw refuse(FailedMsg(0, e.what()));
+    throw refuse(FailedMsg(0, TellFailure("6001", e)));
   }
   {
     std::lock_guard<std::mutex> lock(upload_mutex_);
@@ -472,7 +475,7 @@ Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, Impo
       ended = last;
     }
   } catch (const std::exception& e) {
-    error = e.what();
+    error = TellFailure("6001", e);
   }
   if (ended) return {"finished", finished_msg};
   ImportEnd end = error.empty() ? ImportEnd{"interrupted", InterruptedMsg(imported)}
@@ -482,8 +485,9 @@ Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, Impo
     Statement s(db_.handle(), "UPDATE brenvo_imports SET state = ?, msg = ?, updated = ? WHERE filekey = ?");
     s.Bind(1, end.state).Bind(2, end.msg).Bind(3, NowText()).Bind(4, filekey);
     s.Run();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The state stays "running": 6002 then reads it as unfinished, for no cause it can know.
+    TellFailure("6001", e);
   }
   return end;
 }

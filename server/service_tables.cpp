@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "server/crypto.h"
+#include "server/failure.h"
 #include "server/grammar.h"
 #include "server/service.h"
 #include "server/service_common.h"
@@ -188,7 +189,7 @@ std::string Service::Update(const Form& form) {
     try {
       s.Run();
     } catch (const DbError& e) {
-      if (e.code() == SQLITE_CONSTRAINT) throw RequestError(operators ? "该手机号已被使用" : "数据重复");
+      if (e.duplicate()) throw RequestError(operators ? "该手机号已被使用" : kDuplicate);
       throw;
     }
   }
@@ -336,10 +337,10 @@ std::string Service::Insert(const Form& form) {
   try {
     s.Run();
   } catch (const DbError& e) {
-    if (e.code() != SQLITE_CONSTRAINT) throw;
+    if (!e.duplicate()) throw;
     if (operators) throw RequestError("该手机号已被使用");
     if (t.name == "t_callplan_userlist") throw RequestError("该分组已经安排在此任务计划中");
-    throw RequestError("数据重复");
+    throw RequestError(kDuplicate);
   }
   tx.Commit();
   return Ok("5004", "添加成功");

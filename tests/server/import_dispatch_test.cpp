@@ -2,11 +2,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "tests/server/failing_disk.h"
 #include "tests/server/server_fixture.h"
 
 namespace brenvo::server::testing {
@@ -236,8 +239,11 @@ TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
 }
 
 // An import of up to 100 numbers is stored before its start answers, which so
-// tells whether it succeeded.
+// tells whether it succeeded, and why not in the server's words.
 TEST_F(ImportDispatch, ASmallImportEndsWithinItsStart) {
+  FailingDisk disk;
+  RestartServer();  // on the disk
+  server_.service().UseConnectionForTests([](sqlite3* db) { sqlite3_busy_timeout(db, 50); });
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "导入");
   auto items = [](int first) {
@@ -259,17 +265,43 @@ TEST_F(ImportDispatch, ASmallImportEndsWithinItsStart) {
   EXPECT_EQ(p["6002"]["dataoj"]["data_dqjd"].asInt(), 50);
   EXPECT_EQ(Msg(p, "6002"), "导入完成,成功导入50个号码");
 
-  // The database refuses the numbers: the start says so, and none of them is stored.
-  Sql("CREATE TRIGGER refuse BEFORE INSERT ON t_numberlist BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  auto refused = UploadKey(s, items(50));
-  r = Start(refused, tid);
-  EXPECT_EQ(Sql(count), std::vector<std::string>{"50"});
-  EXPECT_NE(Code(r, "6001"), "0");
-  EXPECT_EQ(Msg(r, "6001"), "导入失败,已导入0个号码: disk full");
-  p = Progress(s, refused);
-  EXPECT_NE(Code(p, "6002"), "0");
-  EXPECT_EQ(Msg(p, "6002"), "导入失败,已导入0个号码: disk full");
-  EXPECT_EQ(Code(Start(refused, tid), "6001"), "1");
+  // The database fails to store the numbers: the start says why, and none of them
+  // is stored; the cause's own text goes to standard error.
+  std::optional<WriteLockHolder> lock;
+  struct Case {
+    const char* what;
+    std::function<void()> fail;  // once the start has written the import's state
+    const char* msg;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"full disk", [] { FailingDisk::Fail(FailingDisk::Fault::kFull); }, "导入失败,已导入0个号码: 服务器磁盘空间不足",
+       "database or disk is full"},
+      {"busy", [&] { lock.emplace(DatabaseFile()); }, "导入失败,已导入0个号码: 服务器繁忙,请稍后再试",
+       "database is locked"},
+  };
+  int first = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.service().SetBeforeBatch([&c](int64_t) { c.fail(); });
+    auto refused = UploadKey(s, items(first += 50));
+    ::testing::internal::CaptureStderr();
+    r = Start(refused, tid);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    FailingDisk::Fail(FailingDisk::Fault::kNone);
+    lock.reset();
+    server_.service().SetBeforeBatch(nullptr);
+    EXPECT_EQ(Sql(count), std::vector<std::string>{"50"});
+    EXPECT_NE(Code(r, "6001"), "0");
+    EXPECT_EQ(Msg(r, "6001"), c.msg);
+    // The failure could not be written either.
+    const std::string line = std::string("brenvo-server: 6001: ") + c.cause + "\n";
+    EXPECT_EQ(err, line + line);
+    p = Progress(s, refused);
+    EXPECT_NE(Code(p, "6002"), "0");
+    EXPECT_EQ(Msg(p, "6002"), c.msg);
+    EXPECT_EQ(Code(Start(refused, tid), "6001"), "1");
+  }
 }
 
 TEST_F(ImportDispatch, ImportStartAndProgressCheckKeysCategoriesAndLimits) {

@@ -6,9 +6,12 @@
 
 #include <fstream>
 #include <functional>
+#include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "tests/server/failing_disk.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
 
@@ -59,9 +62,6 @@ class DiskRoom {
   DiskRoom(const DiskRoom&) = delete;
   DiskRoom& operator=(const DiskRoom&) = delete;
 };
-
-// The database refuses to write, as on a full disk, what these triggers cover.
-constexpr const char* kFull = "SELECT RAISE(ABORT, 'database or disk is full')";
 
 TEST_F(UploadState, HeldUploadsAreBoundedPerSessionAndInAll) {
   Options o;
@@ -305,20 +305,19 @@ TEST_F(UploadState, AnUploadTheDiskHasNoRoomForIsRefusedSayingSo) {
 // before anything is written (on a full disk nothing could be), and the start,
 // any further start and the progress all tell why.
 TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
+  FailingDisk disk;
   StartServer(Options{});
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "分类");
   struct Case {
     const char* what;
     std::string upload;
-    std::string refuse_sql;  // makes the database refuse what the start writes
+    bool full_disk;  // while the start writes
     std::string msg;
   };
   const Case cases[] = {
-      {"too many items", Items(100001), "", "单次最多导入10万个号码"},
-      {"no room to write its state", Items(500),
-       std::string("CREATE TRIGGER full BEFORE INSERT ON brenvo_imports BEGIN ") + kFull + "; END",
-       "导入失败,已导入0个号码: database or disk is full"},
+      {"too many items", Items(100001), false, "单次最多导入10万个号码"},
+      {"no room to write its state", Items(500), true, "导入失败,已导入0个号码: 服务器磁盘空间不足"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,12 +326,15 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
     // A start without a category leaves the file for one with it.
     EXPECT_EQ(Msg(Start(key, "0"), "6001"), "号码分类不存在,请先选择号码分类");
     ASSERT_EQ(HeldFiles().size(), 1u);
-    if (!c.refuse_sql.empty()) Exec(c.refuse_sql);
+    if (c.full_disk) FailingDisk::Fail(FailingDisk::Fault::kFull);
+    ::testing::internal::CaptureStderr();
     Json::Value r = Start(key, tid);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    FailingDisk::Fail(FailingDisk::Fault::kNone);
     EXPECT_EQ(Code(r, "6001"), "1");
     EXPECT_EQ(Msg(r, "6001"), c.msg);
+    EXPECT_EQ(err, c.full_disk ? "brenvo-server: 6001: database or disk is full\n" : "");
     EXPECT_TRUE(HeldFiles().empty());
-    Exec("DROP TRIGGER IF EXISTS full");
     EXPECT_EQ(Msg(Start(key, tid), "6001"), c.msg);
     Json::Value p = Progress(s, key);
     EXPECT_EQ(Code(p, "6002"), "1");
@@ -342,42 +344,78 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
   EXPECT_EQ(Count(s, "t_numberlist"), 0);
 }
 
-// An import that fails on a full disk cannot write its failure either: it is
-// told as failed while the server runs, and after a restart as unfinished, with
-// the numbers it stored and no cause the new server cannot know.
-TEST_F(UploadState, AnImportWhoseEndCouldNotBeWrittenIsToldUnfinishedAfterARestart) {
+// An import that fails is told as failed with the numbers it stored and its
+// cause in the server's words; the cause's own text goes to standard error. One
+// that fails on a full disk or a busy database cannot write its failure either:
+// after a restart it is told as unfinished, with no cause the new server cannot
+// know. One whose failure was written is told the same after a restart.
+TEST_F(UploadState, AFailedImportIsToldByItsCauseAndAfterARestartAsFarAsWasWritten) {
+  FailingDisk disk;
   StartServer(Options{});
   Session s = NewMerchant("13800000001");
-  std::string tid = AddCategory(s, "分类");
-  const std::string key = Msg(Upload(Items(12000), s.key), "up");
-  // The disk fills up after the first batch of 5000: neither numbers nor states
-  // can be written from then on.
-  const std::string db_file = DatabaseFile();
-  server_.service().SetBeforeBatch([db_file](int64_t stored) {
-    if (stored != 5000) return;
-    sqlite3* db = nullptr;
-    sqlite3_open(db_file.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    const std::string sql = std::string("CREATE TRIGGER full_numbers BEFORE INSERT ON t_numberlist BEGIN ") + kFull +
-                            "; END; CREATE TRIGGER full_states BEFORE UPDATE ON brenvo_imports BEGIN " + kFull +
-                            "; END;";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-  });
-  ASSERT_EQ(Msg(Start(key, tid), "6001"), "开始导入12000个号码");
-  server_.service().WaitForImports();
-  Json::Value failed = Progress(s, key);
-  EXPECT_EQ(Code(failed, "6002"), "1");
-  EXPECT_EQ(Msg(failed, "6002"), "导入失败,已导入5000个号码: database or disk is full");
+  Service& service = server_.service();
+  service.UseConnectionForTests([](sqlite3* db) { sqlite3_busy_timeout(db, 50); });
+  std::optional<WriteLockHolder> lock;
+  struct Case {
+    const char* what;
+    std::function<void()> fail;  // after the first batch of 5000
+    const char* cause;           // on standard error
+    const char* msg;
+    const char* after_restart;
+  };
+  const Case cases[] = {
+      {"the database's page limit",
+       [&] {
+         service.UseConnectionForTests(
+             [](sqlite3* db) { sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr); });
+       },
+       "database or disk is full", "导入失败,已导入5000个号码: 服务器磁盘空间不足",
+       "导入失败,已导入5000个号码: 服务器磁盘空间不足"},
+      {"a full disk", [] { FailingDisk::Fail(FailingDisk::Fault::kFull); }, "database or disk is full",
+       "导入失败,已导入5000个号码: 服务器磁盘空间不足", "导入未完成,已导入5000个号码"},
+      {"a full quota", [] { FailingDisk::Fail(FailingDisk::Fault::kQuota); }, "disk I/O error (Disk quota exceeded)",
+       "导入失败,已导入5000个号码: 服务器磁盘空间不足", "导入未完成,已导入5000个号码"},
+      {"a busy database", [&] { lock.emplace(DatabaseFile()); }, "database is locked",
+       "导入失败,已导入5000个号码: 服务器繁忙,请稍后再试", "导入未完成,已导入5000个号码"},
+      {"memory", [] { throw std::bad_alloc(); }, "std::bad_alloc", "导入失败,已导入5000个号码: 服务器内部错误",
+       "导入失败,已导入5000个号码: 服务器内部错误"},
+  };
+  std::vector<std::pair<std::string, std::string>> imports;  // key, category
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tid = AddCategory(s, c.what);
+    const std::string key = Msg(Upload(Items(12000), s.key), "up");
+    imports.emplace_back(key, tid);
+    service.SetBeforeBatch([&c](int64_t stored) {
+      if (stored == 5000) c.fail();
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Msg(Start(key, tid), "6001"), "开始导入12000个号码");
+    service.WaitForImports();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    Json::Value failed = Progress(s, key);
+    FailingDisk::Fail(FailingDisk::Fault::kNone);
+    lock.reset();
+    service.UseConnectionForTests(
+        [](sqlite3* db) { sqlite3_exec(db, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr); });
+    EXPECT_EQ(Code(failed, "6002"), "1");
+    EXPECT_EQ(Msg(failed, "6002"), c.msg);
+    // Once for the batch, and once more when the failure could not be written.
+    const std::string line = std::string("brenvo-server: 6001: ") + c.cause + "\n";
+    const bool unwritten = std::string_view(c.after_restart).starts_with("导入未完成");
+    EXPECT_EQ(err, unwritten ? line + line : line);
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM t_numberlist WHERE tid = '" + tid + "'"), std::vector<std::string>{"5000"});
+  }
+  service.SetBeforeBatch(nullptr);
 
-  server_.Stop();
-  Exec("DROP TRIGGER full_numbers; DROP TRIGGER full_states;");
   RestartServer();
   s = Login("13800000001", "secret123");
-  EXPECT_EQ(Count(s, "t_numberlist"), 5000);
-  Json::Value after = Progress(s, key);
-  EXPECT_EQ(Code(after, "6002"), "1");
-  EXPECT_EQ(Msg(after, "6002"), "导入未完成,已导入5000个号码");
+  for (size_t i = 0; i < imports.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    Json::Value after = Progress(s, imports[i].first);
+    EXPECT_EQ(Code(after, "6002"), "1");
+    EXPECT_EQ(Msg(after, "6002"), cases[i].after_restart);
+  }
 }
 
 }  // namespace
