@@ -38,6 +38,21 @@ struct HeldFiles {
   std::function<void()> before_open;  // for tests
 };
 
+// Takes an exclusive open-file-description lock on `length` bytes of the file
+// from `start` (0: to its end, however it grows) without waiting; 0, or the errno
+// (EAGAIN when another holds them).
+int LockForWriting(int fd, off_t start, off_t length) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = start;
+  range.l_len = length;
+  while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 HeldFiles& Held() {
   static HeldFiles* held = new HeldFiles;  // never destroyed: a server may stop while the process exits
   return *held;
@@ -58,15 +73,7 @@ DatabaseLock::DatabaseLock(const std::string& db_path) {
   if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   // An open-file-description lock: it conflicts with any other open of the file,
   // in this process too, and goes when the descriptor is closed or the process ends.
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  int rc;
-  do {
-    rc = ::fcntl(fd_, F_OFD_SETLK, &whole);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
+  if (const int err = LockForWriting(fd_, 0, 0)) {
     ::close(fd_);
     fd_ = -1;
     if (err == EAGAIN || err == EACCES) throw std::runtime_error(InUse(db_path));
@@ -118,17 +125,7 @@ DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
   ino_ = st.st_ino;
   // An open-file-description lock: it conflicts with every other open of the
   // file (a hard link's too), and goes with this descriptor or the process.
-  struct flock byte {};
-  byte.l_type = F_WRLCK;
-  byte.l_whence = SEEK_SET;
-  byte.l_start = kHeldByte;
-  byte.l_len = 1;
-  int rc;
-  do {
-    rc = ::fcntl(fd_, F_OFD_SETLK, &byte);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
+  if (const int err = LockForWriting(fd_, kHeldByte, 1)) {
     Release();  // no server of this process had the file
     if (err == EAGAIN || err == EACCES) throw std::runtime_error(InUse(db_path));
     throw std::runtime_error("cannot lock " + db_path + ": " + std::strerror(err));

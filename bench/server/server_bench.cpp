@@ -231,25 +231,13 @@ std::string ServerExecutable() {
 // of one query.
 void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
   constexpr int kQueries = 13;
-  const auto dir = std::filesystem::temp_directory_path() / "brenvo-server-bench-unpaged";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string db = (dir / "unpaged.db").string();
-  brenvo::test::ServerProcess server(ServerExecutable(), {"--port", "0", "--db", db, "--demo"});
-  if (!server.port()) {
-    state.SkipWithError(("no server from " + ServerExecutable()).c_str());
+  brenvo::test::DemoServer demo(ServerExecutable(), 100000);
+  if (!demo.ready()) {
+    state.SkipWithError(("no server with numbers from " + ServerExecutable()).c_str());
     return;
   }
-  httplib::Client c("127.0.0.1", server.port());
-  auto login = c.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
-  const std::string key = Field(login ? login->body : "", "1002", "tempkey");
-  const std::string agentid = Field(login ? login->body : "", "1002", "agentid");
-  if (!brenvo::test::InsertNumbers(db, agentid, "1", 100000)) {
-    state.SkipWithError("no numbers");
-    return;
-  }
-  const std::string query =
-      "type=5001&userkey=" + key + "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"&sort=";
+  brenvo::test::ServerProcess& server = demo.process();
+  const std::string query = demo.NumbersQuery("&sort=");
   auto mib = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
   double before = 0, first = 0, last = 0, reply_mib = 0;
   std::vector<double> times;
@@ -282,8 +270,6 @@ void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
   state.counters["reply_MiB"] = reply_mib;
   state.counters["rows"] = rows;
   state.counters["query_ms"] = Median(times);
-  server.Stop();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_UnpagedQueryResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -298,25 +284,13 @@ void BM_SlowReadersResidentMemory(benchmark::State& state) {
   constexpr int kReaders = 40;
   constexpr double kRate = 20 << 10;
   const auto seconds = std::chrono::seconds(state.range(0));
-  const auto dir = std::filesystem::temp_directory_path() / "brenvo-server-bench-slow-readers";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string db = (dir / "slow.db").string();
-  brenvo::test::ServerProcess server(ServerExecutable(), {"--port", "0", "--db", db, "--demo"});
-  if (!server.port()) {
-    state.SkipWithError(("no server from " + ServerExecutable()).c_str());
+  brenvo::test::DemoServer demo(ServerExecutable(), 100000);
+  if (!demo.ready()) {
+    state.SkipWithError(("no server with numbers from " + ServerExecutable()).c_str());
     return;
   }
-  httplib::Client c("127.0.0.1", server.port());
-  auto login = c.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
-  const std::string key = Field(login ? login->body : "", "1002", "tempkey");
-  const std::string agentid = Field(login ? login->body : "", "1002", "agentid");
-  if (!brenvo::test::InsertNumbers(db, agentid, "1", 100000)) {
-    state.SkipWithError("no numbers");
-    return;
-  }
-  const std::string query =
-      "type=5001&userkey=" + key + "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"&sort=";
+  brenvo::test::ServerProcess& server = demo.process();
+  const std::string query = demo.NumbersQuery("&sort=");
   auto mib = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
   double before = 0, peak = 0;
   int answered = 0, refused = 0;
@@ -367,8 +341,6 @@ void BM_SlowReadersResidentMemory(benchmark::State& state) {
   state.counters["answered"] = answered;
   state.counters["refused"] = refused;
   state.counters["read_MiB"] = mib(read_in_all);
-  server.Stop();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SlowReadersResidentMemory)->Arg(75)->Iterations(1)->Unit(benchmark::kSecond);
 

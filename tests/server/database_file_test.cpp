@@ -85,6 +85,17 @@ class OneServerPerDatabase : public ServerTest {
     EXPECT_NE(status, -1) << "it neither served nor ended";
     EXPECT_NE(err.find(message), std::string::npos) << err;
   }
+  // Starts a second Server of this process with these options and expects it
+  // to refuse the database it names.
+  void ExpectLibraryRefusal(const Options& o) {
+    Server second;
+    try {
+      second.Start(o);
+      ADD_FAILURE() << "a second server started on the database";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "another server is using the database " + o.db_path);
+    }
+  }
   // Runs the executable and expects it to serve; returns it running.
   Child ExpectStart(const std::vector<std::string>& args) {
     Child c = Spawn(BRENVO_SERVER_EXE, args);
@@ -217,14 +228,7 @@ TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerOnAnyNameOfTheFile) {
     Options o;
     o.port = 0;
     o.db_path = name;
-    Server second;
-    try {
-      second.Start(o);
-      ADD_FAILURE() << "a second server started on the database";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "another server is using the database " + name);
-    }
-    second.Stop();
+    ExpectLibraryRefusal(o);
     // The first server's SQLite connection keeps its lock: no descriptor of the
     // file was closed in this process.
     EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
@@ -257,15 +261,8 @@ TEST_F(OneServerPerDatabase, ANameThatBecomesAHeldFileWhileItIsOpenedIsRefusedAn
   Options o;
   o.port = 0;
   o.db_path = name;
-  Server second;
-  try {
-    second.Start(o);
-    ADD_FAILURE() << "a second server started on the database";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "another server is using the database " + name);
-  }
+  ExpectLibraryRefusal(o);
   DatabaseFileLock::SetBeforeOpenForTests({});
-  second.Stop();
   EXPECT_FALSE(std::filesystem::exists(name + ".uploads"));
   EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
   ExpectHeldUploadImports(Msg(held, "up"), tid, s, 300);

@@ -251,32 +251,16 @@ TEST(RepliesMemory, UnpagedQueriesOfAHundredThousandRowsLeaveMemoryWhereTheFirst
   constexpr int kNumbers = 100000;
   constexpr size_t kMargin = size_t{32} << 20;
   const int queries = brenvo::test::kSanitizedBuild ? 1 : 13;
-  struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("brenvo-server-replies-" + std::to_string(std::random_device()()) + std::to_string(std::random_device()()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } folder;
-  const std::string db = (folder.path / "server.db").string();
-  test::ServerProcess server(BRENVO_SERVER_EXE, {"--port", "0", "--db", db, "--demo"});
-  ASSERT_GT(server.port(), 0);
+  test::DemoServer demo(BRENVO_SERVER_EXE, kNumbers);
+  ASSERT_TRUE(demo.ready());
+  test::ServerProcess& server = demo.process();
   httplib::Client client("127.0.0.1", server.port());
   client.set_keep_alive(true);
   client.set_read_timeout(120, 0);
-  auto login = client.Post("/", "type=1002&phone=13800000000&password=demo123456", "application/x-www-form-urlencoded");
-  ASSERT_TRUE(login);
-  const Json::Value session = ParseJson(login->body)["1002"];
-  const std::string agentid = session["agentid"].asString();
-  ASSERT_TRUE(test::InsertNumbers(db, agentid, "1", kNumbers));
-  const std::string query = "type=5001&userkey=" + session["tempkey"].asString() +
-                            "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"&sort=";
+  const std::string query = demo.NumbersQuery("&sort=");
   auto count = client.Post("/",
-                           "type=5001&userkey=" + session["tempkey"].asString() +
-                               "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + agentid + "\"",
+                           "type=5001&userkey=" + demo.key() +
+                               "&table=t_numberlist&field=COUNT(*)&condition=agentid=\"" + demo.agentid() + "\"",
                            "application/x-www-form-urlencoded");
   ASSERT_TRUE(count);
   const size_t rows = std::stoul(ParseJson(count->body)["5001"]["dataoA"][0]["COUNT(*)"].asString());
@@ -320,20 +304,9 @@ TEST(RepliesMemory, SlowReadersOfLargeRepliesHoldNoMoreThanTheReplyBudget) {
   constexpr int kNumbers = 40000, kReaders = 12;
   constexpr size_t kBudget = size_t{8} << 20;
   constexpr double kReadRate = 40 << 10;  // bytes a second, each
-  struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("brenvo-server-slow-" + std::to_string(std::random_device()()) + std::to_string(std::random_device()()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } folder;
-  const std::string db = (folder.path / "server.db").string();
-  test::ServerProcess server(BRENVO_SERVER_EXE,
-                             {"--port", "0", "--db", db, "--demo", "--reply-memory", "8", "--reply-disk", "1024"});
-  ASSERT_GT(server.port(), 0);
+  test::DemoServer demo(BRENVO_SERVER_EXE, kNumbers, {"--reply-memory", "8", "--reply-disk", "1024"});
+  ASSERT_TRUE(demo.ready());
+  test::ServerProcess& server = demo.process();
   httplib::Client client("127.0.0.1", server.port());
   client.set_keep_alive(true);
   client.set_read_timeout(120, 0);
@@ -341,11 +314,7 @@ TEST(RepliesMemory, SlowReadersOfLargeRepliesHoldNoMoreThanTheReplyBudget) {
     auto r = client.Post("/", body, "application/x-www-form-urlencoded");
     return r ? r->body : std::string();
   };
-  const Json::Value session = ParseJson(post("type=1002&phone=13800000000&password=demo123456"))["1002"];
-  const std::string agentid = session["agentid"].asString();
-  ASSERT_TRUE(test::InsertNumbers(db, agentid, "1", kNumbers));
-  const std::string condition = "&table=t_numberlist&field=*&condition=agentid=\"" + agentid + "\"";
-  const std::string query = "type=5001&userkey=" + session["tempkey"].asString() + condition;
+  const std::string query = demo.NumbersQuery();
   const std::string want = post(query);
   ASSERT_GT(want.size(), size_t{6} << 20);
   ASSERT_EQ(ParseJson(post("type=9999"))["9999"]["code"].asString(), "0");
@@ -385,8 +354,7 @@ TEST(RepliesMemory, SlowReadersOfLargeRepliesHoldNoMoreThanTheReplyBudget) {
       all_began = std::chrono::steady_clock::now();
       // Small replies still come while the large ones wait.
       EXPECT_EQ(ParseJson(post("type=9999"))["9999"]["code"].asString(), "0");
-      const Json::Value page =
-          ParseJson(post("type=5001&userkey=" + session["tempkey"].asString() + condition + "&page=0&num=50"));
+      const Json::Value page = ParseJson(post(demo.NumbersQuery("&page=0&num=50")));
       answered_meanwhile = page["5001"]["dataoA"]["data"].size() == 50;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -395,7 +363,7 @@ TEST(RepliesMemory, SlowReadersOfLargeRepliesHoldNoMoreThanTheReplyBudget) {
   EXPECT_TRUE(answered_meanwhile);
   const auto held = [&] {
     size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(db + ".uploads"))
+    for (const auto& e : std::filesystem::directory_iterator(demo.db() + ".uploads"))
       n += e.path().filename().string().rfind("held-", 0) == 0;
     return n;
   };

@@ -7,12 +7,18 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <json/json.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/raw_http.h"
 
 namespace brenvo::test {
 
@@ -103,5 +109,66 @@ inline bool InsertNumbers(const std::string& db_path, const std::string& agentid
   sqlite3_close(db);
   return ok;
 }
+
+// A brenvo-server process with the demo data on a database of its own, in a
+// fresh folder that goes with the object, its demo merchant logged in and given
+// `numbers` more free numbers of its first category: what the resident-memory
+// tests and the bench start from. `args` go to the server besides its port,
+// database and --demo. ready() is false when any of that failed.
+class DemoServer {
+ public:
+  DemoServer(const std::string& exe, int numbers, std::vector<std::string> args = {})
+      : folder_(NewFolder()), db_(folder_ + "/server.db"), server_(exe, Args(db_, std::move(args))) {
+    if (server_.port() <= 0) return;
+    const std::string login = "type=1002&phone=13800000000&password=demo123456";
+    Json::Value reply;
+    const int fd = ConnectTo(server_.port());
+    if (fd >= 0 && SendAll(fd, PostHead(login.size()) + login)) {
+      const std::string body = ReadReply(fd).body;
+      std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+      std::string errors;
+      reader->parse(body.data(), body.data() + body.size(), &reply, &errors);
+    }
+    if (fd >= 0) close(fd);
+    if (!reply.isObject() || !reply["1002"].isObject()) return;
+    key_ = reply["1002"]["tempkey"].asString();
+    agentid_ = reply["1002"]["agentid"].asString();
+    ready_ = !key_.empty() && !agentid_.empty() && InsertNumbers(db_, agentid_, "1", numbers);
+  }
+  ~DemoServer() {
+    server_.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  DemoServer(const DemoServer&) = delete;
+  DemoServer& operator=(const DemoServer&) = delete;
+
+  bool ready() const { return ready_; }
+  ServerProcess& process() { return server_; }
+  int port() const { return server_.port(); }
+  const std::string& db() const { return db_; }
+  const std::string& key() const { return key_; }
+  const std::string& agentid() const { return agentid_; }
+  // The body of a query of every number of the merchant, unpaged, with `extra`
+  // after it ("&page=0&num=50").
+  std::string NumbersQuery(const std::string& extra = "") const {
+    return "type=5001&userkey=" + key_ + "&table=t_numberlist&field=*&condition=agentid=\"" + agentid_ + "\"" + extra;
+  }
+
+ private:
+  static std::string NewFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "brenvo-server-process-XXXXXX").string();
+    return ::mkdtemp(name.data()) ? name : std::string();
+  }
+  static std::vector<std::string> Args(const std::string& db, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--port", "0", "--db", db, "--demo"});
+    return args;
+  }
+
+  std::string folder_, db_;
+  ServerProcess server_;
+  std::string key_, agentid_;
+  bool ready_ = false;
+};
 
 }  // namespace brenvo::test
