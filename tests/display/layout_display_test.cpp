@@ -271,16 +271,20 @@ TEST_F(PlanDialogsOnScreen, HintBoxHasNoScrollBar) {
       plat::ui::SuperButton& opener;
       plat::ui::Form& dialog;
       plat::ui::EditBox& hint;
+      std::function<bool()> filled;  // what the user waits to see before typing (UI thread)
     };
+    auto& edit = page.rg_XiuGaiJiHuaChuangKou;
     const std::vector<Case> cases = {
         {page.rg_XinZengJiHuaAnNiu, page.rg_XinZengJiHuaChuangKou,
-         page.rg_XinZengJiHuaChuangKou.rg_TiShiXiaoXiBianJiKuang},
-        {page.rg_XiuGaiJiHuaAnNiu, page.rg_XiuGaiJiHuaChuangKou,
-         page.rg_XiuGaiJiHuaChuangKou.rg_TiShiXiaoXiBianJiKuang},
+         page.rg_XinZengJiHuaChuangKou.rg_TiShiXiaoXiBianJiKuang, [] { return true; }},
+        // The plan's load fills the boxes, its hint too: typing waits for it.
+        {page.rg_XiuGaiJiHuaAnNiu, edit, edit.rg_TiShiXiaoXiBianJiKuang,
+         [&] { return edit.rg_JiHuaMingChengBianJiKuang.Text() == "春季回访计划"; }},
     };
     for (const Case& c : cases) {
       ASSERT_TRUE(u.Click(c.opener));
       ASSERT_TRUE(u.WaitForActive(c.dialog));
+      ASSERT_TRUE(u.WaitFor(c.filled)) << "the dialog did not show its plan";
       ASSERT_TRUE(u.ClickInside(c.hint, 10, 10));
       ASSERT_TRUE(u.WaitHere([&] { return u.HasFocus(c.hint); }));
       u.Key(XK_End, true);  // after what the box holds
