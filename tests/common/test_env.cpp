@@ -22,12 +22,14 @@ const char* __lsan_default_suppressions() {
          "leak:libQt6Core.so\nleak:libQt6Widgets.so\n";
 }
 
-// Qt's own locks are invisible to ThreadSanitizer (futexes in an uninstrumented
-// library), so the copies Qt makes under them, and the work of its pooled
-// drawing threads, look like races.
+// A ThreadSanitizer build: scripts/tsan.supp, the list scripts/tsan.sh passes too.
+#ifdef BRENVO_TSAN_SUPPRESSIONS
 const char* __tsan_default_suppressions() {
-  return "called_from_lib:libQt6Core.so.6\nrace:libQt6Core.so\nrace:libQt6Gui.so\n";
+  return
+#include BRENVO_TSAN_SUPPRESSIONS
+      ;
 }
+#endif
 
 }  // extern "C"
 
