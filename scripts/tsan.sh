@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer and runs them (not part of CI: the
 # sanitizer build there is ASan+UBSan). Reports lying wholly inside uninstrumented
-# system libraries are suppressed by scripts/tsan.supp; every process prints the
-# suppressions that matched it, with their counts.
+# system libraries are suppressed by scripts/tsan.supp, which the test programs
+# also carry compiled in (cmake/Testing.cmake); every process prints the
+# suppressions that matched it, with their counts. Threads Qt starts for itself
+# are not watched (tests/common/test_env.cpp).
 #   scripts/tsan.sh [build-dir]      (JOBS=n sets the build's and ctest's parallelism)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -17,6 +17,7 @@
 #include "platform/ui/definition_texts.h"
 #include "platform/ui/image_strip.h"
 #include "platform/ui/native.h"
+#include "platform/ui/ui_thread.h"
 
 namespace plat::ui {
 namespace detail {
@@ -244,6 +245,8 @@ void ReportRows::PostSync() {
   if (sync_posted || model == nullptr) return;
   sync_posted = true;
   RowModel* m = model;
+  // The rows reach the UI thread through mu, which Sync takes.
+  QtPostUnseen unseen;
   QMetaObject::invokeMethod(
       m, [m] { m->Sync(); }, Qt::QueuedConnection);
 }

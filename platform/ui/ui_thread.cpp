@@ -11,6 +11,19 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+#define BRENVO_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BRENVO_UNDER_TSAN 1
+#endif
+#endif
+
+#ifdef BRENVO_UNDER_TSAN
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace plat::ui {
 namespace {
 
@@ -65,6 +78,8 @@ void Drain() {
 void PostWake() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
+  // The calls themselves reach the UI thread through the hub's mutex.
+  detail::QtPostUnseen unseen;
   QMetaObject::invokeMethod(
       app, [] { Drain(); }, Qt::QueuedConnection);
 }
@@ -126,6 +141,14 @@ void ServeUiCallsUntil(const std::function<bool()>& done) {
 }
 
 void WakeUiWaiters() { hub().changed.notify_all(); }
+
+#ifdef BRENVO_UNDER_TSAN
+detail::QtPostUnseen::QtPostUnseen() { __tsan_ignore_thread_begin(); }
+detail::QtPostUnseen::~QtPostUnseen() { __tsan_ignore_thread_end(); }
+#else
+detail::QtPostUnseen::QtPostUnseen() = default;
+detail::QtPostUnseen::~QtPostUnseen() = default;
+#endif
 
 void ShutDownUiCalls() {
   Hub& h = hub();

@@ -36,4 +36,25 @@ void WakeUiWaiters();
 // After this, InvokeOnUi drops its calls and wakes their workers.
 void ShutDownUiCalls();
 
+namespace detail {
+
+// Wraps a post to another thread through Qt's event queue (invokeMethod,
+// postEvent) made from a thread that may not be the UI thread. Qt guards its
+// queue with a lock ThreadSanitizer cannot see (a futex in uninstrumented
+// QtCore), so the queue's memory, and the event Qt allocates for the post and
+// frees on the receiving thread, would look shared without order between the
+// two threads. While this lives, ThreadSanitizer records none of the calling
+// thread's memory accesses, the posted functor's copy of its captures included;
+// anything else the posted call reads must reach the receiving thread through a
+// lock of this project's own. Nothing in other builds.
+class QtPostUnseen {
+ public:
+  QtPostUnseen();
+  ~QtPostUnseen();
+  QtPostUnseen(const QtPostUnseen&) = delete;
+  QtPostUnseen& operator=(const QtPostUnseen&) = delete;
+};
+
+}  // namespace detail
+
 }  // namespace plat::ui

@@ -4,6 +4,13 @@
 
 #include <cstdlib>
 
+#ifdef BRENVO_TSAN_SUPPRESSIONS
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstring>
+#endif
+
 extern "C" {
 
 // The real-display tests build this file with BRENVO_LAX_STRING_CHECKS: the X keyboard
@@ -22,14 +29,59 @@ const char* __lsan_default_suppressions() {
          "leak:libQt6Core.so\nleak:libQt6Widgets.so\n";
 }
 
-// Qt's own locks are invisible to ThreadSanitizer (futexes in an uninstrumented
-// library), so the copies Qt makes under them, and the work of its pooled
-// drawing threads, look like races.
+// A ThreadSanitizer build: scripts/tsan.supp, the list scripts/tsan.sh passes too.
+#ifdef BRENVO_TSAN_SUPPRESSIONS
 const char* __tsan_default_suppressions() {
-  return "called_from_lib:libQt6Core.so.6\nrace:libQt6Core.so\nrace:libQt6Gui.so\n";
+  return
+#include BRENVO_TSAN_SUPPRESSIONS
+      ;
 }
+void __tsan_ignore_thread_begin();
+void __tsan_ignore_thread_end();
+#endif
 
 }  // extern "C"
+
+#ifdef BRENVO_TSAN_SUPPRESSIONS
+// Threads Qt starts for itself (its global thread pool, which the raster paint
+// engine fills spans with; the accessibility bridge's D-Bus thread; a file
+// dialog's file-info gatherer; the xcb event reader) run Qt code only and
+// synchronise with the UI thread through Qt's futexes, which ThreadSanitizer
+// cannot see. Their memory accesses are not recorded; the UI thread's and the
+// project's own threads' are, Qt's calls on them included. The project itself
+// must start no thread through Qt (QThread, QThreadPool, QtConcurrent): its code
+// would run unchecked there.
+namespace {
+struct QtThreadStart {
+  void* (*fn)(void*);
+  void* arg;
+};
+void* StartUnseen(void* p) {
+  __tsan_ignore_thread_begin();
+  auto* s = static_cast<QtThreadStart*>(p);
+  void* (*fn)(void*) = s->fn;
+  void* arg = s->arg;
+  delete s;
+  void* result = fn(arg);
+  __tsan_ignore_thread_end();
+  return result;
+}
+bool CalledFromQt(const void* pc) {
+  Dl_info info{};
+  return dladdr(pc, &info) != 0 && info.dli_fname != nullptr && std::strstr(info.dli_fname, "/libQt6") != nullptr;
+}
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*), void* arg) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Create next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (!CalledFromQt(__builtin_return_address(0))) return next(t, attr, fn, arg);
+  auto* s = new QtThreadStart{fn, arg};
+  const int rc = next(t, attr, StartUnseen, s);
+  if (rc != 0) delete s;
+  return rc;
+}
+#endif
 
 namespace {
 // GUI tests run on Qt's offscreen platform unless told otherwise.
