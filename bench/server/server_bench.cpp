@@ -221,6 +221,17 @@ std::string ServerExecutable() {
   return exe && *exe ? exe : BRENVO_SERVER_EXE;
 }
 
+double Mib(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+// A server process of ServerExecutable() whose demo merchant has 100 000 more
+// numbers, or null with the bench skipped.
+std::unique_ptr<brenvo::test::DemoServer> ServerWithNumbers(benchmark::State& state) {
+  auto demo = std::make_unique<brenvo::test::DemoServer>(ServerExecutable(), 100000);
+  if (demo->ready()) return demo;
+  state.SkipWithError(("no server with numbers from " + ServerExecutable()).c_str());
+  return nullptr;
+}
+
 // A brenvo-server process with 100 000 more numbers answers 13 unpaged queries
 // of every number of the merchant (field=*, no page, 100 880 rows) one after
 // another on one keep-alive connection. After each, a server check on the same
@@ -231,14 +242,10 @@ std::string ServerExecutable() {
 // of one query.
 void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
   constexpr int kQueries = 13;
-  brenvo::test::DemoServer demo(ServerExecutable(), 100000);
-  if (!demo.ready()) {
-    state.SkipWithError(("no server with numbers from " + ServerExecutable()).c_str());
-    return;
-  }
-  brenvo::test::ServerProcess& server = demo.process();
-  const std::string query = demo.NumbersQuery("&sort=");
-  auto mib = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  const auto demo = ServerWithNumbers(state);
+  if (!demo) return;
+  brenvo::test::ServerProcess& server = demo->process();
+  const std::string query = demo->NumbersQuery("&sort=");
   double before = 0, first = 0, last = 0, reply_mib = 0;
   std::vector<double> times;
   int rows = 0;
@@ -246,7 +253,7 @@ void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
     httplib::Client q("127.0.0.1", server.port());
     q.set_keep_alive(true);
     q.set_read_timeout(120, 0);
-    before = mib(server.Resident());
+    before = Mib(server.Resident());
     for (int i = 0; i < kQueries; ++i) {
       auto start = Clock::now();
       auto reply = q.Post("/", query, "application/x-www-form-urlencoded");
@@ -256,17 +263,17 @@ void BM_UnpagedQueryResidentMemory(benchmark::State& state) {
         state.SkipWithError("no reply");
         break;
       }
-      reply_mib = mib(reply->body.size());
+      reply_mib = Mib(reply->body.size());
       rows = static_cast<int>(ParseJson(reply->body)["5001"]["dataoA"].size());
-      (i == 0 ? first : last) = mib(server.Resident());
-      std::printf("  after query %2d: resident %7.1f MiB\n", i + 1, mib(server.Resident()));
+      (i == 0 ? first : last) = Mib(server.Resident());
+      std::printf("  after query %2d: resident %7.1f MiB\n", i + 1, Mib(server.Resident()));
     }
   }
   state.counters["rss_before_MiB"] = before;
   state.counters["rss_after_1_MiB"] = first;
   state.counters["rss_after_13_MiB"] = last;
   state.counters["growth_1_to_13_MiB"] = last - first;
-  state.counters["rss_peak_MiB"] = mib(server.PeakResident());
+  state.counters["rss_peak_MiB"] = Mib(server.PeakResident());
   state.counters["reply_MiB"] = reply_mib;
   state.counters["rows"] = rows;
   state.counters["query_ms"] = Median(times);
@@ -284,19 +291,15 @@ void BM_SlowReadersResidentMemory(benchmark::State& state) {
   constexpr int kReaders = 40;
   constexpr double kRate = 20 << 10;
   const auto seconds = std::chrono::seconds(state.range(0));
-  brenvo::test::DemoServer demo(ServerExecutable(), 100000);
-  if (!demo.ready()) {
-    state.SkipWithError(("no server with numbers from " + ServerExecutable()).c_str());
-    return;
-  }
-  brenvo::test::ServerProcess& server = demo.process();
-  const std::string query = demo.NumbersQuery("&sort=");
-  auto mib = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  const auto demo = ServerWithNumbers(state);
+  if (!demo) return;
+  brenvo::test::ServerProcess& server = demo->process();
+  const std::string query = demo->NumbersQuery("&sort=");
   double before = 0, peak = 0;
   int answered = 0, refused = 0;
   uint64_t read_in_all = 0;
   for (auto _ : state) {
-    before = peak = mib(server.Resident());
+    before = peak = Mib(server.Resident());
     struct Reader {
       int fd = -1;
       uint64_t got = 0;
@@ -322,7 +325,7 @@ void BM_SlowReadersResidentMemory(benchmark::State& state) {
         r.got += static_cast<uint64_t>(n);
       }
       if (now >= next_sample) {
-        peak = std::max(peak, mib(server.Resident()));
+        peak = std::max(peak, Mib(server.Resident()));
         next_sample += std::chrono::milliseconds(250);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -340,7 +343,7 @@ void BM_SlowReadersResidentMemory(benchmark::State& state) {
   state.counters["rss_growth_MiB"] = peak - before;
   state.counters["answered"] = answered;
   state.counters["refused"] = refused;
-  state.counters["read_MiB"] = mib(read_in_all);
+  state.counters["read_MiB"] = Mib(read_in_all);
 }
 BENCHMARK(BM_SlowReadersResidentMemory)->Arg(75)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -85,15 +85,22 @@ class OneServerPerDatabase : public ServerTest {
     EXPECT_NE(status, -1) << "it neither served nor ended";
     EXPECT_NE(err.find(message), std::string::npos) << err;
   }
-  // Starts a second Server of this process with these options and expects it
-  // to refuse the database it names.
-  void ExpectLibraryRefusal(const Options& o) {
+  // Options of a server of this process on the database at db_path, any port.
+  static Options On(const std::string& db_path) {
+    Options o;
+    o.port = 0;
+    o.db_path = db_path;
+    return o;
+  }
+  // Starts a second Server of this process on the database at db_path and
+  // expects it to refuse it.
+  void ExpectLibraryRefusal(const std::string& db_path) {
     Server second;
     try {
-      second.Start(o);
+      second.Start(On(db_path));
       ADD_FAILURE() << "a second server started on the database";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "another server is using the database " + o.db_path);
+      EXPECT_EQ(std::string(e.what()), "another server is using the database " + db_path);
     }
   }
   // Runs the executable and expects it to serve; returns it running.
@@ -225,10 +232,7 @@ TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerOnAnyNameOfTheFile) {
   for (const auto& [what, name] : names) {
     SCOPED_TRACE(what + ": " + name);
     const auto before = Names();
-    Options o;
-    o.port = 0;
-    o.db_path = name;
-    ExpectLibraryRefusal(o);
+    ExpectLibraryRefusal(name);
     // The first server's SQLite connection keeps its lock: no descriptor of the
     // file was closed in this process.
     EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
@@ -239,11 +243,8 @@ TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerOnAnyNameOfTheFile) {
 
   // Once the first has stopped, the file is free under any of its names.
   server_.Stop();
-  Options o;
-  o.port = 0;
-  o.db_path = names[0].second;
   Server second;
-  EXPECT_GT(second.Start(o), 0);
+  EXPECT_GT(second.Start(On(names[0].second)), 0);
   second.Stop();
 }
 
@@ -258,10 +259,7 @@ TEST_F(OneServerPerDatabase, ANameThatBecomesAHeldFileWhileItIsOpenedIsRefusedAn
   // first server's file when it opens it.
   const std::string name = (dir_ / "other.db").string();
   DatabaseFileLock::SetBeforeOpenForTests([&] { std::filesystem::create_hard_link(DatabaseFile(), name); });
-  Options o;
-  o.port = 0;
-  o.db_path = name;
-  ExpectLibraryRefusal(o);
+  ExpectLibraryRefusal(name);
   DatabaseFileLock::SetBeforeOpenForTests({});
   EXPECT_FALSE(std::filesystem::exists(name + ".uploads"));
   EXPECT_TRUE(HoldsSqliteLock(DatabaseFile()));
@@ -287,9 +285,7 @@ TEST_F(OneServerPerDatabase, AServerThatCannotListenChangesNothing) {
 }
 
 TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerUntilTheFirstStops) {
-  Options o;
-  o.port = 0;
-  o.db_path = DatabaseFile();
+  const Options o = On(DatabaseFile());
   Server second;
   try {
     second.Start(o);

@@ -380,12 +380,12 @@ TEST_F(UploadState, AFailedImportIsToldByItsCauseAndAfterARestartAsFarAsWasWritt
       {"memory", [] { throw std::bad_alloc(); }, "std::bad_alloc", "导入失败,已导入5000个号码: 服务器内部错误",
        "导入失败,已导入5000个号码: 服务器内部错误"},
   };
-  std::vector<std::pair<std::string, std::string>> imports;  // key, category
+  std::vector<std::string> uploads;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string tid = AddCategory(s, c.what);
     const std::string key = Msg(Upload(Items(12000), s.key), "up");
-    imports.emplace_back(key, tid);
+    uploads.push_back(key);
     service.SetBeforeBatch([&c](int64_t stored) {
       if (stored == 5000) c.fail();
     });
@@ -410,9 +410,9 @@ TEST_F(UploadState, AFailedImportIsToldByItsCauseAndAfterARestartAsFarAsWasWritt
 
   RestartServer();
   s = Login("13800000001", "secret123");
-  for (size_t i = 0; i < imports.size(); ++i) {
+  for (size_t i = 0; i < uploads.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
-    Json::Value after = Progress(s, imports[i].first);
+    Json::Value after = Progress(s, uploads[i]);
     EXPECT_EQ(Code(after, "6002"), "1");
     EXPECT_EQ(Msg(after, "6002"), cases[i].after_restart);
   }
