@@ -22,6 +22,10 @@ bool InMemory(const std::string& path) { return path.empty() || path == ":memory
 
 std::string InUse(const std::string& db_path) { return "another server is using the database " + db_path; }
 
+std::string SecondName(const std::string& db_path) {
+  return "the database " + db_path + " has another name (a hard link); give it one name before starting the server";
+}
+
 // The byte of the database file that holds it to one server. SQLite's unix VFS
 // locks only 0x40000000-0x400001FF of a database file (its pending, reserved and
 // shared bytes), in rollback and WAL mode alike; a lock over those would make
@@ -129,6 +133,21 @@ DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
     Release();  // no server of this process had the file
     if (err == EAGAIN || err == EACCES) throw std::runtime_error(InUse(db_path));
     throw std::runtime_error("cannot lock " + db_path + ": " + std::strerror(err));
+  }
+  // SQLite names the write-ahead log after the name it is given: a server that
+  // died under one name leaves commits in "<name>-wal" that a server opened
+  // under another name would not see, and would overwrite. So a file with a
+  // second name is not opened at all. Asked only now, under the lock, so that a
+  // second server beside a running one is told that it is in use.
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) {
+    const int err = errno;
+    Release();
+    throw std::runtime_error("cannot read " + db_path + ": " + std::strerror(err));
+  }
+  if (now.st_nlink > 1) {
+    Release();
+    throw std::runtime_error(SecondName(db_path));
   }
 }
 

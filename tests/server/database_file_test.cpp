@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "server/database_lock.h"
 #include "tests/server/server_fixture.h"
@@ -81,8 +84,7 @@ class OneServerPerDatabase : public ServerTest {
     EXPECT_EQ(line, "") << "it started beside the other server";
     std::string err;
     const int status = line.empty() ? WaitForExit(c, kDeadline, nullptr, &err) : StopWith(c, SIGKILL);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(status, -1) << "it neither served nor ended";
+    EXPECT_EQ(status, 1) << (status == -1 ? "it neither served nor ended" : "");
     EXPECT_NE(err.find(message), std::string::npos) << err;
   }
   // Options of a server of this process on the database at db_path, any port.
@@ -93,23 +95,30 @@ class OneServerPerDatabase : public ServerTest {
     return o;
   }
   // Starts a second Server of this process on the database at db_path and
-  // expects it to refuse it.
-  void ExpectLibraryRefusal(const std::string& db_path) {
+  // expects it to refuse it with `message` (by default: the file is in use).
+  void ExpectLibraryRefusal(const std::string& db_path, std::string message = {}) {
+    if (message.empty()) message = "another server is using the database " + db_path;
     Server second;
     try {
       second.Start(On(db_path));
       ADD_FAILURE() << "a second server started on the database";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "another server is using the database " + db_path);
+      EXPECT_EQ(std::string(e.what()), message);
     }
   }
-  // Runs the executable and expects it to serve; returns it running.
-  Child ExpectStart(const std::vector<std::string>& args) {
+  // What a server started on a file with a second name says, without "brenvo-server: ".
+  static std::string SecondName(const std::string& db_path) {
+    return "the database " + db_path + " has another name (a hard link); give it one name before starting the server";
+  }
+  // Runs the executable and expects it to serve; returns it running, its port
+  // in *port when asked.
+  Child ExpectStart(const std::vector<std::string>& args, int* port = nullptr) {
     Child c = Spawn(BRENVO_SERVER_EXE, args);
     EXPECT_GT(c.pid, 0);
     if (c.pid <= 0) return c;
     const std::string line = ReadLine(c.out, kDeadline);
     EXPECT_EQ(line.rfind("listening on http://", 0), 0u) << line;
+    if (port) *port = std::atoi(line.c_str() + line.rfind(':') + 1);
     return c;
   }
 
@@ -241,10 +250,15 @@ TEST_F(OneServerPerDatabase, TheLibraryRefusesASecondServerOnAnyNameOfTheFile) {
   EXPECT_EQ(HeldFiles().size(), 1u);
   ExpectHeldUploadImports(Msg(held, "up"), tid, s, 300);
 
-  // Once the first has stopped, the file is free under any of its names.
+  // Once the first has stopped, a file with two names is refused under either;
+  // with one name again, it starts.
   server_.Stop();
+  const std::string link = names[0].second;
+  ExpectLibraryRefusal(link, SecondName(link));
+  ExpectLibraryRefusal(DatabaseFile(), SecondName(DatabaseFile()));
+  std::filesystem::remove(link);
   Server second;
-  EXPECT_GT(second.Start(On(names[0].second)), 0);
+  EXPECT_GT(second.Start(On(DatabaseFile())), 0);
   second.Stop();
 }
 
@@ -326,6 +340,74 @@ TEST_F(OneServerPerDatabase, TheDatabaseIsFreeOnceItsServerStopsOrIsKilled) {
   ASSERT_GT(third.pid, 0);
   EXPECT_EQ(StopWith(third, SIGINT), 0);
   EXPECT_EQ(Mode(DatabaseFile() + ".lock"), 0600u);
+}
+
+// The whole of the file at path, or "" when there is none.
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(OneServerPerDatabase, AfterACrashAFileWithASecondNameIsRefusedUntilItHasOneAndThenKeepsEveryCommit) {
+  // A server that dies with its last commits in its write-ahead log, "crash.db-wal".
+  const std::string db = (dir_ / "crash.db").string();
+  int port = 0;
+  Child first = ExpectStart({"--port", "0", "--db", db}, &port);
+  ASSERT_GT(port, 0);
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  const std::string snaid = NextSerial();
+  Json::Value message = Insert(s, "t_message", "snaid,agentid,bt,nr,fabuzhe",
+                               "\"" + snaid + "\",\"" + s.agentid + "\",\"标题\",\"内容\",\"管理员\"");
+  ASSERT_EQ(Msg(message, "5004"), "添加成功");
+  Json::Value up = Upload(Items(400), s.key);
+  ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+  ASSERT_EQ(Code(Start(Msg(up, "up"), tid), "6001"), "0");
+  const std::string progress = "type=6002&userkey=" + s.key + "&user_filekey=" + Msg(up, "up");
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (Msg(Post(progress), "6002") != "导入完成,成功导入400个号码" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(Msg(Post(progress), "6002"), "导入完成,成功导入400个号码");
+  client_.reset();
+  ASSERT_EQ(StopWith(first, SIGKILL), 128 + SIGKILL);
+
+  // The rows are in the log only: the database file alone lacks them.
+  const auto stored = [&](const std::string& path) {
+    std::vector<std::string> rows;
+    for (const char* table : {"t_message", "t_numberlist"}) {
+      const bool made = SqlOn(path, std::string("SELECT 1 FROM sqlite_master WHERE name = '") + table + "'").size();
+      rows.push_back(made ? SqlOn(path, std::string("SELECT COUNT(*) FROM ") + table)[0] : "0");
+    }
+    return rows;
+  };
+  const std::string copy = (dir_ / "copy.db").string();
+  std::filesystem::copy_file(db, copy);
+  EXPECT_EQ(stored(copy), (std::vector<std::string>{"0", "0"}));
+  ASSERT_TRUE(std::filesystem::exists(db + "-wal"));
+  const std::vector<std::string> files = {db, db + "-wal", db + "-shm"};
+  std::vector<std::string> before;
+  for (const auto& f : files) before.push_back(Contents(f));
+
+  const std::string link = (dir_ / "hard.db").string();
+  std::filesystem::create_hard_link(db, link);
+  for (const std::string& name : {link, db}) {
+    SCOPED_TRACE(name);
+    ExpectRefusal({"--port", "0", "--db", name}, "brenvo-server: " + SecondName(name) + "\n");
+    ExpectLibraryRefusal(name, SecondName(name));
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(Contents(files[i]) == before[i]) << files[i] << " changed";
+    EXPECT_FALSE(std::filesystem::exists(link + "-wal"));
+  }
+
+  // With one name again, the server finds the log and has every row it reported.
+  std::filesystem::remove(link);
+  Child again = ExpectStart({"--port", "0", "--db", db});
+  ASSERT_GT(again.pid, 0);
+  EXPECT_EQ(StopWith(again, SIGTERM), 0);
+  EXPECT_EQ(SqlOn(db, "SELECT COUNT(*) FROM t_message WHERE snaid = '" + snaid + "'"), std::vector<std::string>{"1"});
+  EXPECT_EQ(SqlOn(db, "SELECT COUNT(*) FROM t_numberlist WHERE tid = '" + tid + "'"), std::vector<std::string>{"400"});
+  EXPECT_EQ(SqlOn(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 class PrivateDatabase : public ServerTest {

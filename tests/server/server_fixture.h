@@ -74,10 +74,12 @@ class ServerTest : public ::testing::Test {
 
   // Rows of a statement run on the database file past the server, each row's
   // columns joined by "|".
-  std::vector<std::string> Sql(const std::string& sql) {
+  std::vector<std::string> Sql(const std::string& sql) { return SqlOn(DatabaseFile(), sql); }
+  // The same on the database file at path.
+  static std::vector<std::string> SqlOn(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     std::vector<std::string> rows;
-    EXPECT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
