@@ -141,9 +141,13 @@ std::string Service::Login(const Form& form) {
   Json::Value inner = Body("0", "登录成功");
   {
     std::lock_guard<std::mutex> lock(db_mutex_);
-    Statement st(db_.handle(), "SELECT status FROM t_agent WHERE agentid = ?");
-    st.Bind(1, agentid);
-    if (!st.Step() || st.Text(0) != "0") throw RequestError("该商户账户已被禁用");
+    {
+      // Finished before the write: a write asked for while a read is still
+      // stepping is refused as busy at once, without waiting for the lock.
+      Statement st(db_.handle(), "SELECT status FROM t_agent WHERE agentid = ?");
+      st.Bind(1, agentid);
+      if (!st.Step() || st.Text(0) != "0") throw RequestError("该商户账户已被禁用");
+    }
     Statement u(db_.handle(), "UPDATE t_agent_operator SET logintime = ? WHERE lid = ?");
     u.Bind(1, now).Bind(2, lid);
     u.Run();

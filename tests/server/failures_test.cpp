@@ -2,12 +2,15 @@
 // server's; the cause's own text goes to standard error, never to the client.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <exception>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -203,6 +206,53 @@ TEST_F(Failures, OnlyAUniqueOrPrimaryKeyFailureIsToldAsADuplicate) {
   EXPECT_EQ(Sql("SELECT group_concat(bt || nr) FROM t_message UNION ALL SELECT group_concat(phone || names) "
                 "FROM t_agent_operator UNION ALL SELECT COUNT(*) FROM t_callplan_userlist"),
             before);
+}
+
+// A login writes its time: while another program holds the write lock (the
+// sqlite3 shell, a backup), it waits for the lock as every write does, and is
+// told as busy only once the wait is over.
+TEST_F(Failures, ALoginWaitsForTheWriteLockAsEveryWriteDoes) {
+  NewMerchant("13800000001");
+  // The server's waits for the lock, up to 2 s each, seen as they begin.
+  struct Wait {
+    std::atomic<bool> begun{false};
+    static int Busy(void* self, int tries) {
+      static_cast<Wait*>(self)->begun = true;
+      if (tries >= 2000) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return 1;
+    }
+  } wait;
+  server_.service().UseConnectionForTests([&](sqlite3* db) { sqlite3_busy_handler(db, &Wait::Busy, &wait); });
+
+  for (const bool freed : {true, false}) {
+    SCOPED_TRACE(freed ? "lock freed while the login waits" : "lock held past the wait");
+    wait.begun = false;
+    std::optional<WriteLockHolder> lock(std::in_place, DatabaseFile());
+    std::atomic<bool> answered{false};
+    Told told;
+    std::thread login([&] {
+      told = PostTold("type=1002&phone=13800000001&password=secret123");
+      answered = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!wait.begun && !answered && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(wait.begun) << "the login did not wait for the lock";
+    if (freed) lock.reset();
+    login.join();
+    lock.reset();
+    if (freed) {
+      EXPECT_EQ(Code(told.reply, "1002"), "0") << Msg(told.reply, "1002");
+      EXPECT_EQ(told.reply["1002"]["tempkey"].asString().size(), 32u);
+      EXPECT_EQ(told.err, "");
+    } else {
+      EXPECT_EQ(Code(told.reply, "1002"), "1");
+      EXPECT_EQ(Msg(told.reply, "1002"), "服务器繁忙,请稍后再试");
+      EXPECT_EQ(told.err, "brenvo-server: 1002: database is locked\n");
+    }
+  }
 }
 
 // How each cause reads: a full disk (SQLite's own, or a write, sync or truncation
