@@ -3,7 +3,8 @@
 # From the bottom up:
 #   platform/  <  shell/  <  staff/ numbers/ plans/ stats/  <  app/
 # (layoutlib/ and server/ stand apart: they include platform/ and shell/api/
-# at most). Prints every offending include.
+# at most). Prints every offending include. Also fails on a thread started
+# through Qt (QThread, QThreadPool, QRunnable, QtConcurrent) outside tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,5 +40,19 @@ for qt_free in platform/object platform/text shell/api; do
     status=1
   fi
 done
+# Threads are the project's own (std::thread, platform/pool), never Qt's: the
+# ThreadSanitizer set-up (tests/common/test_env.cpp) leaves threads started from
+# inside Qt's libraries unwatched, so a thread the project started through Qt
+# would run unchecked. Asking which thread runs (QThread::currentThread) is fine.
+qt_threads="$(grep -rnE '\bQ(Thread|ThreadPool|Runnable)\b|QtConcurrent' \
+                app bench fuzz layoutlib numbers platform plans server shell staff stats updater \
+                --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' |
+              perl -ne '(my $t = $_) =~ s/QThread::currentThread\(\)|#\s*include\s*<(QtCore\/)?QThread>//g;
+                        print if $t =~ /\bQ(Thread|ThreadPool|Runnable)\b|QtConcurrent/' || true)"
+if [ -n "$qt_threads" ]; then
+  echo "start threads with std::thread or platform/pool, not through Qt (ThreadSanitizer does not watch Qt's):" >&2
+  echo "$qt_threads" >&2
+  status=1
+fi
 [ "$status" -eq 0 ] && echo "layers: ok"
 exit "$status"
