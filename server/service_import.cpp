@@ -376,7 +376,7 @@ std::string Service::ImportStart(const Form& form) {
   } catch (const RequestError& e) {
     throw refuse(e.what());
   } catch (const std::exception& e) {
-    throw refuse(TellFailure("6001", e));
+    throw refuse(FailedMsg(0, TellFailure("6001", e)));
   }
   file = HeldFile{};
   const int64_t total = source->total;

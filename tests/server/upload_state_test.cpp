@@ -313,11 +313,13 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
     const char* what;
     std::string upload;
     bool full_disk;  // while the start writes
+    bool file_gone;  // removed from the upload folder before the start
     std::string msg;
   };
   const Case cases[] = {
-      {"too many items", Items(100001), false, "单次最多导入10万个号码"},
-      {"no room to write its state", Items(500), true, "导入失败,已导入0个号码: 服务器磁盘空间不足"},
+      {"too many items", Items(100001), false, false, "单次最多导入10万个号码"},
+      {"no room to write its state", Items(500), true, false, "导入失败,已导入0个号码: 服务器磁盘空间不足"},
+      {"its file gone before it is counted", Items(500), false, true, "导入失败,已导入0个号码: 服务器内部错误"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,6 +328,8 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
     // A start without a category leaves the file for one with it.
     EXPECT_EQ(Msg(Start(key, "0"), "6001"), "号码分类不存在,请先选择号码分类");
     ASSERT_EQ(HeldFiles().size(), 1u);
+    const std::string file = HeldFiles()[0].string();
+    if (c.file_gone) std::filesystem::remove(file);
     if (c.full_disk) FailingDisk::Fail(FailingDisk::Fault::kFull);
     ::testing::internal::CaptureStderr();
     Json::Value r = Start(key, tid);
@@ -333,7 +337,10 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
     FailingDisk::Fail(FailingDisk::Fault::kNone);
     EXPECT_EQ(Code(r, "6001"), "1");
     EXPECT_EQ(Msg(r, "6001"), c.msg);
-    EXPECT_EQ(err, c.full_disk ? "brenvo-server: 6001: database or disk is full\n" : "");
+    const std::string gone = "cannot open " + file + ": No such file or directory (No such file or directory)";
+    EXPECT_EQ(err, c.full_disk   ? "brenvo-server: 6001: database or disk is full\n"
+                   : c.file_gone ? "brenvo-server: 6001: " + gone + "\n"
+                                 : "");
     EXPECT_TRUE(HeldFiles().empty());
     EXPECT_EQ(Msg(Start(key, tid), "6001"), c.msg);
     Json::Value p = Progress(s, key);
