@@ -45,7 +45,7 @@ class Failures : public ServerTest {
     return {ParseJson(body), body, std::move(err)};
   }
 
-  FailingDisk disk_;  // before the server starts, which opens its database through it
+  FailingDisk disk_;  // no fault outlives the test
 };
 
 TEST_F(Failures, ATableWriteTheDatabaseFailsIsToldByItsCause) {

@@ -242,7 +242,6 @@ TEST_F(ImportDispatch, ProgressStaysOverAHundredShortUntilEveryNumberIsStored) {
 // tells whether it succeeded, and why not in the server's words.
 TEST_F(ImportDispatch, ASmallImportEndsWithinItsStart) {
   FailingDisk disk;
-  RestartServer();  // on the disk
   server_.service().UseConnectionForTests([](sqlite3* db) { sqlite3_busy_timeout(db, 50); });
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "导入");

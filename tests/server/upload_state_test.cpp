@@ -353,9 +353,10 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
 
 // An import that fails is told as failed with the numbers it stored and its
 // cause in the server's words; the cause's own text goes to standard error. One
-// that fails on a full disk or a busy database cannot write its failure either:
-// after a restart it is told as unfinished, with no cause the new server cannot
-// know. One whose failure was written is told the same after a restart.
+// that fails on a disk that fails its writes or a busy database cannot write its
+// failure either: after a restart it is told as unfinished, with no cause the
+// new server cannot know. One whose failure was written is told the same after a
+// restart.
 TEST_F(UploadState, AFailedImportIsToldByItsCauseAndAfterARestartAsFarAsWasWritten) {
   FailingDisk disk;
   StartServer(Options{});
@@ -382,6 +383,9 @@ TEST_F(UploadState, AFailedImportIsToldByItsCauseAndAfterARestartAsFarAsWasWritt
        "导入失败,已导入5000个号码: 服务器磁盘空间不足", "导入未完成,已导入5000个号码"},
       {"a full quota", [] { FailingDisk::Fail(FailingDisk::Fault::kQuota); }, "disk I/O error (Disk quota exceeded)",
        "导入失败,已导入5000个号码: 服务器磁盘空间不足", "导入未完成,已导入5000个号码"},
+      {"a failing device", [] { FailingDisk::Fail(FailingDisk::Fault::kDevice); },
+       "disk I/O error (Input/output error)", "导入失败,已导入5000个号码: 服务器内部错误",
+       "导入未完成,已导入5000个号码"},
       {"a busy database", [&] { lock.emplace(DatabaseFile()); }, "database is locked",
        "导入失败,已导入5000个号码: 服务器繁忙,请稍后再试", "导入未完成,已导入5000个号码"},
       {"memory", [] { throw std::bad_alloc(); }, "std::bad_alloc", "导入失败,已导入5000个号码: 服务器内部错误",
