@@ -425,7 +425,7 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   readers = ask(4);
   EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 3}, {kBusy, 1}}));
   for (auto& r : readers) close(r.fd);
-  files_gone();
+  ASSERT_TRUE(files_gone()) << "a reply's file stayed";
   HeldFile::LimitSpaceForTests(0);
   readers = ask(2);
   HeldFile::LimitSpaceForTests(-1);
