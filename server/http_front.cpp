@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+
+#include "server/failure.h"
 
 namespace brenvo::server {
 namespace {
@@ -30,6 +33,9 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // this, and the reply of a request that changed data (all of them are small) is
 // never swapped for a refusal.
 constexpr uint64_t kSmallReply = 4 << 10;
+// The front's lines on standard error name it in place of a request's type,
+// which it never reads.
+constexpr std::string_view kFront = "http";
 // The two budgets of spooled_.
 constexpr int kSessionSpool = 0;
 constexpr int kAnonymousSpool = 1;
@@ -460,7 +466,8 @@ void HttpFront::OnHead(Connection& c) {
       try {
         c.request.file = HeldFile::Create(spool_folder_);
         c.to_file = true;
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        TellCause(kFront, e);
         c.answer = HttpReply{500, handler_.refusal(&h, 500)};
       }
     } else {
@@ -524,7 +531,9 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
     c.reserved += size;
     if (!c.request.file.Write(std::string_view(data, size))) {
       // The rest of the body is read and dropped; a full disk is told as such.
-      const int status = NoSpaceLeft(c.request.file.write_error()) ? 507 : 500;
+      const int error = c.request.file.write_error();
+      const int status = NoSpaceLeft(error) ? 507 : 500;
+      TellCause(kFront, "cannot write a request body to a file in " + spool_folder_, error);
       c.request.file = HeldFile{};
       c.to_file = false;
       c.answer = HttpReply{status, handler_.refusal(&c.request.head, status)};
@@ -565,7 +574,8 @@ void HttpFront::BodyComplete(Connection& c) {
       HttpReply reply;
       try {
         reply = handler_.handle(*request);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        TellCause(kFront, e);
         reply = HttpReply{500, handler_.refusal(&request->head, 500)};
       }
       const HttpHead head = std::move(request->head);
@@ -680,9 +690,16 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
         return out;
       }
       status = NoSpaceLeft(file.write_error()) ? 507 : 500;
+      TellCause(kFront, "cannot write a reply to a file in " + spool_folder_, file.write_error());
     } catch (const FileError& e) {
       status = NoSpaceLeft(e.error()) ? 507 : 500;
+      TellCause(kFront, e);
     }
+  } else {
+    TellCause(kFront, "no room for a reply of " + std::to_string(out.size) + " bytes: replies waiting take " +
+                          std::to_string(reply_memory_.load()) + " of " + std::to_string(limits_.reply_memory) +
+                          " bytes in memory, " + std::to_string(reply_spool_.load()) + " of " +
+                          std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
   }
   std::string().swap(out.bytes);
   return Small(HttpReply{status, handler_.refusal(&head, status)}, close);

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "server/http_front.h"
@@ -244,8 +246,12 @@ TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 60));
     int fd = ConnectTo(port_);
-    ASSERT_TRUE(SendAll(fd, c.bytes));
+    ::testing::internal::CaptureStderr();
+    const bool sent = SendAll(fd, c.bytes);
     RawReply r = ReadReply(fd);
+    // What any client can make the server refuse goes to no log.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(sent);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(Code(Reply(r), c.member), "1");
     EXPECT_EQ(Msg(Reply(r), c.member), c.msg);
@@ -281,10 +287,12 @@ TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
   o.http.anonymous_spool_bytes = 100000;
   RestartServer(o);
   Session s = NewMerchant("13800000001");
+  ::testing::internal::CaptureStderr();
   Json::Value up = Upload(std::string(100001, 'a'), s.key);
+  auto busy = client_->Post("/", "type=9999&pad=" + std::string(100000, 'x'), "application/x-www-form-urlencoded");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a refusal for load went to the log";
   EXPECT_EQ(Code(up, "up"), "1");
   EXPECT_EQ(Msg(up, "up"), "服务器繁忙,请稍后再试");
-  auto busy = client_->Post("/", "type=9999&pad=" + std::string(100000, 'x'), "application/x-www-form-urlencoded");
   ASSERT_TRUE(busy);
   EXPECT_EQ(busy->status, 503);
   EXPECT_EQ(Msg(ParseJson(busy->body), "0"), "服务器繁忙,请稍后再试");
@@ -437,6 +445,60 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
     close(r.fd);
   }
   EXPECT_TRUE(PostBytes(query) == want);
+}
+
+// A request the front cannot handle, for its handler's failure or for a file it
+// cannot make, is refused with 500, and its cause goes to standard error in one
+// line; refusals for what a request asks go to no log.
+TEST(HttpFrontAlone, RequestsItCannotHandleAreRefusedWithTheirCauseOnStandardError) {
+  HttpHandler handler;
+  handler.handle = [](HttpRequest& request) -> HttpReply {
+    if (request.body == "throw") throw std::runtime_error("the handler broke");
+    if (request.body == "unmapped") throw FileError("cannot map a body", ENOMEM);
+    if (request.body == "large") return HttpReply{200, std::string(20000, 'x')};
+    return HttpReply{200, "served"};
+  };
+  handler.refusal = [](const HttpHead*, int status) { return "refused " + std::to_string(status); };
+  const UploadFolder folder("");  // a private folder of its own, removed when done
+  // Files cannot be made in a folder that does not exist.
+  const std::string missing = folder.path() + "/missing";
+  HttpLimits limits;
+  limits.workers = 1;
+  limits.memory_body = 100;
+  limits.reply_memory = 10000;
+  HttpFront front(limits, handler, missing);
+  const int port = front.Start("127.0.0.1", 0);
+  const std::string no_file =
+      "brenvo-server: http: cannot create a file in " + missing + ": No such file or directory\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"handler throws", PostHead(5) + "throw", 500, "brenvo-server: http: the handler broke\n"},
+      {"handler throws with an errno", PostHead(8) + "unmapped", 500,
+       "brenvo-server: http: cannot map a body (Cannot allocate memory)\n"},
+      {"a body's file", PostHead(200) + std::string(200, 'a'), 500, no_file},
+      {"a reply's file", PostHead(5) + "large", 500, no_file},
+      {"served", PostHead(2) + "ok", 200, ""},
+      {"no such path", "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\nok", 404, ""},
+      {"too large", PostHead(size_t{100} << 20), 413, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = ConnectTo(port);
+    ::testing::internal::CaptureStderr();
+    const bool sent = SendAll(fd, c.request);
+    const RawReply r = ReadReply(fd);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    close(fd);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.status == 200 ? "served" : "refused " + std::to_string(c.status));
+    EXPECT_EQ(err, c.err);
+  }
+  front.Stop();
 }
 
 // A server that cannot accept for want of descriptors, at a moment when it has no
