@@ -453,13 +453,13 @@ void HttpFront::OnHead(Connection& c) {
   const std::string_view path = std::string_view(h.target).substr(0, h.target.find('?'));
   if (h.method != "POST" || path != "/") {
     c.keep_alive = c.keep_alive && h.method == "POST";  // a reply to HEAD has no body to frame
-    c.answer = HttpReply{404, handler_.refusal(&h, 404)};
+    c.answer = HttpReply{404, handler_.refusal(&h, 404, RefusalKind::kByStatus)};
   } else {
     HeadVerdict verdict = handler_.early ? handler_.early(h) : HeadVerdict{};
     if (verdict.refusal) {
       c.answer = std::move(verdict.refusal);
     } else if (!verdict.session && h.content_length > limits_.max_anonymous_body) {
-      c.answer = HttpReply{413, handler_.refusal(&h, 413)};
+      c.answer = HttpReply{413, handler_.refusal(&h, 413, RefusalKind::kByStatus)};
     } else if (h.content_length > limits_.memory_body) {
       // Its room in the spool is taken as its bytes come.
       c.spool = verdict.session ? kSessionSpool : kAnonymousSpool;
@@ -468,7 +468,7 @@ void HttpFront::OnHead(Connection& c) {
         c.to_file = true;
       } catch (const std::exception& e) {
         TellCause(kFront, e);
-        c.answer = HttpReply{500, handler_.refusal(&h, 500)};
+        c.answer = HttpReply{500, handler_.refusal(&h, 500, RefusalKind::kByStatus)};
       }
     } else {
       c.request.body.reserve(static_cast<size_t>(h.content_length));
@@ -524,7 +524,7 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
       c.request.file = HeldFile{};  // what it had goes at once
       c.to_file = false;
       Unspool(c);
-      c.answer = HttpReply{503, handler_.refusal(&c.request.head, 503)};
+      c.answer = HttpReply{503, handler_.refusal(&c.request.head, 503, RefusalKind::kByStatus)};
       return;
     }
     spooled_[c.spool] += size;
@@ -536,7 +536,7 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
       TellCause(kFront, "cannot write a request body to a file in " + spool_folder_, error);
       c.request.file = HeldFile{};
       c.to_file = false;
-      c.answer = HttpReply{status, handler_.refusal(&c.request.head, status)};
+      c.answer = HttpReply{status, handler_.refusal(&c.request.head, status, RefusalKind::kByStatus)};
     }
     return;
   }
@@ -576,7 +576,7 @@ void HttpFront::BodyComplete(Connection& c) {
         reply = handler_.handle(*request);
       } catch (const std::exception& e) {
         TellCause(kFront, e);
-        reply = HttpReply{500, handler_.refusal(&request->head, 500)};
+        reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
       }
       const HttpHead head = std::move(request->head);
       *request = HttpRequest{};  // a body file goes before the reply
@@ -637,7 +637,7 @@ void HttpFront::Unspool(Connection& c) {
 }
 
 void HttpFront::Refuse(Connection& c, int status, bool close) {
-  HttpReply reply{status, handler_.refusal(c.head_read ? &c.request.head : nullptr, status)};
+  HttpReply reply{status, handler_.refusal(c.head_read ? &c.request.head : nullptr, status, RefusalKind::kByStatus)};
   c.request = HttpRequest{};
   Unspool(c);
   c.answer.reset();
@@ -673,6 +673,14 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
     out.room = Room::Force(reply_memory_, out.size);
     return out;
   }
+  if (out.size > limits_.reply_memory && out.size > limits_.reply_spool_bytes) {
+    // No budget could hold it, however idle the server: asking again would not help.
+    std::string().swap(out.bytes);
+    TellCause(kFront, "a reply of " + std::to_string(out.size) +
+                          " bytes is larger than each reply budget: " + std::to_string(limits_.reply_memory) +
+                          " bytes in memory, " + std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
+    return Small(HttpReply{503, handler_.refusal(&head, 503, RefusalKind::kReplyTooLarge)}, close);
+  }
   if (auto room = Room::Take(reply_memory_, out.size, limits_.reply_memory)) {
     out.room = std::move(*room);
     return out;
@@ -702,7 +710,7 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
                           std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
   }
   std::string().swap(out.bytes);
-  return Small(HttpReply{status, handler_.refusal(&head, status)}, close);
+  return Small(HttpReply{status, handler_.refusal(&head, status, RefusalKind::kByStatus)}, close);
 }
 
 void HttpFront::Stage(Connection& c, Outgoing out, bool close) {
