@@ -41,22 +41,36 @@ const char* TextOf(const DbError& e) {
 
 std::string TellFailure(std::string_view type, const std::exception& e) {
   const char* text = kInternal;
-  int sys_errno = 0;
   if (const auto* db = dynamic_cast<const DbError*>(&e)) {
     text = TextOf(*db);
-    sys_errno = db->sys_errno();
   } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
-    sys_errno = file->error();
-    if (NoSpaceLeft(sys_errno)) text = kDiskFull;
+    if (NoSpaceLeft(file->error())) text = kDiskFull;
   }
-  std::string line = "brenvo-server: " + std::string(type) + ": " + e.what();
+  TellCause(type, e);
+  return text;
+}
+
+void TellCause(std::string_view who, std::string_view cause, int sys_errno) {
+  std::string line = "brenvo-server: ";
+  line.append(who).append(": ").append(cause);
   if (sys_errno != 0) {
     char buffer[256];
-    line += std::string(" (") + strerror_r(sys_errno, buffer, sizeof buffer) + ")";
+    const std::string_view error = strerror_r(sys_errno, buffer, sizeof buffer);
+    // A file's failure often says it already ("cannot create a file in F: No space left on device").
+    if (!cause.ends_with(error)) line.append(" (").append(error).append(")");
   }
   line += '\n';
   std::fputs(line.c_str(), stderr);  // at once, so that lines of other threads cannot split it
-  return text;
+}
+
+void TellCause(std::string_view who, const std::exception& e) {
+  int sys_errno = 0;
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+    sys_errno = db->sys_errno();
+  } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
+    sys_errno = file->error();
+  }
+  TellCause(who, e.what(), sys_errno);
 }
 
 }  // namespace brenvo::server

@@ -24,9 +24,15 @@ inline constexpr const char* kInternal = "服务器内部错误";
 //   for one that breaks another rule of the database (NOT NULL, CHECK, a
 //   foreign key, a trigger);
 // - kInternal for anything else, of the database or not (std::bad_alloc).
-// Writes one line "brenvo-server: TYPE: CAUSE" to standard error, CAUSE being
-// what(), followed by the text of the errno behind it (DbError, FileError) in
-// parentheses.
+// Writes the cause of `e` to standard error as TellCause(type, e) does.
 std::string TellFailure(std::string_view type, const std::exception& e);
+
+// Writes one line "brenvo-server: WHO: CAUSE" to standard error, followed by
+// the text of sys_errno in parentheses unless it is 0 or CAUSE ends with that
+// text already. WHO is a request's type, or "http" for the HTTP front. The line
+// goes out in one write, so that lines of threads writing at once do not mix.
+void TellCause(std::string_view who, std::string_view cause, int sys_errno = 0);
+// The same with what() as CAUSE and the errno behind `e` (DbError, FileError).
+void TellCause(std::string_view who, const std::exception& e);
 
 }  // namespace brenvo::server

@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+
+#include "server/failure.h"
 
 namespace brenvo::server {
 namespace {
@@ -30,6 +33,9 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // this, and the reply of a request that changed data (all of them are small) is
 // never swapped for a refusal.
 constexpr uint64_t kSmallReply = 4 << 10;
+// The front's lines on standard error name it in place of a request's type,
+// which it never reads.
+constexpr std::string_view kFront = "http";
 // The two budgets of spooled_.
 constexpr int kSessionSpool = 0;
 constexpr int kAnonymousSpool = 1;
@@ -447,21 +453,22 @@ void HttpFront::OnHead(Connection& c) {
   const std::string_view path = std::string_view(h.target).substr(0, h.target.find('?'));
   if (h.method != "POST" || path != "/") {
     c.keep_alive = c.keep_alive && h.method == "POST";  // a reply to HEAD has no body to frame
-    c.answer = HttpReply{404, handler_.refusal(&h, 404)};
+    c.answer = HttpReply{404, handler_.refusal(&h, 404, RefusalKind::kByStatus)};
   } else {
     HeadVerdict verdict = handler_.early ? handler_.early(h) : HeadVerdict{};
     if (verdict.refusal) {
       c.answer = std::move(verdict.refusal);
     } else if (!verdict.session && h.content_length > limits_.max_anonymous_body) {
-      c.answer = HttpReply{413, handler_.refusal(&h, 413)};
+      c.answer = HttpReply{413, handler_.refusal(&h, 413, RefusalKind::kByStatus)};
     } else if (h.content_length > limits_.memory_body) {
       // Its room in the spool is taken as its bytes come.
       c.spool = verdict.session ? kSessionSpool : kAnonymousSpool;
       try {
         c.request.file = HeldFile::Create(spool_folder_);
         c.to_file = true;
-      } catch (const std::exception&) {
-        c.answer = HttpReply{500, handler_.refusal(&h, 500)};
+      } catch (const std::exception& e) {
+        TellCause(kFront, e);
+        c.answer = HttpReply{500, handler_.refusal(&h, 500, RefusalKind::kByStatus)};
       }
     } else {
       c.request.body.reserve(static_cast<size_t>(h.content_length));
@@ -517,17 +524,19 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
       c.request.file = HeldFile{};  // what it had goes at once
       c.to_file = false;
       Unspool(c);
-      c.answer = HttpReply{503, handler_.refusal(&c.request.head, 503)};
+      c.answer = HttpReply{503, handler_.refusal(&c.request.head, 503, RefusalKind::kByStatus)};
       return;
     }
     spooled_[c.spool] += size;
     c.reserved += size;
     if (!c.request.file.Write(std::string_view(data, size))) {
       // The rest of the body is read and dropped; a full disk is told as such.
-      const int status = NoSpaceLeft(c.request.file.write_error()) ? 507 : 500;
+      const int error = c.request.file.write_error();
+      const int status = NoSpaceLeft(error) ? 507 : 500;
+      TellCause(kFront, "cannot write a request body to a file in " + spool_folder_, error);
       c.request.file = HeldFile{};
       c.to_file = false;
-      c.answer = HttpReply{status, handler_.refusal(&c.request.head, status)};
+      c.answer = HttpReply{status, handler_.refusal(&c.request.head, status, RefusalKind::kByStatus)};
     }
     return;
   }
@@ -565,8 +574,9 @@ void HttpFront::BodyComplete(Connection& c) {
       HttpReply reply;
       try {
         reply = handler_.handle(*request);
-      } catch (const std::exception&) {
-        reply = HttpReply{500, handler_.refusal(&request->head, 500)};
+      } catch (const std::exception& e) {
+        TellCause(kFront, e);
+        reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
       }
       const HttpHead head = std::move(request->head);
       *request = HttpRequest{};  // a body file goes before the reply
@@ -627,7 +637,7 @@ void HttpFront::Unspool(Connection& c) {
 }
 
 void HttpFront::Refuse(Connection& c, int status, bool close) {
-  HttpReply reply{status, handler_.refusal(c.head_read ? &c.request.head : nullptr, status)};
+  HttpReply reply{status, handler_.refusal(c.head_read ? &c.request.head : nullptr, status, RefusalKind::kByStatus)};
   c.request = HttpRequest{};
   Unspool(c);
   c.answer.reset();
@@ -663,6 +673,14 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
     out.room = Room::Force(reply_memory_, out.size);
     return out;
   }
+  if (out.size > limits_.reply_memory && out.size > limits_.reply_spool_bytes) {
+    // No budget could hold it, however idle the server: asking again would not help.
+    std::string().swap(out.bytes);
+    TellCause(kFront, "a reply of " + std::to_string(out.size) +
+                          " bytes is larger than each reply budget: " + std::to_string(limits_.reply_memory) +
+                          " bytes in memory, " + std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
+    return Small(HttpReply{503, handler_.refusal(&head, 503, RefusalKind::kReplyTooLarge)}, close);
+  }
   if (auto room = Room::Take(reply_memory_, out.size, limits_.reply_memory)) {
     out.room = std::move(*room);
     return out;
@@ -680,12 +698,19 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
         return out;
       }
       status = NoSpaceLeft(file.write_error()) ? 507 : 500;
+      TellCause(kFront, "cannot write a reply to a file in " + spool_folder_, file.write_error());
     } catch (const FileError& e) {
       status = NoSpaceLeft(e.error()) ? 507 : 500;
+      TellCause(kFront, e);
     }
+  } else {
+    TellCause(kFront, "no room for a reply of " + std::to_string(out.size) + " bytes: replies waiting take " +
+                          std::to_string(reply_memory_.load()) + " of " + std::to_string(limits_.reply_memory) +
+                          " bytes in memory, " + std::to_string(reply_spool_.load()) + " of " +
+                          std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
   }
   std::string().swap(out.bytes);
-  return Small(HttpReply{status, handler_.refusal(&head, status)}, close);
+  return Small(HttpReply{status, handler_.refusal(&head, status, RefusalKind::kByStatus)}, close);
 }
 
 void HttpFront::Stage(Connection& c, Outgoing out, bool close) {

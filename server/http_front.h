@@ -50,6 +50,14 @@ struct HeadVerdict {
   bool session = false;
 };
 
+// What the front refuses a request for, where its status alone does not tell it.
+enum class RefusalKind {
+  kByStatus,
+  // A reply larger than each reply budget on its own (503): it could never be
+  // held, however idle the server.
+  kReplyTooLarge,
+};
+
 struct HttpHandler {
   // On the reading thread, once the head of a POST to "/" is in. It must not
   // wait on anything slow. Without it, every request is anonymous.
@@ -57,8 +65,8 @@ struct HttpHandler {
   // On a worker, with the whole request.
   std::function<HttpReply(HttpRequest& request)> handle;
   // The body of the reply for a request the server refuses by itself with this
-  // status; head is null when the head could not be read.
-  std::function<std::string(const HttpHead* head, int status)> refusal;
+  // status, for this kind of cause; head is null when the head could not be read.
+  std::function<std::string(const HttpHead* head, int status, RefusalKind kind)> refusal;
 };
 
 // A socket bound to a port and listening, until HttpFront::Start takes it.

@@ -99,15 +99,18 @@ int Server::Start(const Options& options) {
     }
     return reply;
   };
-  handler.refusal = [](const HttpHead* head, int status) {
+  handler.refusal = [](const HttpHead* head, int status, RefusalKind kind) {
     // An upload is answered under "up", as the client reads it, whatever went wrong.
     const bool upload = head && IsUpload(*head);
+    const char* member = upload ? "up" : "0";
+    // A reply no budget could hold: asking again would not help, asking for pages would.
+    if (kind == RefusalKind::kReplyTooLarge) return Service::Refusal(member, "查询结果过大,请分页查询");
     std::string msg = status == 413   ? (upload ? "上传的文件过大" : "请求内容过大")
                       : status == 404 ? "请求地址不存在"
                       : status == 503 ? "服务器繁忙,请稍后再试"
                       : status == 507 ? (upload ? Service::kUploadNoSpace : "服务器磁盘空间不足,无法处理请求")
                                       : "请求无法处理";
-    return Service::Refusal(upload ? "up" : "0", msg);
+    return Service::Refusal(member, msg);
   };
 
   auto http = std::make_unique<HttpFront>(options.http, std::move(handler), service_->upload_folder());

@@ -318,8 +318,8 @@ std::string Service::KeepUpload(uint64_t size, std::string_view file_type, std::
     expiry_cv_.notify_all();
     return Wrap("up", Body("0", key));
   } catch (const FileError& e) {
-    if (NoSpaceLeft(e.error())) return Refusal("up", kUploadNoSpace);
-    return Refusal("up", TellFailure("up", e));
+    const std::string told = TellFailure("up", e);
+    return Refusal("up", NoSpaceLeft(e.error()) ? kUploadNoSpace : told);
   } catch (const std::exception& e) {
     return Refusal("up", TellFailure("up", e));
   }

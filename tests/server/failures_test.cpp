@@ -303,6 +303,9 @@ TEST(FailureText, IsChosenByTheCause) {
        "database disk image is malformed"},
       {"file, no space", std::make_exception_ptr(FileError("cannot write an upload", ENOSPC)), "服务器磁盘空间不足",
        "cannot write an upload (No space left on device)"},
+      // A held file's own failure names its errno already: once is enough.
+      {"file, said", std::make_exception_ptr(FileError("cannot create a file in /f: No space left on device", ENOSPC)),
+       "服务器磁盘空间不足", "cannot create a file in /f: No space left on device"},
       {"file, other", std::make_exception_ptr(FileError("cannot map a file", ENOMEM)), "服务器内部错误",
        "cannot map a file (Cannot allocate memory)"},
       {"no memory", std::make_exception_ptr(std::bad_alloc()), "服务器内部错误", "std::bad_alloc"},

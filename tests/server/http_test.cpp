@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "server/http_front.h"
@@ -117,6 +119,20 @@ TEST(HttpHead, FindsTheEndOfAHeadThatComesByteByByte) {
 class Http : public ServerTest {
  protected:
   Json::Value Reply(const RawReply& r) { return ParseJson(r.body); }
+  // A query of every number of the merchant, unpaged, as the client sends it.
+  static std::string AllNumbers(const Session& s) {
+    return plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
+                             s.agentid + "\"");
+  }
+  // Whether the upload folder is empty within a deadline: a reply's file goes
+  // once the reply is sent, just after the client may have read it.
+  bool FilesGone() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!HeldFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return HeldFiles().empty();
+  }
 };
 
 TEST_F(Http, OneConnectionServesPipelinedRequestsInOrderUntilAskedToClose) {
@@ -244,8 +260,12 @@ TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 60));
     int fd = ConnectTo(port_);
-    ASSERT_TRUE(SendAll(fd, c.bytes));
+    ::testing::internal::CaptureStderr();
+    const bool sent = SendAll(fd, c.bytes);
     RawReply r = ReadReply(fd);
+    // What any client can make the server refuse goes to no log.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(sent);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(Code(Reply(r), c.member), "1");
     EXPECT_EQ(Msg(Reply(r), c.member), c.msg);
@@ -281,10 +301,12 @@ TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
   o.http.anonymous_spool_bytes = 100000;
   RestartServer(o);
   Session s = NewMerchant("13800000001");
+  ::testing::internal::CaptureStderr();
   Json::Value up = Upload(std::string(100001, 'a'), s.key);
+  auto busy = client_->Post("/", "type=9999&pad=" + std::string(100000, 'x'), "application/x-www-form-urlencoded");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a refusal for load went to the log";
   EXPECT_EQ(Code(up, "up"), "1");
   EXPECT_EQ(Msg(up, "up"), "服务器繁忙,请稍后再试");
-  auto busy = client_->Post("/", "type=9999&pad=" + std::string(100000, 'x'), "application/x-www-form-urlencoded");
   ASSERT_TRUE(busy);
   EXPECT_EQ(busy->status, 503);
   EXPECT_EQ(Msg(ParseJson(busy->body), "0"), "服务器繁忙,请稍后再试");
@@ -425,7 +447,7 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   readers = ask(4);
   EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 3}, {kBusy, 1}}));
   for (auto& r : readers) close(r.fd);
-  files_gone();
+  ASSERT_TRUE(files_gone()) << "a reply's file stayed";
   HeldFile::LimitSpaceForTests(0);
   readers = ask(2);
   HeldFile::LimitSpaceForTests(-1);
@@ -439,13 +461,171 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   EXPECT_TRUE(PostBytes(query) == want);
 }
 
+// A reply larger than each reply budget on its own could never be held, however
+// idle the server: it is refused as too large before anything of it is written,
+// with a text that asks for pages, not for a retry. A reply within a budget is
+// refused as busy only while other replies fill it. Each of these refusals, and
+// a reply the disk has no room for, leaves one line with its cause on standard
+// error.
+TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAsBusy) {
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
+  int fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, PostHead(AllNumbers(s).size()) + AllNumbers(s)));
+  const RawReply at_once = ReadReply(fd);
+  close(fd);
+  ASSERT_EQ(at_once.status, 200);
+  const std::string want = at_once.body;
+  const uint64_t reply = at_once.head.size() + want.size();
+  const std::string bytes = std::to_string(reply), less = std::to_string(reply - 1);
+  const std::string too_large = "brenvo-server: http: a reply of " + bytes +
+                                " bytes is larger than each reply budget: " + less + " bytes in memory, " + less +
+                                " bytes on disk\n";
+  const std::string no_room = "brenvo-server: http: cannot write a reply to a file in " +
+                              server_.service().upload_folder() + " (No space left on device)\n";
+  struct Case {
+    const char* what;
+    uint64_t memory, disk;
+    int64_t disk_room;  // what held files may still take, or -1
+    int status;
+    std::string msg, err;
+  } cases[] = {
+      {"past both", reply - 1, reply - 1, -1, 503, "查询结果过大,请分页查询", too_large},
+      // Nothing of it is written: a write would fail.
+      {"past both, disk full", reply - 1, reply - 1, 0, 503, "查询结果过大,请分页查询", too_large},
+      {"within memory", reply, reply - 1, 0, 200, "", ""},
+      {"within the disk's", reply - 1, reply, -1, 200, "", ""},
+      {"within the disk's, disk full", reply - 1, reply, 0, 507, "服务器磁盘空间不足,无法处理请求", no_room},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options o;
+    o.http.reply_memory = c.memory;
+    o.http.reply_spool_bytes = c.disk;
+    RestartServer(o);
+    s = Login("13800000001", "secret123");
+    const std::string query = AllNumbers(s);
+    fd = ConnectTo(port_);
+    ::testing::internal::CaptureStderr();
+    HeldFile::LimitSpaceForTests(c.disk_room);
+    const bool sent = SendAll(fd, PostHead(query.size()) + query);
+    const RawReply r = ReadReply(fd);
+    HeldFile::LimitSpaceForTests(-1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    close(fd);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200) {
+      EXPECT_TRUE(r.body == want) << "a reply differs from the same query read at once";
+    } else {
+      EXPECT_EQ(Code(Reply(r), "0"), "1");
+      EXPECT_EQ(Msg(Reply(r), "0"), c.msg);
+    }
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(FilesGone()) << "a reply's file stayed";
+  }
+
+  // A reply that fits an empty budget finds it full while another waits there
+  // for its reader.
+  Options o;
+  o.http.reply_memory = reply;
+  o.http.reply_spool_bytes = reply - 1;
+  RestartServer(o);
+  s = Login("13800000001", "secret123");
+  const std::string query = AllNumbers(s);
+  const int slow = ConnectTo(port_, 4096);
+  ASSERT_TRUE(SendAll(slow, PostHead(query.size()) + query));
+  std::string status;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (status.empty() && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{slow, POLLIN, 0};
+    poll(&p, 1, 50);
+    status = StatusLineWaiting(slow);
+  }
+  ASSERT_EQ(status, "HTTP/1.1 200");
+  fd = ConnectTo(port_);
+  ::testing::internal::CaptureStderr();
+  const bool sent = SendAll(fd, PostHead(query.size()) + query);
+  const RawReply busy = ReadReply(fd);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  close(fd);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(Code(Reply(busy), "0"), "1");
+  EXPECT_EQ(Msg(Reply(busy), "0"), "服务器繁忙,请稍后再试");
+  EXPECT_EQ(err, "brenvo-server: http: no room for a reply of " + bytes + " bytes: replies waiting take " + bytes +
+                     " of " + bytes + " bytes in memory, 0 of " + less + " bytes on disk\n");
+  // Once the waiting reply is read, the same query is served.
+  EXPECT_TRUE(ReadReply(slow).body == want);
+  close(slow);
+  fd = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(fd, PostHead(query.size()) + query));
+  EXPECT_TRUE(ReadReply(fd).body == want);
+  close(fd);
+}
+
+// A request the front cannot handle, for its handler's failure or for a file it
+// cannot make, is refused with 500, and its cause goes to standard error in one
+// line; refusals for what a request asks go to no log.
+TEST(HttpFrontAlone, RequestsItCannotHandleAreRefusedWithTheirCauseOnStandardError) {
+  HttpHandler handler;
+  handler.handle = [](HttpRequest& request) -> HttpReply {
+    if (request.body == "throw") throw std::runtime_error("the handler broke");
+    if (request.body == "unmapped") throw FileError("cannot map a body", ENOMEM);
+    if (request.body == "large") return HttpReply{200, std::string(20000, 'x')};
+    return HttpReply{200, "served"};
+  };
+  handler.refusal = [](const HttpHead*, int status, RefusalKind) { return "refused " + std::to_string(status); };
+  const UploadFolder folder("");  // a private folder of its own, removed when done
+  // Files cannot be made in a folder that does not exist.
+  const std::string missing = folder.path() + "/missing";
+  HttpLimits limits;
+  limits.workers = 1;
+  limits.memory_body = 100;
+  limits.reply_memory = 10000;
+  HttpFront front(limits, handler, missing);
+  const int port = front.Start("127.0.0.1", 0);
+  const std::string no_file =
+      "brenvo-server: http: cannot create a file in " + missing + ": No such file or directory\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"handler throws", PostHead(5) + "throw", 500, "brenvo-server: http: the handler broke\n"},
+      {"handler throws with an errno", PostHead(8) + "unmapped", 500,
+       "brenvo-server: http: cannot map a body (Cannot allocate memory)\n"},
+      {"a body's file", PostHead(200) + std::string(200, 'a'), 500, no_file},
+      {"a reply's file", PostHead(5) + "large", 500, no_file},
+      {"served", PostHead(2) + "ok", 200, ""},
+      {"no such path", "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\nok", 404, ""},
+      {"too large", PostHead(size_t{100} << 20), 413, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = ConnectTo(port);
+    ::testing::internal::CaptureStderr();
+    const bool sent = SendAll(fd, c.request);
+    const RawReply r = ReadReply(fd);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    close(fd);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.status == 200 ? "served" : "refused " + std::to_string(c.status));
+    EXPECT_EQ(err, c.err);
+  }
+  front.Stop();
+}
+
 // A server that cannot accept for want of descriptors, at a moment when it has no
 // connection open, listens again once descriptors are free: it never waits for a
 // connection to close that does not exist.
 TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpen) {
   HttpHandler handler;
   handler.handle = [](HttpRequest&) { return HttpReply{200, R"({"9999":{"code":"0","msg":""}})"}; };
-  handler.refusal = [](const HttpHead*, int) { return std::string("{}"); };
+  handler.refusal = [](const HttpHead*, int, RefusalKind) { return std::string("{}"); };
   const UploadFolder folder("");  // a private folder of its own, removed when done
   HttpLimits limits;
   limits.workers = 1;

@@ -259,35 +259,43 @@ TEST_F(UploadState, HeldAndRefusedLargeUploadsStayOutOfMemory) {
 
 // An upload the disk has no room for is refused under "up" with a msg that says
 // so, whether its body went to a file as it came or the service wrote it, and
-// leaves no file; a large form is told the same under "0".
+// leaves no file; a large form is told the same under "0". Each leaves one line
+// on standard error, naming the service's "up" or the HTTP front that wrote the
+// file.
 TEST_F(UploadState, AnUploadTheDiskHasNoRoomForIsRefusedSayingSo) {
   StartServer(Options{});
   Session s = NewMerchant("13800000001");
   const std::string small = Items(20), large = Items(5000);
   ASSERT_LT(small.size(), Options{}.http.memory_body);
   ASSERT_GT(large.size(), Options{}.http.memory_body);
+  const std::string by_service = "brenvo-server: up: cannot write an upload (No space left on device)\n";
+  const std::string by_front = "brenvo-server: http: cannot write a request body to a file in " +
+                               server_.service().upload_folder() + " (No space left on device)\n";
   struct Case {
     const char* what;
     std::string body;
     bool upload;
     int64_t room;
     int status;
+    std::string err;
   };
   const Case cases[] = {
-      {"small upload, no room", small, true, 0, 200},
-      {"small upload, room for a part", small, true, 100, 200},
-      {"large upload, no room", large, true, 0, 507},
-      {"large upload, room for a part", large, true, 40000, 507},
-      {"large form, no room", "type=9999&pad=" + std::string(20000, 'a'), false, 0, 507},
+      {"small upload, no room", small, true, 0, 200, by_service},
+      {"small upload, room for a part", small, true, 100, 200, by_service},
+      {"large upload, no room", large, true, 0, 507, by_front},
+      {"large upload, room for a part", large, true, 40000, 507, by_front},
+      {"large form, no room", "type=9999&pad=" + std::string(20000, 'a'), false, 0, 507, by_front},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     httplib::Headers headers;
     if (c.upload) headers = {{"fy-type", "txt;0.1"}, {"fy_key", s.key}};
+    ::testing::internal::CaptureStderr();
     auto res = [&] {
       DiskRoom room(c.room);
       return client_->Post("/", headers, c.body, "application/x-www-form-urlencoded");
     }();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
     Json::Value r = ParseJson(res->body);
