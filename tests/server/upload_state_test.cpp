@@ -345,7 +345,7 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
     FailingDisk::Fail(FailingDisk::Fault::kNone);
     EXPECT_EQ(Code(r, "6001"), "1");
     EXPECT_EQ(Msg(r, "6001"), c.msg);
-    const std::string gone = "cannot open " + file + ": No such file or directory (No such file or directory)";
+    const std::string gone = "cannot open " + file + ": No such file or directory";
     EXPECT_EQ(err, c.full_disk   ? "brenvo-server: 6001: database or disk is full\n"
                    : c.file_gone ? "brenvo-server: 6001: " + gone + "\n"
                                  : "");
