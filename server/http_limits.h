@@ -38,9 +38,14 @@ struct HttpLimits {
   // Replies built and not yet sent wait in memory up to reply_memory bytes over
   // every connection, head included; a reply that would pass it waits in a file
   // of the spool folder, within reply_spool_bytes over every connection, and is
-  // sent from there. A reply past both is refused with 503 instead. The room goes
-  // back once the reply is sent or its connection closes. The one reply being
-  // built is outside the budget: queries run one at a time.
+  // sent from there. A reply that finds both full is refused with 503 ("busy"),
+  // and one larger than each of them on its own with 503 ("too large, ask for
+  // pages"), before any file is written. The room goes back once the reply is
+  // sent or its connection closes. Replies of at most 4 KiB are always held,
+  // counted on top. Outside both budgets are the reply being built (one at a
+  // time: queries run under the database lock) and those a worker is putting
+  // behind their head or writing to their file once the lock is free (at most
+  // one a worker).
   uint64_t reply_memory = uint64_t{64} << 20;
   uint64_t reply_spool_bytes = uint64_t{1} << 30;
   // Connections open at once (at least one); more wait in the listening queue.
