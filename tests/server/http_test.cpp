@@ -434,20 +434,13 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
     close(r.fd);  // the third is closed unread
   }
   // A file goes once its reply is sent or its connection closes.
-  auto files_gone = [this] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!HeldFiles().empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return HeldFiles().empty();
-  };
-  EXPECT_TRUE(files_gone()) << "a reply's file stayed";
+  EXPECT_TRUE(FilesGone()) << "a reply's file stayed";
 
   // Their room came back: the same again, then with no room on the disk.
   readers = ask(4);
   EXPECT_EQ(statuses(readers), (std::map<std::string, int>{{kOk, 3}, {kBusy, 1}}));
   for (auto& r : readers) close(r.fd);
-  ASSERT_TRUE(files_gone()) << "a reply's file stayed";
+  ASSERT_TRUE(FilesGone()) << "a reply's file stayed";
   HeldFile::LimitSpaceForTests(0);
   readers = ask(2);
   HeldFile::LimitSpaceForTests(-1);
