@@ -1,7 +1,19 @@
 #include "server/failure.h"
 
-#include <cstdio>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "server/db.h"
 #include "server/held_file.h"
@@ -37,20 +49,198 @@ const char* TextOf(const DbError& e) {
   }
 }
 
-}  // namespace
+using Clock = std::chrono::steady_clock;
 
-std::string TellFailure(std::string_view type, const std::exception& e) {
-  const char* text = kInternal;
-  if (const auto* db = dynamic_cast<const DbError*>(&e)) {
-    text = TextOf(*db);
-  } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
-    if (NoSpaceLeft(file->error())) text = kDiskFull;
+// Writes all of `line` to standard error, waiting as long as it takes. False
+// when standard error refuses it (closed, or its reader gone).
+bool WriteAll(std::string_view line) {
+  while (!line.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+    if (n >= 0) {
+      line.remove_prefix(static_cast<size_t>(n));
+    } else if (errno == EAGAIN) {
+      // Whoever shares the descriptor made it non-blocking: wait until it takes more.
+      pollfd p{STDERR_FILENO, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+    } else if (errno != EINTR) {
+      return false;
+    }
   }
-  TellCause(type, e);
-  return text;
+  return true;
 }
 
-void TellCause(std::string_view who, std::string_view cause, int sys_errno) {
+std::string Plural(uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
+
+// The queue of lines and the one thread that writes them. Made once and never
+// destroyed: the thread may still be waiting on standard error while the process
+// exits.
+class Teller {
+ public:
+  void Tell(Told kind, std::string_view who, std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (interval_ > Clock::duration::zero()) {
+      Kind& k = kinds_[{kind, kind == Told::kRequestFailure ? std::string(who) : std::string()}];
+      const auto now = Clock::now();
+      if (k.told && now - k.last < interval_) {
+        ++k.left_out;
+        k.who = who;
+        k.left_out_at = now;
+        wake_.notify_one();  // its count is owed if no line of its kind follows
+        return;
+      }
+      if (k.left_out > 0) line += " (and " + std::to_string(k.left_out) + " more like it since the last)";
+      k.told = true;
+      k.last = now;
+      k.left_out = 0;
+    }
+    line += '\n';
+    PushLocked(std::move(line));
+  }
+
+  void TellLine(std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    PushLocked(std::move(line) + '\n');
+  }
+
+  bool Flush(Clock::duration limit, bool owed) {
+    const auto deadline = Clock::now() + limit;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (owed) {
+      for (auto& [key, k] : kinds_) {
+        if (k.left_out > 0) ForceLocked(LeftOutLine(k));
+      }
+    }
+    if (dropped_ > 0) ForceLocked(DroppedLine());
+    const uint64_t target = queued_;
+    return written_cv_.wait_until(lock, deadline, [&] { return written_ >= target; });
+  }
+
+  void SetInterval(Clock::duration interval) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    interval_ = interval;
+    kinds_.clear();
+  }
+
+  void SetBounds(size_t lines, size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    max_lines_ = lines;
+    max_bytes_ = bytes;
+  }
+
+ private:
+  struct Kind {
+    bool told = false;
+    Clock::time_point last;         // of the last line written
+    Clock::time_point left_out_at;  // of the last line left out
+    uint64_t left_out = 0;
+    std::string who;
+  };
+
+  std::string LeftOutLine(Kind& k) {
+    std::string line = "brenvo-server: " + k.who + ": " +
+                       Plural(k.left_out, " more like the last was left out", " more like the last were left out");
+    k.left_out = 0;
+    k.last = Clock::now();
+    return line + '\n';
+  }
+
+  std::string DroppedLine() {
+    std::string line = "brenvo-server: " + Plural(dropped_, " line was dropped", " lines were dropped") +
+                       ": standard error was not being read\n";
+    dropped_ = 0;
+    return line;
+  }
+
+  // Queues a line if the queue has room, and counts it as dropped if not. The
+  // count of lines dropped goes first, once there is room again.
+  void PushLocked(std::string line) {
+    if (dropped_ > 0 && lines_.size() < max_lines_) ForceLocked(DroppedLine());
+    if (lines_.size() >= max_lines_ || bytes_ + line.size() > max_bytes_) {
+      ++dropped_;
+      return;
+    }
+    ForceLocked(std::move(line));
+  }
+
+  // Queues a line past the bounds: a count, of which there are few.
+  void ForceLocked(std::string line) {
+    bytes_ += line.size();
+    lines_.push_back(std::move(line));
+    ++queued_;
+    if (!started_) {
+      try {
+        std::thread(&Teller::Run, this).detach();
+        started_ = true;
+      } catch (const std::system_error&) {
+        // No thread to be had now: the lines wait for the next try.
+      }
+    }
+    wake_.notify_one();
+  }
+
+  // Queues the count of each kind that has had no line for an interval since
+  // its last line left out; returns when the next such count is due.
+  Clock::time_point OweDueLocked() {
+    const auto now = Clock::now();
+    auto next = Clock::time_point::max();
+    for (auto& [key, k] : kinds_) {
+      if (k.left_out == 0) continue;
+      if (now - k.left_out_at >= interval_) {
+        ForceLocked(LeftOutLine(k));
+      } else {
+        next = std::min(next, k.left_out_at + interval_);
+      }
+    }
+    return next;
+  }
+
+  void Run() {
+    // Signals are for the threads that serve; a write to a pipe whose reader
+    // has gone fails with EPIPE here.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      const auto due = OweDueLocked();
+      if (lines_.empty() && dropped_ > 0) ForceLocked(DroppedLine());
+      if (lines_.empty()) {
+        if (due == Clock::time_point::max()) {
+          wake_.wait(lock);
+        } else {
+          wake_.wait_until(lock, due);
+        }
+        continue;
+      }
+      std::string line = std::move(lines_.front());
+      lines_.pop_front();
+      bytes_ -= line.size();
+      lock.unlock();
+      WriteAll(line);
+      lock.lock();
+      ++written_;
+      written_cv_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;        // the writer's: a line, or a count owed
+  std::condition_variable written_cv_;  // a line written
+  std::deque<std::string> lines_;
+  size_t bytes_ = 0;
+  uint64_t queued_ = 0, written_ = 0, dropped_ = 0;
+  bool started_ = false;
+  size_t max_lines_ = kToldQueueLines, max_bytes_ = kToldQueueBytes;
+  Clock::duration interval_ = kToldInterval;
+  std::map<std::pair<Told, std::string>, Kind> kinds_;
+};
+
+Teller& TheTeller() {
+  static Teller* teller = new Teller;  // never destroyed: see Teller
+  return *teller;
+}
+
+std::string Line(std::string_view who, std::string_view cause, int sys_errno) {
   std::string line = "brenvo-server: ";
   line.append(who).append(": ").append(cause);
   if (sys_errno != 0) {
@@ -59,18 +249,46 @@ void TellCause(std::string_view who, std::string_view cause, int sys_errno) {
     // A file's failure often says it already ("cannot create a file in F: No space left on device").
     if (!cause.ends_with(error)) line.append(" (").append(error).append(")");
   }
-  line += '\n';
-  std::fputs(line.c_str(), stderr);  // at once, so that lines of other threads cannot split it
+  return line;
 }
 
-void TellCause(std::string_view who, const std::exception& e) {
-  int sys_errno = 0;
-  if (const auto* db = dynamic_cast<const DbError*>(&e)) {
-    sys_errno = db->sys_errno();
-  } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
-    sys_errno = file->error();
-  }
-  TellCause(who, e.what(), sys_errno);
+int ErrnoOf(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->sys_errno();
+  if (const auto* file = dynamic_cast<const FileError*>(&e)) return file->error();
+  return 0;
 }
+
+}  // namespace
+
+std::string TellFailure(std::string_view type, const std::exception& e) {
+  const char* text = kInternal;
+  Told kind = Told::kRequestFailure;
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+    text = TextOf(*db);
+  } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
+    if (NoSpaceLeft(file->error())) {
+      text = kDiskFull;
+      kind = Told::kNoRoomOnDisk;
+    }
+  }
+  TellCause(kind, type, e);
+  return text;
+}
+
+void TellCause(Told kind, std::string_view who, std::string_view cause, int sys_errno) {
+  TheTeller().Tell(kind, who, Line(who, cause, sys_errno));
+}
+
+void TellCause(Told kind, std::string_view who, const std::exception& e) { TellCause(kind, who, e.what(), ErrnoOf(e)); }
+
+void TellLine(std::string_view line) { TheTeller().TellLine(std::string(line)); }
+
+void FlushTold(std::chrono::milliseconds limit) { TheTeller().Flush(limit, true); }
+
+bool FlushToldForTests(std::chrono::milliseconds limit) { return TheTeller().Flush(limit, false); }
+
+void SetToldIntervalForTests(std::chrono::milliseconds interval) { TheTeller().SetInterval(interval); }
+
+void SetToldQueueForTests(size_t lines, size_t bytes) { TheTeller().SetBounds(lines, bytes); }
 
 }  // namespace brenvo::server

@@ -2,7 +2,18 @@
 // How the server tells a failure the user cannot help: a short text of its own,
 // chosen by the cause and never by the words of a message, and the cause's own
 // text on standard error for whoever runs the server.
+//
+// No thread that serves a request writes to standard error itself: a pipe that
+// nobody reads (a pager left paused, a terminal stopped with Ctrl+S) would hold
+// it, and with the thread that reads every connection the whole server. Lines
+// go into a bounded queue that one thread of the process writes out; when the
+// queue is full, lines are dropped and the number dropped is told once standard
+// error takes lines again. Lines of one kind are written at most once a second,
+// so that no client can fill the log: those left out are counted on the next
+// line of their kind, or on a line of their own when a second passes without one.
 
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -15,6 +26,20 @@ inline constexpr const char* kDuplicate = "数据重复";
 inline constexpr const char* kUnfit = "数据不符合要求";
 inline constexpr const char* kInternal = "服务器内部错误";
 
+// The bounds of the queue, and how long a kind waits after one of its lines.
+inline constexpr size_t kToldQueueLines = 256;
+inline constexpr size_t kToldQueueBytes = size_t{256} << 10;
+inline constexpr std::chrono::milliseconds kToldInterval{1000};
+
+// What a line tells, for the limit of one line a second of each kind.
+enum class Told {
+  kReplyNoRoom,     // a reply refused because replies waiting for their readers fill both budgets
+  kReplyTooLarge,   // a reply larger than each reply budget
+  kNoRoomOnDisk,    // a request body, a reply's file or an upload the disk has no room for
+  kHttpFailure,     // the cause of any other 500 of the HTTP front
+  kRequestFailure,  // a request's failure: a kind for each request type (WHO)
+};
+
 // The text for the user of the failure `e` of a request of `type` ("5004"):
 // - kDiskFull for a full disk: SQLITE_FULL, or a write, sync, truncation, growth
 //   of the log's shared memory or a file's creation the system refused with
@@ -24,15 +49,34 @@ inline constexpr const char* kInternal = "服务器内部错误";
 //   for one that breaks another rule of the database (NOT NULL, CHECK, a
 //   foreign key, a trigger);
 // - kInternal for anything else, of the database or not (std::bad_alloc).
-// Writes the cause of `e` to standard error as TellCause(type, e) does.
+// Tells the cause of `e` as TellCause does, as a failure of `type`, or as no
+// room on disk for a FileError the disk had no room for.
 std::string TellFailure(std::string_view type, const std::exception& e);
 
-// Writes one line "brenvo-server: WHO: CAUSE" to standard error, followed by
-// the text of sys_errno in parentheses unless it is 0 or CAUSE ends with that
-// text already. WHO is a request's type, or "http" for the HTTP front. The line
-// goes out in one write, so that lines of threads writing at once do not mix.
-void TellCause(std::string_view who, std::string_view cause, int sys_errno = 0);
+// Tells one line "brenvo-server: WHO: CAUSE" on standard error, followed by the
+// text of sys_errno in parentheses unless it is 0 or CAUSE ends with that text
+// already. WHO is a request's type, or "http" for the HTTP front. The line is
+// queued and returns at once; it is written in one write, so that lines do not
+// mix with what others write there.
+void TellCause(Told kind, std::string_view who, std::string_view cause, int sys_errno = 0);
 // The same with what() as CAUSE and the errno behind `e` (DbError, FileError).
-void TellCause(std::string_view who, const std::exception& e);
+void TellCause(Told kind, std::string_view who, const std::exception& e);
+
+// Queues `line` (its "\n" is added) as it is, with no limit of its kind.
+void TellLine(std::string_view line);
+
+// Queues the counts still owed for lines left out and waits, at most `limit`,
+// until standard error has taken every line queued. For a stop: a standard
+// error nobody reads makes it wait `limit`, never longer.
+void FlushTold(std::chrono::milliseconds limit);
+
+// For tests: waits until every line queued so far is written, for at most
+// `limit`; false when they were not.
+bool FlushToldForTests(std::chrono::milliseconds limit = std::chrono::seconds(30));
+// For tests: how long a kind waits after one of its lines (0: every line is
+// written); forgets what was left out.
+void SetToldIntervalForTests(std::chrono::milliseconds interval);
+// For tests: how many lines and bytes the queue holds.
+void SetToldQueueForTests(size_t lines, size_t bytes);
 
 }  // namespace brenvo::server

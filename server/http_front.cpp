@@ -467,7 +467,7 @@ void HttpFront::OnHead(Connection& c) {
         c.request.file = HeldFile::Create(spool_folder_);
         c.to_file = true;
       } catch (const std::exception& e) {
-        TellCause(kFront, e);
+        TellCause(Told::kHttpFailure, kFront, e);
         c.answer = HttpReply{500, handler_.refusal(&h, 500, RefusalKind::kByStatus)};
       }
     } else {
@@ -533,7 +533,8 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
       // The rest of the body is read and dropped; a full disk is told as such.
       const int error = c.request.file.write_error();
       const int status = NoSpaceLeft(error) ? 507 : 500;
-      TellCause(kFront, "cannot write a request body to a file in " + spool_folder_, error);
+      TellCause(status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure, kFront,
+                "cannot write a request body to a file in " + spool_folder_, error);
       c.request.file = HeldFile{};
       c.to_file = false;
       c.answer = HttpReply{status, handler_.refusal(&c.request.head, status, RefusalKind::kByStatus)};
@@ -575,7 +576,7 @@ void HttpFront::BodyComplete(Connection& c) {
       try {
         reply = handler_.handle(*request);
       } catch (const std::exception& e) {
-        TellCause(kFront, e);
+        TellCause(Told::kHttpFailure, kFront, e);
         reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
       }
       const HttpHead head = std::move(request->head);
@@ -676,9 +677,10 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
   if (out.size > limits_.reply_memory && out.size > limits_.reply_spool_bytes) {
     // No budget could hold it, however idle the server: asking again would not help.
     std::string().swap(out.bytes);
-    TellCause(kFront, "a reply of " + std::to_string(out.size) +
-                          " bytes is larger than each reply budget: " + std::to_string(limits_.reply_memory) +
-                          " bytes in memory, " + std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
+    TellCause(Told::kReplyTooLarge, kFront,
+              "a reply of " + std::to_string(out.size) +
+                  " bytes is larger than each reply budget: " + std::to_string(limits_.reply_memory) +
+                  " bytes in memory, " + std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
     return Small(HttpReply{503, handler_.refusal(&head, 503, RefusalKind::kReplyTooLarge)}, close);
   }
   if (auto room = Room::Take(reply_memory_, out.size, limits_.reply_memory)) {
@@ -698,16 +700,18 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
         return out;
       }
       status = NoSpaceLeft(file.write_error()) ? 507 : 500;
-      TellCause(kFront, "cannot write a reply to a file in " + spool_folder_, file.write_error());
+      TellCause(status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure, kFront,
+                "cannot write a reply to a file in " + spool_folder_, file.write_error());
     } catch (const FileError& e) {
       status = NoSpaceLeft(e.error()) ? 507 : 500;
-      TellCause(kFront, e);
+      TellCause(status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure, kFront, e);
     }
   } else {
-    TellCause(kFront, "no room for a reply of " + std::to_string(out.size) + " bytes: replies waiting take " +
-                          std::to_string(reply_memory_.load()) + " of " + std::to_string(limits_.reply_memory) +
-                          " bytes in memory, " + std::to_string(reply_spool_.load()) + " of " +
-                          std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
+    TellCause(Told::kReplyNoRoom, kFront,
+              "no room for a reply of " + std::to_string(out.size) + " bytes: replies waiting take " +
+                  std::to_string(reply_memory_.load()) + " of " + std::to_string(limits_.reply_memory) +
+                  " bytes in memory, " + std::to_string(reply_spool_.load()) + " of " +
+                  std::to_string(limits_.reply_spool_bytes) + " bytes on disk");
   }
   std::string().swap(out.bytes);
   return Small(HttpReply{status, handler_.refusal(&head, status, RefusalKind::kByStatus)}, close);

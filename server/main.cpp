@@ -1,6 +1,7 @@
 // brenvo-server: the stand-in merchant API server.
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "server/failure.h"
 #include "server/server.h"
 
 namespace {
@@ -88,12 +90,14 @@ int main(int argc, char** argv) {
     if (!db_given) options.db_path = brenvo::server::DefaultDatabasePath();
     int port = server.Start(options);
     if (options.demo) {
-      std::fprintf(stderr, "demo login: phone %s, password %s\n", options.demo_phone.c_str(),
-                   options.demo_password.c_str());
+      // Through the queue like every line of a running server: a standard error
+      // nobody reads must not keep it from saying where it listens.
+      brenvo::server::TellLine("demo login: phone " + options.demo_phone + ", password " + options.demo_password);
     }
     std::printf("listening on http://%s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
   } catch (const std::exception& e) {
+    brenvo::server::FlushTold(std::chrono::seconds(1));  // what was told before, first
     std::fprintf(stderr, "brenvo-server: %s\n", e.what());
     return 1;
   }

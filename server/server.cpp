@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "server/database_lock.h"
+#include "server/failure.h"
 #include "server/held_file.h"
 #include "server/http_front.h"
 #include "server/service.h"
@@ -136,6 +137,8 @@ void Server::Stop() {
   service_.reset();  // closes the database's SQLite connection
   file_lock_.reset();
   lock_.reset();
+  // What the server told is written out, unless standard error is not being read.
+  FlushTold(std::chrono::seconds(1));
 }
 
 }  // namespace brenvo::server

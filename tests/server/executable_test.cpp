@@ -7,6 +7,7 @@
 
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 #include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
 
@@ -138,6 +139,42 @@ TEST_F(Executable, RefusesABadCommandLine) {
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitForExit(c, std::chrono::seconds(30)), 2);
   }
+}
+
+// The executable with a standard error that nobody reads: it says where it
+// listens, answers, and stops on SIGTERM.
+TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
+  FullPipe err;
+  Child c =
+      Spawn(BRENVO_SERVER_EXE,
+            {"--port", "0", "--db", (dir_ / "exe.db").string(), "--demo", "--reply-memory", "0", "--reply-disk", "0"},
+            false, err.write_end());
+  err.CloseWriteEnd();
+  ASSERT_GT(c.pid, 0);
+  struct Reap {
+    Child& c;
+    ~Reap() {
+      if (c.pid > 0) WaitForExit(c, std::chrono::seconds(0));
+    }
+  } reap{c};
+  const int port = PortOf(ReadLine(c.out, std::chrono::seconds(10)));
+  ASSERT_GT(port, 0) << "it did not say where it listens";
+  Use(port);
+  client_->set_read_timeout(5, 0);
+  const Options demo;
+  const Session s = Login(demo.demo_phone, demo.demo_password);
+  const std::string every_number =
+      "type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid + "\"";
+  // Each of them is past both budgets: each is refused with a line.
+  for (int i = 0; i < 10; ++i) {
+    auto r = client_->Post("/", plat::text::ToGbk(every_number), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r) << "query " << i << " was not answered";
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(Msg(ParseJson(r->body), "0"), "查询结果过大,请分页查询");
+  }
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(c, std::chrono::seconds(5)), 0) << "the stop waited on standard error";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "server/held_file.h"
 #include "tests/server/failing_disk.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 
 namespace brenvo::server::testing {
 namespace {
@@ -39,9 +40,9 @@ class Failures : public ServerTest {
     std::string body, err;
   };
   Told PostTold(const std::string& utf8) {
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     const std::string body = PostBytes(plat::text::ToGbk(utf8));
-    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string err = CapturedTold();
     return {ParseJson(body), body, std::move(err)};
   }
 
@@ -314,13 +315,13 @@ TEST(FailureText, IsChosenByTheCause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string msg;
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     try {
       std::rethrow_exception(c.error);
     } catch (const std::exception& e) {
       msg = TellFailure("5004", e);
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("brenvo-server: 5004: ") + c.err + "\n");
+    EXPECT_EQ(CapturedTold(), std::string("brenvo-server: 5004: ") + c.err + "\n");
     EXPECT_EQ(msg, c.msg);
   }
 }

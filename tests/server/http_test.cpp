@@ -15,6 +15,7 @@
 #include "server/http_head.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 #include "tests/support/server_process.h"
 
 namespace brenvo::server::testing {
@@ -260,11 +261,11 @@ TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 60));
     int fd = ConnectTo(port_);
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     const bool sent = SendAll(fd, c.bytes);
     RawReply r = ReadReply(fd);
     // What any client can make the server refuse goes to no log.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(CapturedTold(), "");
     ASSERT_TRUE(sent);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(Code(Reply(r), c.member), "1");
@@ -301,10 +302,10 @@ TEST_F(Http, BodiesBeyondTheRoomForFilesAreRefusedAsBusy) {
   o.http.anonymous_spool_bytes = 100000;
   RestartServer(o);
   Session s = NewMerchant("13800000001");
-  ::testing::internal::CaptureStderr();
+  CaptureTold();
   Json::Value up = Upload(std::string(100001, 'a'), s.key);
   auto busy = client_->Post("/", "type=9999&pad=" + std::string(100000, 'x'), "application/x-www-form-urlencoded");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a refusal for load went to the log";
+  EXPECT_EQ(CapturedTold(), "") << "a refusal for load went to the log";
   EXPECT_EQ(Code(up, "up"), "1");
   EXPECT_EQ(Msg(up, "up"), "服务器繁忙,请稍后再试");
   ASSERT_TRUE(busy);
@@ -500,12 +501,12 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
     s = Login("13800000001", "secret123");
     const std::string query = AllNumbers(s);
     fd = ConnectTo(port_);
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     HeldFile::LimitSpaceForTests(c.disk_room);
     const bool sent = SendAll(fd, PostHead(query.size()) + query);
     const RawReply r = ReadReply(fd);
     HeldFile::LimitSpaceForTests(-1);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = CapturedTold();
     close(fd);
     ASSERT_TRUE(sent);
     EXPECT_EQ(r.status, c.status);
@@ -538,10 +539,10 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
   }
   ASSERT_EQ(status, "HTTP/1.1 200");
   fd = ConnectTo(port_);
-  ::testing::internal::CaptureStderr();
+  CaptureTold();
   const bool sent = SendAll(fd, PostHead(query.size()) + query);
   const RawReply busy = ReadReply(fd);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = CapturedTold();
   close(fd);
   ASSERT_TRUE(sent);
   EXPECT_EQ(busy.status, 503);
@@ -599,10 +600,10 @@ TEST(HttpFrontAlone, RequestsItCannotHandleAreRefusedWithTheirCauseOnStandardErr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int fd = ConnectTo(port);
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     const bool sent = SendAll(fd, c.request);
     const RawReply r = ReadReply(fd);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = CapturedTold();
     close(fd);
     ASSERT_TRUE(sent);
     EXPECT_EQ(r.status, c.status);

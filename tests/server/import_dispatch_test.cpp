@@ -11,6 +11,7 @@
 
 #include "tests/server/failing_disk.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 
 namespace brenvo::server::testing {
 namespace {
@@ -284,9 +285,9 @@ TEST_F(ImportDispatch, ASmallImportEndsWithinItsStart) {
     SCOPED_TRACE(c.what);
     server_.service().SetBeforeBatch([&c](int64_t) { c.fail(); });
     auto refused = UploadKey(s, items(first += 50));
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     r = Start(refused, tid);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = CapturedTold();
     FailingDisk::Fail(FailingDisk::Fault::kNone);
     lock.reset();
     server_.service().SetBeforeBatch(nullptr);

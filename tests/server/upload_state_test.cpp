@@ -14,6 +14,7 @@
 #include "tests/server/failing_disk.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 
 namespace brenvo::server::testing {
 namespace {
@@ -290,12 +291,12 @@ TEST_F(UploadState, AnUploadTheDiskHasNoRoomForIsRefusedSayingSo) {
     SCOPED_TRACE(c.what);
     httplib::Headers headers;
     if (c.upload) headers = {{"fy-type", "txt;0.1"}, {"fy_key", s.key}};
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     auto res = [&] {
       DiskRoom room(c.room);
       return client_->Post("/", headers, c.body, "application/x-www-form-urlencoded");
     }();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(CapturedTold(), c.err);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
     Json::Value r = ParseJson(res->body);
@@ -339,9 +340,9 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
     const std::string file = HeldFiles()[0].string();
     if (c.file_gone) std::filesystem::remove(file);
     if (c.full_disk) FailingDisk::Fail(FailingDisk::Fault::kFull);
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     Json::Value r = Start(key, tid);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = CapturedTold();
     FailingDisk::Fail(FailingDisk::Fault::kNone);
     EXPECT_EQ(Code(r, "6001"), "1");
     EXPECT_EQ(Msg(r, "6001"), c.msg);
@@ -408,10 +409,10 @@ TEST_F(UploadState, AFailedImportIsToldByItsCauseAndAfterARestartAsFarAsWasWritt
     service.SetBeforeBatch([&c](int64_t stored) {
       if (stored == 5000) c.fail();
     });
-    ::testing::internal::CaptureStderr();
+    CaptureTold();
     EXPECT_EQ(Msg(Start(key, tid), "6001"), "开始导入12000个号码");
     service.WaitForImports();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = CapturedTold();
     Json::Value failed = Progress(s, key);
     FailingDisk::Fail(FailingDisk::Fault::kNone);
     lock.reset();

@@ -24,8 +24,10 @@ struct Child {
 };
 
 // Runs exe with args, its stdout read through Child::out and, with
-// capture_stderr, its stderr through Child::err (else it writes to ours).
-inline Child Spawn(const std::string& exe, const std::vector<std::string>& args, bool capture_stderr = true) {
+// capture_stderr, its stderr through Child::err (else it writes to ours, or to
+// stderr_fd when that is given).
+inline Child Spawn(const std::string& exe, const std::vector<std::string>& args, bool capture_stderr = true,
+                   int stderr_fd = -1) {
   // Everything the child needs is made before the fork: it only execs.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(exe.c_str()));
@@ -41,7 +43,11 @@ inline Child Spawn(const std::string& exe, const std::vector<std::string>& args,
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
-    if (capture_stderr) dup2(err[1], STDERR_FILENO);
+    if (capture_stderr) {
+      dup2(err[1], STDERR_FILENO);
+    } else if (stderr_fd >= 0) {
+      dup2(stderr_fd, STDERR_FILENO);
+    }
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
