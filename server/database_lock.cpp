@@ -6,19 +6,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "server/db.h"
+
 namespace brenvo::server {
 namespace {
-
-bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
 
 std::string InUse(const std::string& db_path) { return "another server is using the database " + db_path; }
 
@@ -64,15 +62,13 @@ HeldFiles& Held() {
 
 }  // namespace
 
-DatabaseLock::DatabaseLock(const std::string& db_path) {
+DatabaseLock::DatabaseLock(const std::string& db_path, const std::string& resolved_path) {
   if (InMemory(db_path)) return;
   // Named after the file with links resolved, so that a symbolic link to it
   // finds the same lock (a hard link does not: DatabaseFileLock holds it). Being
   // a file of its own, it can be taken before the server knows it can listen,
   // without making a database file.
-  std::error_code ec;
-  std::filesystem::path real = std::filesystem::weakly_canonical(db_path, ec);
-  const std::string path = (ec ? std::filesystem::path(db_path) : real).string() + ".lock";
+  const std::string path = resolved_path + ".lock";
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   // An open-file-description lock: it conflicts with any other open of the file,

@@ -14,10 +14,11 @@ namespace brenvo::server {
 class DatabaseLock {
  public:
   // Takes the lock of the database at db_path, creating the lock file (0600)
-  // when missing; ":memory:" and "" take none. Throws std::runtime_error when
-  // another holder has it ("another server is using the database FILE") or the
-  // lock file cannot be opened.
-  explicit DatabaseLock(const std::string& db_path);
+  // when missing: "<resolved_path>.lock", where resolved_path is
+  // ResolvedDatabasePath(db_path) (db.h); ":memory:" and "" take none. Throws
+  // std::runtime_error when another holder has it ("another server is using the
+  // database FILE", FILE db_path) or the lock file cannot be opened.
+  DatabaseLock(const std::string& db_path, const std::string& resolved_path);
   ~DatabaseLock();  // frees the lock; the file stays
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace brenvo::server {
 namespace {
@@ -41,8 +43,6 @@ int SystemErrno(sqlite3* db, int rc) {
 [[noreturn]] void Throw(sqlite3* db, int rc) {
   throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc, SystemErrno(db, rc));
 }
-
-bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
 
 // The database holds password hashes: its file is readable by its owner only,
 // and so are its journal files, which SQLite makes with the file's mode. Files
@@ -122,6 +122,15 @@ std::string Statement::Text(int col) const {
 int64_t Statement::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
 
 bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
+
+std::string ResolvedDatabasePath(const std::string& path) {
+  if (InMemory(path)) return path;
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : real.string();
+}
 
 Database::Database(const std::string& path) {
   // No descriptor of the file is opened here: closing it would drop the locks

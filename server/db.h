@@ -79,6 +79,19 @@ class Database {
   sqlite3* db_ = nullptr;
 };
 
+// Whether the database named `path` keeps nothing: "" and ":memory:" both give
+// a database SQLite throws away when it closes. Such a database takes no lock
+// and keeps its uploads in a private folder of its own.
+bool InMemory(const std::string& path);
+
+// The name of the database file at `path` with symbolic links resolved, in the
+// folders on its way and the file itself: what its lock file and its upload
+// folder are named after, so that every spelling of the path, through symbolic
+// links or not, finds them (a hard link is another name: the server refuses a
+// file that has one). The name as given for a database in memory, or when it
+// cannot be resolved.
+std::string ResolvedDatabasePath(const std::string& path);
+
 // Begins on construction; rolls back unless Commit() was called.
 class Transaction {
  public:

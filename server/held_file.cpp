@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/db.h"
+
 namespace brenvo::server {
 namespace {
 
@@ -137,8 +139,8 @@ MappedFile::~MappedFile() {
   if (data_) ::munmap(data_, size_);
 }
 
-UploadFolder::UploadFolder(const std::string& db_path) {
-  if (db_path.empty() || db_path == ":memory:") {
+UploadFolder::UploadFolder(const std::string& db_file) {
+  if (InMemory(db_file)) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp ? tmp : "/tmp";
     std::string name = base + "/brenvo-server-XXXXXX";
@@ -148,7 +150,7 @@ UploadFolder::UploadFolder(const std::string& db_path) {
     path_ = buf.data();
     return;
   }
-  path_ = db_path + ".uploads";
+  path_ = db_file + ".uploads";
   if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) throw Failure("cannot create", path_);
   // Only a real folder of this user is used, never a link to somewhere else.
   struct stat st {};

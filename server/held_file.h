@@ -75,13 +75,17 @@ class MappedFile {
   size_t size_ = 0;
 };
 
-// The folder that holds the files: "<database file>.uploads" beside a database
-// file, or a fresh folder under the temporary folder for ":memory:". It is made
-// readable by the owner only (0700) and emptied of the files a stopped server
-// left; it is removed with the object once its files have gone.
+// The folder that holds the files: "<db_file>.uploads" beside a database file,
+// or a fresh folder under the temporary folder for a database in memory (""
+// or ":memory:", InMemory in db.h). db_file is the database file's name with
+// symbolic links resolved (ResolvedDatabasePath in db.h), the one its lock file
+// is named after, so that a server started through a symbolic link to the file
+// finds the folder. It is made readable by the owner only (0700) and emptied of
+// the files a stopped server left; it is removed with the object once its files
+// have gone.
 class UploadFolder {
  public:
-  explicit UploadFolder(const std::string& db_path);  // throws FileError
+  explicit UploadFolder(const std::string& db_file);  // throws FileError
   ~UploadFolder();
   UploadFolder(const UploadFolder&) = delete;
   UploadFolder& operator=(const UploadFolder&) = delete;

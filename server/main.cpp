@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
       }
       options.port = static_cast<int>(port);
     } else if (arg == "--db" && value(v)) {
+      if (v.empty()) {  // --db "$DB" with DB unset: a database that would keep nothing, unasked
+        std::fprintf(stderr, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)\n");
+        return 2;
+      }
       options.db_path = v;
       db_given = true;
     } else if ((arg == "--reply-memory" || arg == "--reply-disk") && value(v)) {

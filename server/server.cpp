@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "server/database_lock.h"
+#include "server/db.h"
 #include "server/failure.h"
 #include "server/held_file.h"
 #include "server/http_front.h"
@@ -48,17 +49,24 @@ std::string_view Header(const HttpHead& head, std::string_view name) {
 
 int Server::Start(const Options& options) {
   if (http_) throw std::runtime_error("server already started");
+  // "" would open a database SQLite throws away at the stop, with nothing said.
+  if (options.db_path.empty()) {
+    throw std::runtime_error("the database needs a file name (:memory: for a database that keeps nothing)");
+  }
   // A client that goes away before its reply is written must not end the process:
   // unless the program chose a handler of its own, SIGPIPE is ignored.
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
   // Nothing shared (the database, its upload folder, the state of its imports)
   // is touched before this server has the database to itself and its port.
-  auto lock = std::make_unique<DatabaseLock>(options.db_path);
+  // The lock file and the upload folder are named after one resolution of the
+  // name, so that a symbolic link changed meanwhile cannot part them.
+  const std::string resolved = ResolvedDatabasePath(options.db_path);
+  auto lock = std::make_unique<DatabaseLock>(options.db_path, resolved);
   Listener listener(options.host, options.port);
   // Only a server that can listen makes the database file.
   auto file_lock = std::make_unique<DatabaseFileLock>(options.db_path);
-  auto opened = std::make_unique<Service>(options.db_path, options.uploads);
+  auto opened = std::make_unique<Service>(options.db_path, resolved, options.uploads);
   if (options.demo) opened->AddDemoData(options.demo_phone, options.demo_password);
   lock_ = std::move(lock);
   file_lock_ = std::move(file_lock);

@@ -68,7 +68,10 @@ void Upgrade(Database& db) {
 }  // namespace
 
 Service::Service(const std::string& db_path, UploadLimits limits)
-    : db_(db_path), limits_(limits), upload_folder_(db_path) {
+    : Service(db_path, ResolvedDatabasePath(db_path), limits) {}
+
+Service::Service(const std::string& db_path, const std::string& resolved_path, UploadLimits limits)
+    : db_(db_path), limits_(limits), upload_folder_(resolved_path) {
   for (const auto& s : SchemaStatements()) db_.Exec(s);
   Upgrade(db_);
   // An import a server stopped records its end ("interrupted"); one still marked

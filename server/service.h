@@ -37,7 +37,12 @@ struct UploadLimits {
 class Service {
  public:
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
+  // The upload folder is named after ResolvedDatabasePath(db_path) (db.h).
   explicit Service(const std::string& db_path, UploadLimits limits = {});
+  // The same with that name resolved already: a server names the database's
+  // lock file and its upload folder after one resolution, so that a symbolic
+  // link changed meanwhile cannot give them different files.
+  Service(const std::string& db_path, const std::string& resolved_path, UploadLimits limits);
   ~Service();  // waits for running imports
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -408,6 +409,84 @@ TEST_F(OneServerPerDatabase, AfterACrashAFileWithASecondNameIsRefusedUntilItHasO
   EXPECT_EQ(SqlOn(db, "SELECT COUNT(*) FROM t_message WHERE snaid = '" + snaid + "'"), std::vector<std::string>{"1"});
   EXPECT_EQ(SqlOn(db, "SELECT COUNT(*) FROM t_numberlist WHERE tid = '" + tid + "'"), std::vector<std::string>{"400"});
   EXPECT_EQ(SqlOn(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+TEST_F(OneServerPerDatabase, AServerStartedThroughASymbolicLinkRemovesTheFilesOneThatDiedHeld) {
+  // A server on a.db that dies holding two uploads.
+  const std::string db = (dir_ / "a.db").string();
+  int port = 0;
+  Child first = ExpectStart({"--port", "0", "--db", db}, &port);
+  ASSERT_GT(port, 0);
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+  Session s = NewMerchant("13800000001");
+  for (int i = 0; i < 2; ++i) {
+    Json::Value up = Upload(Items(300), s.key);
+    ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+  }
+  client_.reset();
+  const auto held = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(db + ".uploads", ec)) {
+      n += e.path().filename().string().rfind("held-", 0) == 0;
+    }
+    return n;
+  };
+  ASSERT_EQ(held(), 2);
+  ASSERT_EQ(StopWith(first, SIGKILL), 128 + SIGKILL);
+  ASSERT_EQ(held(), 2);
+
+  // A server started through a symbolic link to the file finds them by the file.
+  std::filesystem::create_directories(dir_ / "links");
+  const std::string link = (dir_ / "links" / "s.db").string();
+  std::filesystem::create_symlink(db, link);
+  Child second = ExpectStart({"--port", "0", "--db", link});
+  ASSERT_GT(second.pid, 0);
+  EXPECT_EQ(held(), 0) << "the files the server that died held are still there";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link + ".uploads")));
+  EXPECT_EQ(StopWith(second, SIGTERM), 0);
+  EXPECT_FALSE(std::filesystem::exists(db + ".uploads")) << "the empty upload folder stayed after the stop";
+}
+
+// Sets TMPDIR while it lives.
+class TemporaryFolderForTests {
+ public:
+  explicit TemporaryFolderForTests(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderForTests() {
+    if (old_)
+      setenv("TMPDIR", old_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(OneServerPerDatabase, TheLibraryRefusesAnEmptyNameBeforeItListensOrMakesAnything) {
+  // "" would open a database SQLite throws away, its uploads in a new folder
+  // under TMPDIR.
+  const std::filesystem::path tmp = dir_ / "tmp";
+  std::filesystem::create_directories(tmp);
+  const TemporaryFolderForTests use(tmp.string());
+  // On the first server's port, the name is refused before the port is tried.
+  for (const int port : {port_, 0}) {
+    SCOPED_TRACE("port " + std::to_string(port));
+    Options o = On("");
+    o.port = port;
+    Server server;
+    try {
+      server.Start(o);
+      ADD_FAILURE() << "a server started on \"\"";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "the database needs a file name (:memory: for a database that keeps nothing)");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
 }
 
 class PrivateDatabase : public ServerTest {

@@ -177,5 +177,26 @@ TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
   EXPECT_EQ(WaitForExit(c, std::chrono::seconds(5)), 0) << "the stop waited on standard error";
 }
 
+TEST_F(Executable, RefusesAnEmptyDatabaseNameAndMakesNothing) {
+  // "--db ''" would serve from a database SQLite throws away at the stop, its
+  // uploads in a new folder under TMPDIR. Run in a folder of its own, with a
+  // temporary folder of its own.
+  const std::filesystem::path cwd = dir_ / "cwd", tmp = dir_ / "tmp";
+  std::filesystem::create_directories(cwd);
+  std::filesystem::create_directories(tmp);
+  Child c = Spawn("/usr/bin/env",
+                  {"-C", cwd.string(), "TMPDIR=" + tmp.string(), BRENVO_SERVER_EXE, "--port", "0", "--db", ""});
+  ASSERT_GT(c.pid, 0);
+  const std::string line = ReadLine(c.out);
+  EXPECT_EQ(line, "") << "it started";
+  std::string err;
+  const int status =
+      line.empty() ? WaitForExit(c, std::chrono::seconds(30), nullptr, &err) : StopWith(c, SIGKILL, nullptr, &err);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(cwd));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 }  // namespace
 }  // namespace brenvo::server::testing

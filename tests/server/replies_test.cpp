@@ -361,9 +361,11 @@ TEST(RepliesMemory, SlowReadersOfLargeRepliesHoldNoMoreThanTheReplyBudget) {
   }
   ASSERT_TRUE(all_began) << "not every reply began within 90 s";
   EXPECT_TRUE(answered_meanwhile);
+  // The spool folder: named after the database file with symbolic links resolved.
+  const std::string spool = std::filesystem::canonical(demo.db()).string() + ".uploads";
   const auto held = [&] {
     size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(demo.db() + ".uploads"))
+    for (const auto& e : std::filesystem::directory_iterator(spool))
       n += e.path().filename().string().rfind("held-", 0) == 0;
     return n;
   };

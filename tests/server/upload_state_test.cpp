@@ -171,7 +171,9 @@ TEST_F(UploadState, UploadsWaitInPrivateFilesThatGoWhenImportedRefusedOrExpired)
   Session s = NewMerchant("13800000001");
   std::string tid = AddCategory(s, "分类");
   const std::filesystem::path folder = server_.service().upload_folder();
-  EXPECT_EQ(folder, DatabaseFile() + ".uploads");
+  // Named after the file with symbolic links resolved (the temporary folder may
+  // be reached through one).
+  EXPECT_EQ(folder, std::filesystem::canonical(dir_) / "server.db.uploads");
   EXPECT_EQ(Mode(folder), 0700u);
 
   // Small and large (read into a file as it comes) uploads alike.
