@@ -4,7 +4,8 @@
 #   platform/  <  shell/  <  staff/ numbers/ plans/ stats/  <  app/
 # (layoutlib/ and server/ stand apart: they include platform/ and shell/api/
 # at most). Prints every offending include. Also fails on a thread started
-# through Qt (QThread, QThreadPool, QRunnable, QtConcurrent) outside tests.
+# through Qt (QThread, QThreadPool, QRunnable, QtConcurrent) in any tracked C++
+# file outside tests/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,12 +44,23 @@ done
 # Threads are the project's own (std::thread, platform/pool), never Qt's: the
 # ThreadSanitizer set-up (tests/common/test_env.cpp) leaves threads started from
 # inside Qt's libraries unwatched, so a thread the project started through Qt
-# would run unchecked. Asking which thread runs (QThread::currentThread) is fine.
-qt_threads="$(grep -rnE '\bQ(Thread|ThreadPool|Runnable)\b|QtConcurrent' \
-                app bench fuzz layoutlib numbers platform plans server shell staff stats updater \
-                --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' |
-              perl -ne '(my $t = $_) =~ s/QThread::currentThread\(\)|#\s*include\s*<(QtCore\/)?QThread>//g;
-                        print if $t =~ /\bQ(Thread|ThreadPool|Runnable)\b|QtConcurrent/' || true)"
+# would run unchecked. Every C++ file the repository tracks outside tests/ is
+# read, listed as scripts/check-format.sh lists them. Refused: a QThread object
+# or subclass (new QThread, QThread::create, class X : public QThread, ...),
+# QThreadPool, QRunnable and QtConcurrent. Asking which thread runs is fine:
+# QThread::currentThread() in any expression, a QThread* (it only points at a
+# thread made elsewhere) and the include.
+sources=()
+while IFS= read -r -d '' file; do sources+=("$file"); done < <(git ls-files -z -- '*.cpp' '*.h' ':!:tests/')
+if [ "${#sources[@]}" -eq 0 ]; then
+  echo "check-layers: git ls-files lists no C++ file outside tests/ (not a git checkout?), so Qt threads went unchecked" >&2
+  exit 1
+fi
+qt_threads="$(grep -nHE '\bQ(Thread|ThreadPool|Runnable)\b|QtConcurrent' -- "${sources[@]}" |
+              perl -ne '(my $t = $_) =~ s/^.*?:\d+://;
+                        my $made = $t =~ /\bnew\s+QThread\b/;
+                        $t =~ s/QThread::currentThread\(\)|#\s*include\s*<(QtCore\/)?QThread>|\bQThread\s*\*//g;
+                        print if $made || $t =~ /\bQ(Thread|ThreadPool|Runnable)\b|QtConcurrent/' || true)"
 if [ -n "$qt_threads" ]; then
   echo "start threads with std::thread or platform/pool, not through Qt (ThreadSanitizer does not watch Qt's):" >&2
   echo "$qt_threads" >&2

@@ -28,6 +28,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "platform/ui/native.h"
@@ -50,6 +51,20 @@ ScreenRect ToScreen(const QWidget* w, QRect local) {
   if (local.isEmpty()) return {};
   const QPoint p = w->mapToGlobal(local.topLeft());
   return {p.x(), p.y(), local.width(), local.height()};
+}
+
+// Polls fn until it holds; false, told on standard error with the place that
+// called the wait, when the deadline passed first.
+bool Poll(const std::function<bool()>& fn, std::chrono::milliseconds deadline, const std::source_location& where) {
+  const auto until = Clock::now() + deadline;
+  for (;;) {
+    if (fn()) return true;
+    if (Clock::now() > until) break;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  std::fprintf(stderr, "a wait ran out after %lld ms: %s:%u, in %s\n", static_cast<long long>(deadline.count()),
+               where.file_name(), static_cast<unsigned>(where.line()), where.function_name());
+  return false;
 }
 
 // The message box or input box that has the keyboard, or null.
@@ -95,25 +110,17 @@ User::~User() {
   if (dpy_ != nullptr) XCloseDisplay(dpy_);
 }
 
-bool User::WaitFor(const std::function<bool()>& on_ui, std::chrono::milliseconds deadline) {
-  const auto until = Clock::now() + deadline;
-  for (;;) {
-    if (Look(on_ui)) return true;
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
+bool User::WaitFor(const std::function<bool()>& on_ui, std::chrono::milliseconds deadline, std::source_location where) {
+  return Poll([&] { return Look(on_ui); }, deadline, where);
 }
 
-bool User::WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds deadline) {
-  const auto until = Clock::now() + deadline;
-  for (;;) {
-    if (fn()) return true;
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
+bool User::WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds deadline, std::source_location where) {
+  return Poll(fn, deadline, where);
 }
 
-bool User::WaitForIdleWorkers(std::chrono::milliseconds deadline) { return WaitFor(IdleWorkersCheck(), deadline); }
+bool User::WaitForIdleWorkers(std::chrono::milliseconds deadline, std::source_location where) {
+  return WaitFor(IdleWorkersCheck(), deadline, where);
+}
 
 ScreenRect User::RectOf(const plat::ui::Control& control) {
   return Look([&] {
@@ -151,9 +158,9 @@ bool User::IsActive(const plat::ui::Form& form) {
   });
 }
 
-bool User::WaitForActive(const plat::ui::Form& form, std::chrono::milliseconds deadline) {
+bool User::WaitForActive(const plat::ui::Form& form, std::chrono::milliseconds deadline, std::source_location where) {
   // IsActive's look runs at once on the UI thread.
-  return WaitFor([&] { return IsActive(form); }, deadline);
+  return WaitFor([&] { return IsActive(form); }, deadline, where);
 }
 
 std::string User::ActiveBoxText() {
@@ -170,7 +177,7 @@ std::string User::ActiveBoxCaption() {
   });
 }
 
-std::string User::WaitForBox(std::string_view part, std::chrono::milliseconds deadline) {
+std::string User::WaitForBox(std::string_view part, std::chrono::milliseconds deadline, std::source_location where) {
   std::string text;
   const std::string wanted(part);
   WaitFor(
@@ -180,7 +187,7 @@ std::string User::WaitForBox(std::string_view part, std::chrono::milliseconds de
         text = BoxText(box);
         return text.find(wanted) != std::string::npos;
       },
-      deadline);
+      deadline, where);
   return text.find(wanted) != std::string::npos ? text : std::string();
 }
 
@@ -226,7 +233,7 @@ bool User::ChooseFile(const std::string& path) {
       if (!ready) return false;
       if (Look(list_down)) continue;  // down again: closed first
       PressReturn();
-      if (WaitFor(done, std::chrono::seconds(2))) return true;
+      if (WaitFor(done, std::chrono::seconds(2) * kSanitizerSlowdown)) return true;
     }
     return false;
   };
@@ -247,7 +254,7 @@ bool User::ChooseFile(const std::string& path) {
                [&] { return dialog == nullptr || !dialog->isVisible(); });
 }
 
-bool User::WaitForNoBox(std::chrono::milliseconds deadline) {
+bool User::WaitForNoBox(std::chrono::milliseconds deadline, std::source_location where) {
   return WaitFor(
       [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -255,7 +262,7 @@ bool User::WaitForNoBox(std::chrono::milliseconds deadline) {
         }
         return true;
       },
-      deadline);
+      deadline, where);
 }
 
 bool User::FocusAnotherApplication() {

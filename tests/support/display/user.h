@@ -8,10 +8,14 @@
 // at the screen. It never raises an event or calls a handler.
 //
 // Waits poll a condition on the UI thread until it holds or a deadline passes.
+// A wait that runs out says so on standard error with the place that called
+// it, so a failed test tells which of its waits (or which wait inside a step
+// such as Click) gave up.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,7 +39,27 @@ struct ScreenRect {
   int CentreY() const { return y + height / 2; }
 };
 
-inline constexpr std::chrono::milliseconds kUserPatience{10000};
+// How long the user waits for what a step should bring. A sanitized program is
+// slower: ThreadSanitizer checks every memory access and lock (its authors
+// give five to fifteen times), AddressSanitizer with UBSan about twice; the
+// factors leave room for a machine busy with other tests.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSanitizerSlowdown = 5;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerSlowdown = 3;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr int kSanitizerSlowdown = 5;
+#elif __has_feature(address_sanitizer)
+inline constexpr int kSanitizerSlowdown = 3;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+
+inline constexpr std::chrono::milliseconds kUserPatience{10000 * kSanitizerSlowdown};
 
 class User {
  public:
@@ -61,14 +85,17 @@ class User {
     }
   }
   // Polls on_ui on the UI thread until it holds; false when the deadline passed.
-  bool WaitFor(const std::function<bool()>& on_ui, std::chrono::milliseconds deadline = kUserPatience);
+  bool WaitFor(const std::function<bool()>& on_ui, std::chrono::milliseconds deadline = kUserPatience,
+               std::source_location where = std::source_location::current());
 
   // Polls fn on the user's own thread (for what the server holds, say).
-  bool WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds deadline = kUserPatience);
+  bool WaitHere(const std::function<bool()>& fn, std::chrono::milliseconds deadline = kUserPatience,
+                std::source_location where = std::source_location::current());
 
   // Waits until the program's workers are idle (see WaitForIdleWorkers in
   // tests/support/driver.h): a check that nothing changed comes after this.
-  bool WaitForIdleWorkers(std::chrono::milliseconds deadline = kUserPatience);
+  bool WaitForIdleWorkers(std::chrono::milliseconds deadline = kUserPatience,
+                          std::source_location where = std::source_location::current());
 
   // Where a control is on the screen; empty unless it is shown in a mapped,
   // exposed window.
@@ -79,19 +106,22 @@ class User {
 
   // The form's window is the active window (it has the keyboard).
   bool IsActive(const plat::ui::Form& form);
-  bool WaitForActive(const plat::ui::Form& form, std::chrono::milliseconds deadline = kUserPatience);
+  bool WaitForActive(const plat::ui::Form& form, std::chrono::milliseconds deadline = kUserPatience,
+                     std::source_location where = std::source_location::current());
   // A message box or input box is the active window; its text (message or
   // prompt) and caption, empty while none is.
   std::string ActiveBoxText();
   std::string ActiveBoxCaption();
   // Waits for a box whose text contains part; its whole text, or empty.
-  std::string WaitForBox(std::string_view part, std::chrono::milliseconds deadline = kUserPatience);
+  std::string WaitForBox(std::string_view part, std::chrono::milliseconds deadline = kUserPatience,
+                         std::source_location where = std::source_location::current());
   // Answers the active box with Return (its default button, OK) or, when ok is
   // false, Escape, and waits until that box has gone. False when no box had
   // the keyboard or it stayed.
   bool AnswerBox(bool ok = true);
   // No box is open any more.
-  bool WaitForNoBox(std::chrono::milliseconds deadline = kUserPatience);
+  bool WaitForNoBox(std::chrono::milliseconds deadline = kUserPatience,
+                    std::source_location where = std::source_location::current());
   // The control has the keyboard focus.
   bool HasFocus(const plat::ui::Control& control);
   // Waits for the program's file dialog to have the keyboard and chooses the
