@@ -117,9 +117,34 @@ TEST(HttpHead, FindsTheEndOfAHeadThatComesByteByByte) {
   EXPECT_EQ(FindHeadEnd("POST / HTTP/1.1\r\nHost: a\r\n\r"), std::string::npos);
 }
 
+// A request sent on a connection of its own: whether it was sent, its reply,
+// and what the server told on standard error meanwhile.
+struct Exchange {
+  bool sent = false;
+  RawReply reply;
+  std::string told;
+};
+Exchange SendTelling(int port, const std::string& bytes) {
+  Exchange e;
+  const int fd = ConnectTo(port);
+  CaptureTold();
+  e.sent = SendAll(fd, bytes);
+  e.reply = ReadReply(fd);
+  e.told = CapturedTold();
+  if (fd >= 0) close(fd);
+  return e;
+}
+
 class Http : public ServerTest {
  protected:
   Json::Value Reply(const RawReply& r) { return ParseJson(r.body); }
+  // The reply to a form sent on a connection of its own and read at once.
+  RawReply AtOnce(const std::string& body) {
+    const int fd = ConnectTo(port_);
+    const RawReply r = SendAll(fd, PostHead(body.size()) + body) ? ReadReply(fd) : RawReply{};
+    if (fd >= 0) close(fd);
+    return r;
+  }
   // A query of every number of the merchant, unpaged, as the client sends it.
   static std::string AllNumbers(const Session& s) {
     return plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
@@ -244,6 +269,7 @@ TEST_F(Http, AnUploadRefusedAtItsHeadIsAnsweredAtOnceAndItsBodyReadToItsEnd) {
 TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
   Options o;
   o.http.max_body = 100000;
+  o.http.head_timeout = std::chrono::milliseconds(300);
   RestartServer(o);
   struct Case {
     std::string bytes;
@@ -257,20 +283,18 @@ TEST_F(Http, RequestsTheServerCannotTakeGetJsonRefusals) {
       {"POST / HTTP/1.1\r\nX-Pad: " + std::string(20000, 'a') + "\r\n\r\n", 431, "0", "请求无法处理"},
       {"POST / HTTP/1.1\r\nContent-Length: 100001\r\n\r\ntype=9999", 413, "0", "请求内容过大"},
       {"POST / HTTP/1.1\r\nfy_key: k\r\nContent-Length: 100001\r\n\r\n", 413, "up", "上传的文件过大"},
+      // A head that never ends.
+      {"POST / HTTP/1.1\r\nHost: a\r\n", 408, "0", "请求无法处理"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 60));
-    int fd = ConnectTo(port_);
-    CaptureTold();
-    const bool sent = SendAll(fd, c.bytes);
-    RawReply r = ReadReply(fd);
+    const Exchange e = SendTelling(port_, c.bytes);
     // What any client can make the server refuse goes to no log.
-    EXPECT_EQ(CapturedTold(), "");
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(Code(Reply(r), c.member), "1");
-    EXPECT_EQ(Msg(Reply(r), c.member), c.msg);
-    close(fd);
+    EXPECT_EQ(e.told, "");
+    ASSERT_TRUE(e.sent);
+    EXPECT_EQ(e.reply.status, c.status);
+    EXPECT_EQ(Code(Reply(e.reply), c.member), "1");
+    EXPECT_EQ(Msg(Reply(e.reply), c.member), c.msg);
   }
   EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
 }
@@ -363,15 +387,8 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   Session s = NewMerchant("13800000001");
   const std::string tid = AddCategory(s, "分类");
   ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
-  auto everything = [&] {
-    return plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
-                             s.agentid + "\"");
-  };
   // The reply read at once, with its exact size.
-  int fd = ConnectTo(port_);
-  ASSERT_TRUE(SendAll(fd, PostHead(everything().size()) + everything()));
-  const RawReply at_once = ReadReply(fd);
-  close(fd);
+  const RawReply at_once = AtOnce(AllNumbers(s));
   ASSERT_EQ(at_once.status, 200);
   const std::string want = at_once.body;
   const uint64_t reply = at_once.head.size() + want.size();
@@ -380,7 +397,7 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   o.http.reply_spool_bytes = 2 * reply;  // two more
   RestartServer(o);
   s = Login("13800000001", "secret123");
-  const std::string query = everything();
+  const std::string query = AllNumbers(s);
 
   struct Reader {
     int fd = -1;
@@ -465,17 +482,16 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
   Session s = NewMerchant("13800000001");
   const std::string tid = AddCategory(s, "分类");
   ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
-  int fd = ConnectTo(port_);
-  ASSERT_TRUE(SendAll(fd, PostHead(AllNumbers(s).size()) + AllNumbers(s)));
-  const RawReply at_once = ReadReply(fd);
-  close(fd);
+  const RawReply at_once = AtOnce(AllNumbers(s));
   ASSERT_EQ(at_once.status, 200);
   const std::string want = at_once.body;
   const uint64_t reply = at_once.head.size() + want.size();
   const std::string bytes = std::to_string(reply), less = std::to_string(reply - 1);
-  const std::string too_large = "brenvo-server: http: a reply of " + bytes +
-                                " bytes is larger than each reply budget: " + less + " bytes in memory, " + less +
-                                " bytes on disk\n";
+  auto too_large = [&](uint64_t memory, uint64_t disk) {
+    return "brenvo-server: http: a reply of " + bytes +
+           " bytes is larger than each reply budget: " + std::to_string(memory) + " bytes in memory, " +
+           std::to_string(disk) + " bytes on disk\n";
+  };
   const std::string no_room = "brenvo-server: http: cannot write a reply to a file in " +
                               server_.service().upload_folder() + " (No space left on device)\n";
   struct Case {
@@ -485,9 +501,12 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
     int status;
     std::string msg, err;
   } cases[] = {
-      {"past both", reply - 1, reply - 1, -1, 503, "查询结果过大,请分页查询", too_large},
+      {"past both", reply - 1, reply - 1, -1, 503, "查询结果过大,请分页查询", too_large(reply - 1, reply - 1)},
       // Nothing of it is written: a write would fail.
-      {"past both, disk full", reply - 1, reply - 1, 0, 503, "查询结果过大,请分页查询", too_large},
+      {"past both, disk full", reply - 1, reply - 1, 0, 503, "查询结果过大,请分页查询",
+       too_large(reply - 1, reply - 1)},
+      // Small replies are served whatever the budgets: the login of this row is.
+      {"both budgets 0", 0, 0, -1, 503, "查询结果过大,请分页查询", too_large(0, 0)},
       {"within memory", reply, reply - 1, 0, 200, "", ""},
       {"within the disk's", reply - 1, reply, -1, 200, "", ""},
       {"within the disk's, disk full", reply - 1, reply, 0, 507, "服务器磁盘空间不足,无法处理请求", no_room},
@@ -500,15 +519,11 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
     RestartServer(o);
     s = Login("13800000001", "secret123");
     const std::string query = AllNumbers(s);
-    fd = ConnectTo(port_);
-    CaptureTold();
     HeldFile::LimitSpaceForTests(c.disk_room);
-    const bool sent = SendAll(fd, PostHead(query.size()) + query);
-    const RawReply r = ReadReply(fd);
+    const Exchange e = SendTelling(port_, PostHead(query.size()) + query);
     HeldFile::LimitSpaceForTests(-1);
-    const std::string err = CapturedTold();
-    close(fd);
-    ASSERT_TRUE(sent);
+    ASSERT_TRUE(e.sent);
+    const RawReply& r = e.reply;
     EXPECT_EQ(r.status, c.status);
     if (c.status == 200) {
       EXPECT_TRUE(r.body == want) << "a reply differs from the same query read at once";
@@ -516,7 +531,7 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
       EXPECT_EQ(Code(Reply(r), "0"), "1");
       EXPECT_EQ(Msg(Reply(r), "0"), c.msg);
     }
-    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(e.told, c.err);
     EXPECT_TRUE(FilesGone()) << "a reply's file stayed";
   }
 
@@ -538,25 +553,18 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
     status = StatusLineWaiting(slow);
   }
   ASSERT_EQ(status, "HTTP/1.1 200");
-  fd = ConnectTo(port_);
-  CaptureTold();
-  const bool sent = SendAll(fd, PostHead(query.size()) + query);
-  const RawReply busy = ReadReply(fd);
-  const std::string err = CapturedTold();
-  close(fd);
-  ASSERT_TRUE(sent);
+  const Exchange e = SendTelling(port_, PostHead(query.size()) + query);
+  ASSERT_TRUE(e.sent);
+  const RawReply& busy = e.reply;
   EXPECT_EQ(busy.status, 503);
   EXPECT_EQ(Code(Reply(busy), "0"), "1");
   EXPECT_EQ(Msg(Reply(busy), "0"), "服务器繁忙,请稍后再试");
-  EXPECT_EQ(err, "brenvo-server: http: no room for a reply of " + bytes + " bytes: replies waiting take " + bytes +
-                     " of " + bytes + " bytes in memory, 0 of " + less + " bytes on disk\n");
+  EXPECT_EQ(e.told, "brenvo-server: http: no room for a reply of " + bytes + " bytes: replies waiting take " + bytes +
+                        " of " + bytes + " bytes in memory, 0 of " + less + " bytes on disk\n");
   // Once the waiting reply is read, the same query is served.
   EXPECT_TRUE(ReadReply(slow).body == want);
   close(slow);
-  fd = ConnectTo(port_);
-  ASSERT_TRUE(SendAll(fd, PostHead(query.size()) + query));
-  EXPECT_TRUE(ReadReply(fd).body == want);
-  close(fd);
+  EXPECT_TRUE(AtOnce(query).body == want);
 }
 
 // A request the front cannot handle, for its handler's failure or for a file it
@@ -599,16 +607,11 @@ TEST(HttpFrontAlone, RequestsItCannotHandleAreRefusedWithTheirCauseOnStandardErr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int fd = ConnectTo(port);
-    CaptureTold();
-    const bool sent = SendAll(fd, c.request);
-    const RawReply r = ReadReply(fd);
-    const std::string err = CapturedTold();
-    close(fd);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.body, c.status == 200 ? "served" : "refused " + std::to_string(c.status));
-    EXPECT_EQ(err, c.err);
+    const Exchange e = SendTelling(port, c.request);
+    ASSERT_TRUE(e.sent);
+    EXPECT_EQ(e.reply.status, c.status);
+    EXPECT_EQ(e.reply.body, c.status == 200 ? "served" : "refused " + std::to_string(c.status));
+    EXPECT_EQ(e.told, c.err);
   }
   front.Stop();
 }
