@@ -68,7 +68,9 @@ class Server {
   // be ignored when it still has its default action.
   int Start(const Options& options);
   // Stops serving, lets requests being handled finish, waits for imports in
-  // progress, closes the database and then frees its locks. Safe to repeat.
+  // progress, closes the database and then frees its locks; then writes out
+  // what was told on standard error, waiting at most 1 s for it (FlushTold in
+  // failure.h). Safe to repeat.
   void Stop();
 
   Service& service() { return *service_; }
