@@ -27,6 +27,10 @@ constexpr int kReadsPerTurn = 16;
 // How long a connection closed after a refusal is still read (and what comes
 // dropped), so that the client reads the refusal instead of a reset.
 constexpr auto kLinger = std::chrono::seconds(2);
+
+// What a line of a request body's or a reply's file that failed tells: no room
+// on disk for a 507, or else the cause of a 500.
+Told FileFailure(int status) { return status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure; }
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // Replies this small are held in memory whatever its budget: a connection has
 // one reply at a time, so together they take at most max_connections times
@@ -533,8 +537,7 @@ void HttpFront::TakeBody(Connection& c, const char* data, size_t size) {
       // The rest of the body is read and dropped; a full disk is told as such.
       const int error = c.request.file.write_error();
       const int status = NoSpaceLeft(error) ? 507 : 500;
-      TellCause(status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure, kFront,
-                "cannot write a request body to a file in " + spool_folder_, error);
+      TellCause(FileFailure(status), kFront, "cannot write a request body to a file in " + spool_folder_, error);
       c.request.file = HeldFile{};
       c.to_file = false;
       c.answer = HttpReply{status, handler_.refusal(&c.request.head, status, RefusalKind::kByStatus)};
@@ -700,11 +703,10 @@ HttpFront::Outgoing HttpFront::Prepare(HttpReply reply, bool close, const HttpHe
         return out;
       }
       status = NoSpaceLeft(file.write_error()) ? 507 : 500;
-      TellCause(status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure, kFront,
-                "cannot write a reply to a file in " + spool_folder_, file.write_error());
+      TellCause(FileFailure(status), kFront, "cannot write a reply to a file in " + spool_folder_, file.write_error());
     } catch (const FileError& e) {
       status = NoSpaceLeft(e.error()) ? 507 : 500;
-      TellCause(status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure, kFront, e);
+      TellCause(FileFailure(status), kFront, e);
     }
   } else {
     TellCause(Told::kReplyNoRoom, kFront,

@@ -138,13 +138,6 @@ Exchange SendTelling(int port, const std::string& bytes) {
 class Http : public ServerTest {
  protected:
   Json::Value Reply(const RawReply& r) { return ParseJson(r.body); }
-  // The reply to a form sent on a connection of its own and read at once.
-  RawReply AtOnce(const std::string& body) {
-    const int fd = ConnectTo(port_);
-    const RawReply r = SendAll(fd, PostHead(body.size()) + body) ? ReadReply(fd) : RawReply{};
-    if (fd >= 0) close(fd);
-    return r;
-  }
   // A query of every number of the merchant, unpaged, as the client sends it.
   static std::string AllNumbers(const Session& s) {
     return plat::text::ToGbk("type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" +
@@ -388,7 +381,7 @@ TEST_F(Http, RepliesNobodyReadsWaitWithinTheirBudgetsThenAreRefused) {
   const std::string tid = AddCategory(s, "分类");
   ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
   // The reply read at once, with its exact size.
-  const RawReply at_once = AtOnce(AllNumbers(s));
+  const RawReply at_once = PostOnce(port_, AllNumbers(s));
   ASSERT_EQ(at_once.status, 200);
   const std::string want = at_once.body;
   const uint64_t reply = at_once.head.size() + want.size();
@@ -482,7 +475,7 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
   Session s = NewMerchant("13800000001");
   const std::string tid = AddCategory(s, "分类");
   ASSERT_TRUE(test::InsertNumbers(DatabaseFile(), s.agentid, tid, 40000));
-  const RawReply at_once = AtOnce(AllNumbers(s));
+  const RawReply at_once = PostOnce(port_, AllNumbers(s));
   ASSERT_EQ(at_once.status, 200);
   const std::string want = at_once.body;
   const uint64_t reply = at_once.head.size() + want.size();
@@ -564,7 +557,7 @@ TEST_F(Http, AReplyNoBudgetCouldHoldIsRefusedAsTooLargeAndOneThatFindsThemFullAs
   // Once the waiting reply is read, the same query is served.
   EXPECT_TRUE(ReadReply(slow).body == want);
   close(slow);
-  EXPECT_TRUE(AtOnce(query).body == want);
+  EXPECT_TRUE(PostOnce(port_, query).body == want);
 }
 
 // A request the front cannot handle, for its handler's failure or for a file it

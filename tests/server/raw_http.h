@@ -12,6 +12,7 @@ using brenvo::test::ClosedWithin;
 using brenvo::test::Dropped;
 using brenvo::test::EndsInOrderWithin;
 using brenvo::test::PostHead;
+using brenvo::test::PostOnce;
 using brenvo::test::RawReply;
 using brenvo::test::ReadReply;
 using brenvo::test::ResidentBytes;

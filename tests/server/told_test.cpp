@@ -67,13 +67,8 @@ class TooLargeFront {
   bool stopped_ = false;
 };
 
-// Sends `body` on a connection of its own; the reply, or status 0 when none came within `wait`.
-RawReply Ask(int port, const std::string& body, std::chrono::seconds wait = std::chrono::seconds(5)) {
-  const int fd = ConnectTo(port);
-  const RawReply r = SendAll(fd, PostHead(body.size()) + body) ? ReadReply(fd, wait) : RawReply{};
-  if (fd >= 0) close(fd);
-  return r;
-}
+// How long a request may take to be answered before the test reads it as held up.
+constexpr std::chrono::seconds kPrompt(5);
 
 // Runs `stop` on a thread of its own; whether it ended within `limit`. A stop
 // that did not is waited for when the returned object goes.
@@ -92,11 +87,11 @@ TEST(ToldLines, AStandardErrorNobodyReadsHoldsUpNoRequestAndNoStop) {
   // Far more lines than workers: a worker that wrote its line itself would wait
   // on the pipe, and after two of them no request would be answered.
   for (int i = 0; i < 20; ++i) {
-    const RawReply r = Ask(front.port(), "large");
+    const RawReply r = PostOnce(front.port(), "large", kPrompt);
     ASSERT_EQ(r.status, 503) << "request " << i << " was not answered";
     EXPECT_EQ(r.body, "too large");
   }
-  EXPECT_EQ(Ask(front.port(), "ok").body, "served");
+  EXPECT_EQ(PostOnce(front.port(), "ok", kPrompt).body, "served");
   auto [in_time, stop] = StopsWithin([&front] { front.Stop(); }, std::chrono::seconds(5));
   EXPECT_TRUE(in_time) << "the stop waited on standard error";
   late_stop = std::move(stop);
@@ -110,7 +105,8 @@ TEST(ToldLines, LinesStandardErrorHasNoRoomForAreCountedOnceItIsRead) {
   TooLargeFront front;
   BlockedStderr blocked;  // read before the front stops
   constexpr int kRefusals = 20;
-  for (int i = 0; i < kRefusals; ++i) ASSERT_EQ(Ask(front.port(), "large").status, 503) << "request " << i;
+  for (int i = 0; i < kRefusals; ++i)
+    ASSERT_EQ(PostOnce(front.port(), "large", kPrompt).status, 503) << "request " << i;
   // Every refusal is in the pipe once it is read: as its line, or in a count of lines dropped.
   const std::regex dropped("brenvo-server: (\\d+) lines? (was|were) dropped: standard error was not being read");
   int told = 0, counts = 0;
@@ -147,7 +143,7 @@ TEST(ToldLines, EachKindIsToldAtMostOnceASecondWithTheRestCounted) {
   const auto start = std::chrono::steady_clock::now();
   int refusals = 0;
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
-    ASSERT_EQ(Ask(front.port(), "large").status, 503);
+    ASSERT_EQ(PostOnce(front.port(), "large", kPrompt).status, 503);
     ++refusals;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

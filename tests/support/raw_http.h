@@ -128,6 +128,16 @@ inline std::string PostHead(size_t length, const std::string& extra = "") {
          "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+// Posts the form `body` on a connection of its own and reads its reply (status
+// 0 when none came within `wait`).
+inline RawReply PostOnce(int port, std::string_view body, std::chrono::seconds wait = std::chrono::seconds(30)) {
+  const int fd = ConnectTo(port);
+  if (fd < 0) return {};
+  RawReply r = SendAll(fd, PostHead(body.size()) + std::string(body)) ? ReadReply(fd, wait) : RawReply{};
+  close(fd);
+  return r;
+}
+
 // Uploads `size` bytes of readable items as text under the session `key` on a
 // connection of its own, sent from a buffer of 1 MiB so that the client side
 // holds little of it, and returns the reply.

@@ -19,23 +19,14 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/sanitizer.h"
 
 namespace brenvo::test {
 
 // Resident memory figures mean little under a sanitizer's allocator
 // (AddressSanitizer's or ThreadSanitizer's): a server built with one is not held
 // to them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kSanitizedBuild = true;
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif
+inline constexpr bool kSanitizedBuild = kAddressSanitizer || kThreadSanitizer;
 
 class ServerProcess {
  public:

@@ -24,6 +24,7 @@
 #include "platform/ui/tree.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
+#include "tests/support/sanitizer.h"
 
 class QImage;
 class QWidget;
@@ -43,21 +44,7 @@ struct ScreenRect {
 // slower: ThreadSanitizer checks every memory access and lock (its authors
 // give five to fifteen times), AddressSanitizer with UBSan about twice; the
 // factors leave room for a machine busy with other tests.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr int kSanitizerSlowdown = 5;
-#elif defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSanitizerSlowdown = 3;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr int kSanitizerSlowdown = 5;
-#elif __has_feature(address_sanitizer)
-inline constexpr int kSanitizerSlowdown = 3;
-#else
-inline constexpr int kSanitizerSlowdown = 1;
-#endif
-#else
-inline constexpr int kSanitizerSlowdown = 1;
-#endif
+inline constexpr int kSanitizerSlowdown = kThreadSanitizer ? 5 : kAddressSanitizer ? 3 : 1;
 
 inline constexpr std::chrono::milliseconds kUserPatience{10000 * kSanitizerSlowdown};
 
