@@ -37,13 +37,15 @@ enum class Told {
   kReplyTooLarge,   // a reply larger than each reply budget
   kNoRoomOnDisk,    // a request body, a reply's file or an upload the disk has no room for
   kHttpFailure,     // the cause of any other 500 of the HTTP front
+  kAcceptFailure,   // a connection the HTTP front could not accept (no descriptor or memory left)
   kRequestFailure,  // a request's failure: a kind for each request type (WHO)
 };
 
 // The text for the user of the failure `e` of a request of `type` ("5004"):
 // - kDiskFull for a full disk: SQLITE_FULL, or a write, sync, truncation, growth
 //   of the log's shared memory or a file's creation the system refused with
-//   ENOSPC or EDQUOT, or a FileError with one of them;
+//   ENOSPC, EDQUOT or EFBIG (NoSpaceLeft in held_file.h), or a FileError with
+//   one of them;
 // - kBusy for a busy or locked database (SQLITE_BUSY, SQLITE_LOCKED and theirs);
 // - kDuplicate for a write that would duplicate a unique or primary key, kUnfit
 //   for one that breaks another rule of the database (NOT NULL, CHECK, a

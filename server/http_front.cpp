@@ -1,16 +1,20 @@
 #include "server/http_front.h"
 
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -32,6 +36,9 @@ constexpr auto kLinger = std::chrono::seconds(2);
 // on disk for a 507, or else the cause of a 500.
 Told FileFailure(int status) { return status == 507 ? Told::kNoRoomOnDisk : Told::kHttpFailure; }
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// At a stop, how often the connections whose replies are sent are looked at
+// for their clients' acknowledgement.
+constexpr auto kStopPoll = std::chrono::milliseconds(10);
 // Replies this small are held in memory whatever its budget: a connection has
 // one reply at a time, so together they take at most max_connections times
 // this, and the reply of a request that changed data (all of them are small) is
@@ -46,11 +53,38 @@ constexpr int kAnonymousSpool = 1;
 
 bool Blocked(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
-// At least one connection and one worker, whatever was asked.
+// Descriptors kept for the server's own files, besides one for each worker: the
+// standard descriptors, the locks, the database with its journals and temporary
+// files, the listener, epoll and the wake-up. A worker opens a file at a time (an
+// upload it writes, a body it maps); an import maps its upload.
+constexpr size_t kOwnDescriptors = 32;
+
+// How many connections the descriptor limit leaves room for. Each takes its
+// socket and at most one file besides: its body being read into a file, or its
+// reply being sent from one.
+size_t ConnectionsTheDescriptorsAllow(size_t workers) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<size_t>::max();
+  }
+  const rlim_t kept = kOwnDescriptors + workers;
+  return files.rlim_cur > kept ? static_cast<size_t>((files.rlim_cur - kept) / 2) : 0;
+}
+
+// At least one connection and one worker, whatever was asked, and no more
+// connections than leave descriptors for files.
 HttpLimits Usable(HttpLimits limits) {
-  limits.max_connections = std::max<size_t>(limits.max_connections, 1);
   limits.workers = std::max<size_t>(limits.workers, 1);
+  limits.max_connections =
+      std::max<size_t>(std::min(limits.max_connections, ConnectionsTheDescriptorsAllow(limits.workers)), 1);
   return limits;
+}
+
+// Whether the client has acknowledged every byte sent on the socket, its end
+// included: what it has not read is then in its own system's hands.
+bool Delivered(int fd) {
+  int unacknowledged = 0;
+  return ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
 }
 
 }  // namespace
@@ -85,6 +119,7 @@ struct HttpFront::Connection {
   bool close_after = false;
 
   Clock::time_point linger_start;
+  Clock::time_point stop_deadline;  // at a stop, when its reply has had its time
 };
 
 HttpFront::Room::Room(Room&& other) noexcept
@@ -235,7 +270,7 @@ void HttpFront::Worker() {
       std::unique_lock<std::mutex> lock(mutex_);
       work_cv_.wait(lock, [this] { return stopping_ || !work_.empty(); });
       if (stopping_) return;
-      job = std::move(work_.front());
+      job = std::move(work_.front().run);
       work_.pop_front();
     }
     job();
@@ -246,7 +281,9 @@ void HttpFront::Run() {
   std::vector<epoll_event> events(256);
   auto last_sweep = Clock::now();
   for (;;) {
-    int timeout = connections_.empty() && accepting_ ? -1 : static_cast<int>(kSweepEvery.count());
+    int timeout = draining_                            ? static_cast<int>(kStopPoll.count())
+                  : connections_.empty() && accepting_ ? -1
+                                                       : static_cast<int>(kSweepEvery.count());
     int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeout);
     for (int i = 0; i < n; ++i) {
       const uint64_t id = events[i].data.u64;
@@ -266,11 +303,22 @@ void HttpFront::Run() {
         }
       }
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_) return;
+    if (!draining_) {
+      bool stop = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop = stopping_;
+      }
+      if (stop) BeginStop();
     }
     TakeFinished();
+    if (draining_) {
+      // The stop ends once every reply owed is delivered or has had its time.
+      EndAtStop(Clock::now());
+      Reap();
+      if (connections_.empty()) return;
+      continue;
+    }
     auto now = Clock::now();
     if (now - last_sweep >= kSweepEvery) {
       last_sweep = now;
@@ -300,7 +348,7 @@ void HttpFront::Reap() {
 }
 
 void HttpFront::Listen() {
-  if (accepting_ || connections_.size() >= limits_.max_connections) return;
+  if (draining_ || accepting_ || connections_.size() >= limits_.max_connections) return;
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = kListenerId;
@@ -340,7 +388,15 @@ void HttpFront::Accept() {
       if (Blocked(errno)) return;
       // Out of descriptors or memory: stop listening until a connection closes
       // or the next sweep, whichever comes first.
+      const int error = errno;
       accept_failures_.fetch_add(1, std::memory_order_relaxed);
+      rlimit files{};
+      getrlimit(RLIMIT_NOFILE, &files);
+      TellCause(Told::kAcceptFailure, kFront,
+                "cannot accept a connection with " + std::to_string(connections_.size()) +
+                    " open, descriptors limited to " +
+                    (files.rlim_cur == RLIM_INFINITY ? std::string("none") : std::to_string(files.rlim_cur)),
+                error);
       break;
     }
     // Replies go out as soon as they are written, not after the client's
@@ -574,23 +630,23 @@ void HttpFront::BodyComplete(Connection& c) {
   const bool close = !c.keep_alive;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    work_.push_back([this, id, request, close] {
-      HttpReply reply;
-      try {
-        reply = handler_.handle(*request);
-      } catch (const std::exception& e) {
-        TellCause(Told::kHttpFailure, kFront, e);
-        reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
-      }
-      const HttpHead head = std::move(request->head);
-      *request = HttpRequest{};  // a body file goes before the reply
-      Outgoing out = Prepare(std::move(reply), close, head);
-      {
-        std::lock_guard<std::mutex> l(mutex_);
-        finished_.push_back({id, std::move(out)});
-      }
-      Wake();
-    });
+    work_.push_back({id, [this, id, request, close] {
+                       HttpReply reply;
+                       try {
+                         reply = handler_.handle(*request);
+                       } catch (const std::exception& e) {
+                         TellCause(Told::kHttpFailure, kFront, e);
+                         reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
+                       }
+                       const HttpHead head = std::move(request->head);
+                       *request = HttpRequest{};  // a body file goes before the reply
+                       Outgoing out = Prepare(std::move(reply), close, head);
+                       {
+                         std::lock_guard<std::mutex> l(mutex_);
+                         finished_.push_back({id, std::move(out)});
+                       }
+                       Wake();
+                     }});
   }
   work_cv_.notify_one();
 }
@@ -724,6 +780,7 @@ void HttpFront::Stage(Connection& c, Outgoing out, bool close) {
   c.out_pos = 0;
   c.close_after = close;
   c.write_start = Clock::now();
+  if (draining_) c.stop_deadline = c.write_start + kStopWrite;
 }
 
 void HttpFront::SendReply(Connection& c, Outgoing out, bool close) {
@@ -768,7 +825,7 @@ void HttpFront::OnWritable(Connection& c) {
   }
   c.out = Outgoing{};
   c.out_pos = 0;
-  if (c.close_after) {
+  if (c.close_after || draining_) {  // at a stop, no next request is read
     Linger(c);
   } else {
     StartNext(c);
@@ -790,6 +847,57 @@ void HttpFront::Linger(Connection& c) {
   c.linger_start = Clock::now();
   std::string().swap(c.in);
   Watch(c, EPOLLIN);
+}
+
+void HttpFront::BeginStop() {
+  draining_ = true;
+  if (accepting_) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    accepting_ = false;
+  }
+  // Connections waiting in the listening queue are refused, and new ones too.
+  shutdown(listener_, SHUT_RD);
+  // Requests no worker took were never handled: their connections close, and
+  // their bodies' files go with their jobs.
+  std::deque<Job> untaken;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    untaken.swap(work_);
+  }
+  for (const Job& job : untaken) {
+    if (auto it = connections_.find(job.id); it != connections_.end()) Close(*it->second);
+  }
+  untaken.clear();
+  revisit_.clear();
+  // A request being handled keeps its connection for its reply, and so does a
+  // reply being sent or lingering; nothing else is read.
+  const auto deadline = Clock::now() + kStopWrite;
+  for (auto& [id, cp] : connections_) {
+    Connection& c = *cp;
+    if (c.dead) continue;
+    switch (c.state) {
+      case Connection::State::kHandling:
+        break;
+      case Connection::State::kWrite:
+      case Connection::State::kLinger:
+        c.stop_deadline = deadline;
+        break;
+      case Connection::State::kHead:
+      case Connection::State::kBody:
+        Close(c);
+        break;
+    }
+  }
+}
+
+void HttpFront::EndAtStop(Clock::time_point now) {
+  for (auto& [id, cp] : connections_) {
+    Connection& c = *cp;
+    if (c.dead || c.state == Connection::State::kHandling) continue;
+    // A reply whose every byte the client acknowledged is in its hands: closing
+    // now, even with what it sent since unread, cannot take it back.
+    if (now >= c.stop_deadline || (c.state == Connection::State::kLinger && Delivered(c.fd))) Close(c);
+  }
 }
 
 void HttpFront::Expire(Clock::time_point now) {

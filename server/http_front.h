@@ -102,9 +102,14 @@ class HttpFront {
   int Start(Listener listener);
   // The same on a new listener bound to host:port.
   int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
-  // Stops reading and accepting, lets the workers finish the requests they are
-  // handling, and closes every connection. Safe to repeat.
+  // Stops accepting and reading requests: a request not yet taken by a worker
+  // is never handled, and its connection closes. Those being handled finish,
+  // and their replies (and any reply being sent) are written before their
+  // connections close, each within kStopWrite of being ready for a client that
+  // reads slowly; then every connection closes. Safe to repeat.
   void Stop();
+  // How long a reply being sent at a stop waits for its client to read it.
+  static constexpr std::chrono::seconds kStopWrite{3};
 
   // How many times accepting a connection failed for want of descriptors or
   // memory (the server then listens again at its next sweep).
@@ -171,6 +176,10 @@ class HttpFront {
   void Watch(Connection& c, uint32_t events);
   void Unwatch(Connection& c);
   void Expire(Clock::time_point now);
+  // At a stop: closes what is not a reply to send, and the requests no worker took.
+  void BeginStop();
+  // At a stop: closes the connections whose reply is delivered or late.
+  void EndAtStop(Clock::time_point now);
   void TakeFinished();
   void Worker();
   void Wake();
@@ -186,6 +195,7 @@ class HttpFront {
   int epoll_ = -1;
   int wake_ = -1;  // eventfd
   bool accepting_ = false;
+  bool draining_ = false;  // the reading thread's: the stop has begun
   std::atomic<uint64_t> accept_failures_{0};
   std::thread reader_;
   std::vector<std::thread> workers_;
@@ -203,9 +213,14 @@ class HttpFront {
     uint64_t id;
     Outgoing reply;
   };
+  // A request waiting for a worker, for the connection `id`.
+  struct Job {
+    uint64_t id;
+    std::function<void()> run;
+  };
   std::mutex mutex_;  // guards the fields below
   std::condition_variable work_cv_;
-  std::deque<std::function<void()>> work_;
+  std::deque<Job> work_;
   std::vector<Finished> finished_;
   bool stopping_ = false;
 };

@@ -610,8 +610,8 @@ TEST(HttpFrontAlone, RequestsItCannotHandleAreRefusedWithTheirCauseOnStandardErr
 }
 
 // A server that cannot accept for want of descriptors, at a moment when it has no
-// connection open, listens again once descriptors are free: it never waits for a
-// connection to close that does not exist.
+// connection open, says so and listens again once descriptors are free: it never
+// waits for a connection to close that does not exist.
 TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpen) {
   HttpHandler handler;
   handler.handle = [](HttpRequest&) { return HttpReply{200, R"({"9999":{"code":"0","msg":""}})"}; };
@@ -630,6 +630,7 @@ TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpe
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
   rlimit tight = old;
   tight.rlim_cur = static_cast<rlim_t>(fd + 1);  // no descriptor above the client's can be made
+  CaptureTold();                                 // its file is made before the limit drops
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -643,8 +644,14 @@ TEST(HttpFrontAlone, ListensAgainAfterRunningOutOfDescriptorsWithNoConnectionOpe
   }
   const uint64_t failures = front.AcceptFailures();
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  const std::string told = CapturedTold();
   ASSERT_EQ(connected, 0);
   ASSERT_GT(failures, 0u) << "the accept did not run out of descriptors";
+  // Each failure is told, naming its cause (the limit of one line a second is off).
+  const std::string line = "brenvo-server: http: cannot accept a connection with 0 open, descriptors limited to " +
+                           std::to_string(fd + 1) + " (Too many open files)\n";
+  EXPECT_EQ(told.substr(0, line.size()), line);
+  for (size_t at = 0; at < told.size(); at += line.size()) EXPECT_EQ(told.substr(at, line.size()), line);
 
   const std::string body = "type=9999";
   ASSERT_TRUE(SendAll(fd, PostHead(body.size()) + body));
