@@ -43,7 +43,7 @@ size_t TakeSpace(size_t wanted) {
 
 }  // namespace
 
-bool NoSpaceLeft(int error) { return error == ENOSPC || error == EDQUOT; }
+bool NoSpaceLeft(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 void HeldFile::LimitSpaceForTests(int64_t bytes) { space_for_tests = bytes < 0 ? -1 : bytes; }
 

@@ -19,7 +19,9 @@ class FileError : public std::runtime_error {
   int error_;
 };
 
-// Whether an errno means that the disk (or the user's quota) is full.
+// Whether an errno means that the disk is full for the server: the disk itself
+// (ENOSPC), the user's quota (EDQUOT), or the file-size limit the server was
+// started under (EFBIG; SIGXFSZ is ignored, so such a write fails instead).
 bool NoSpaceLeft(int error);
 
 // A file of the upload folder, readable and writable by the owner only (0600).

@@ -83,10 +83,15 @@ int main(int argc, char** argv) {
   }
 
   // Signals are taken by sigwait below; every thread started later inherits the mask.
+  // A terminal closed (SIGHUP) stops the server as SIGTERM does, unless SIGHUP was
+  // ignored when it started (nohup): a blocked signal reaches sigwait even when
+  // ignored, so an ignored one stays out of the set.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGTERM);
+  struct sigaction hangup {};
+  if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) sigaddset(&stop_signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   brenvo::server::Server server;

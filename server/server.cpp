@@ -53,10 +53,14 @@ int Server::Start(const Options& options) {
   if (options.db_path.empty()) {
     throw std::runtime_error("the database needs a file name (:memory: for a database that keeps nothing)");
   }
-  // A client that goes away before its reply is written must not end the process:
-  // unless the program chose a handler of its own, SIGPIPE is ignored.
-  struct sigaction current {};
-  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
+  // A client that goes away before its reply is written must not end the process,
+  // nor a write past the file-size limit it was started under (ulimit -f): such a
+  // write fails with EFBIG instead, and is told as a full disk. Unless the program
+  // chose a handler of its own, SIGPIPE and SIGXFSZ are ignored.
+  for (const int sig : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(sig, SIG_IGN);
+  }
   // Nothing shared (the database, its upload folder, the state of its imports)
   // is touched before this server has the database to itself and its port.
   // The lock file and the upload folder are named after one resolution of the

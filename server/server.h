@@ -64,10 +64,11 @@ class Server {
   // "another server is using the database FILE", "cannot listen on
   // HOST:PORT", "the database FILE has another name (a hard link); ...",
   // ...); when a lock or the port was not to be had, or the file has a second
-  // name, nothing was changed but perhaps a new lock file. SIGPIPE is set to
-  // be ignored when it still has its default action.
+  // name, nothing was changed but perhaps a new lock file. SIGPIPE and
+  // SIGXFSZ are set to be ignored when they still have their default action.
   int Start(const Options& options);
-  // Stops serving, lets requests being handled finish, waits for imports in
+  // Stops serving: reads no new request, lets requests being handled finish
+  // and writes their replies (HttpFront::Stop); waits for imports in
   // progress, closes the database and then frees its locks; then writes out
   // what was told on standard error, waiting at most 1 s for it (FlushTold in
   // failure.h). Safe to repeat.

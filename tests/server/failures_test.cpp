@@ -257,7 +257,7 @@ TEST_F(Failures, ALoginWaitsForTheWriteLockAsEveryWriteDoes) {
 }
 
 // How each cause reads: a full disk (SQLite's own, or a write, sync or truncation
-// the system refused for want of room or quota), a busy or locked database, a
+// the system refused for want of room, quota or the file-size limit), a busy or locked database, a
 // duplicate, data that breaks another rule, and anything else. The cause's own
 // text goes to standard error with the request's type.
 TEST(FailureText, IsChosenByTheCause) {
@@ -282,6 +282,10 @@ TEST(FailureText, IsChosenByTheCause) {
        "disk I/O error (No space left on device)"},
       {"log memory, no space", db("disk I/O error", SQLITE_IOERR_SHMSIZE, ENOSPC), "服务器磁盘空间不足",
        "disk I/O error (No space left on device)"},
+      {"write, file-size limit", db("disk I/O error", SQLITE_IOERR_WRITE, EFBIG), "服务器磁盘空间不足",
+       "disk I/O error (File too large)"},
+      {"truncate, file-size limit", db("disk I/O error", SQLITE_IOERR_TRUNCATE, EFBIG), "服务器磁盘空间不足",
+       "disk I/O error (File too large)"},
       {"new journal, quota", db("unable to open database file", SQLITE_CANTOPEN, EDQUOT), "服务器磁盘空间不足",
        "unable to open database file (Disk quota exceeded)"},
       {"write, device", db("disk I/O error", SQLITE_IOERR_WRITE, EIO), "服务器内部错误",
@@ -307,6 +311,8 @@ TEST(FailureText, IsChosenByTheCause) {
       // A held file's own failure names its errno already: once is enough.
       {"file, said", std::make_exception_ptr(FileError("cannot create a file in /f: No space left on device", ENOSPC)),
        "服务器磁盘空间不足", "cannot create a file in /f: No space left on device"},
+      {"file, file-size limit", std::make_exception_ptr(FileError("cannot write an upload", EFBIG)),
+       "服务器磁盘空间不足", "cannot write an upload (File too large)"},
       {"file, other", std::make_exception_ptr(FileError("cannot map a file", ENOMEM)), "服务器内部错误",
        "cannot map a file (Cannot allocate memory)"},
       {"no memory", std::make_exception_ptr(std::bad_alloc()), "服务器内部错误", "std::bad_alloc"},
