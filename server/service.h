@@ -80,6 +80,10 @@ class Service {
   // For tests: imports started after this call run `hook` before each batch of
   // numbers they store, with the count stored so far, holding no lock of the service.
   void SetBeforeBatch(std::function<void(int64_t stored)> hook);
+  // For tests: import starts after this call run `hook` where they make the
+  // import's thread; what it throws stands for a thread that cannot be made (a
+  // process or memory limit).
+  void SetBeforeImportThread(std::function<void()> hook);
   // For tests: runs `use` with the service's database connection, under its
   // database lock (to shorten its busy timeout, or limit its pages).
   void UseConnectionForTests(const std::function<void(sqlite3*)>& use);
@@ -152,6 +156,7 @@ class Service {
   std::atomic<bool> stopping_{false};
   std::mutex hook_mutex_;
   std::function<void(int64_t)> before_batch_;  // guarded by hook_mutex_
+  std::function<void()> before_thread_;        // guarded by hook_mutex_
 };
 
 }  // namespace brenvo::server

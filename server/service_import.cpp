@@ -409,10 +409,32 @@ std::string Service::ImportStart(const Form& form) {
     if (end.state != "finished") throw RequestError(end.msg);
     return Ok("6001", end.msg);
   }
+  std::function<void()> before_thread;
   {
+    std::lock_guard<std::mutex> lock(hook_mutex_);
+    before_thread = before_thread_;
+  }
+  try {
+    // Counted only once its thread runs, which cannot end it before this lock goes.
     std::lock_guard<std::mutex> lock(upload_mutex_);
-    ++running_imports_;
+    if (before_thread) before_thread();
     import_threads_.emplace_back(&Service::RunImport, this, up, tid, std::move(source));
+    ++running_imports_;
+  } catch (const std::exception& e) {
+    // No thread to be had (a process or memory limit): the import ends as failed
+    // before it stored anything, as the refusals above do, and its state says so.
+    source.reset();
+    const std::string why = FailedMsg(0, TellFailure("6001", e));
+    try {
+      std::lock_guard<std::mutex> lock(db_mutex_);
+      Statement s(db_.handle(), "UPDATE brenvo_imports SET state = 'failed', msg = ?, updated = ? WHERE filekey = ?");
+      s.Bind(1, why).Bind(2, NowText()).Bind(3, filekey);
+      s.Run();
+    } catch (const std::exception& stored) {
+      // The state stays "running": 6002 reads it as unfinished after a restart.
+      TellFailure("6001", stored);
+    }
+    throw refuse(why);
   }
   return Ok("6001", "开始导入" + std::to_string(total) + "个号码");
 }
@@ -526,6 +548,11 @@ void Service::WaitForImports() {
 void Service::SetBeforeBatch(std::function<void(int64_t)> hook) {
   std::lock_guard<std::mutex> lock(hook_mutex_);
   before_batch_ = std::move(hook);
+}
+
+void Service::SetBeforeImportThread(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(hook_mutex_);
+  before_thread_ = std::move(hook);
 }
 
 size_t Service::ImportThreads() {

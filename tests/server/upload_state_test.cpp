@@ -4,11 +4,16 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "tests/server/failing_disk.h"
@@ -360,6 +365,68 @@ TEST_F(UploadState, AStartThatCannotGoOnFreesItsFileFirst) {
   }
   server_.service().WaitForImports();
   EXPECT_EQ(Count(s, "t_numberlist"), 0);
+}
+
+// An import whose thread cannot be made (a process or memory limit) ends as a
+// failed import that stored nothing: the start, a further start and the
+// progress tell it, its state says so after a restart, and nothing is left
+// waiting for a thread that never ran.
+TEST_F(UploadState, AnImportWhoseThreadCannotStartEndsAsFailed) {
+  StartServer(Options{});
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  Service& service = server_.service();
+  service.SetBeforeImportThread(
+      [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+  const std::string key = Msg(Upload(Items(500), s.key), "up");
+  const std::string failed = "导入失败,已导入0个号码: 服务器内部错误";
+  CaptureTold();
+  Json::Value r = Start(key, tid);
+  EXPECT_EQ(CapturedTold(), "brenvo-server: 6001: Resource temporarily unavailable\n");
+  EXPECT_EQ(Code(r, "6001"), "1");
+  EXPECT_EQ(Msg(r, "6001"), failed);
+  EXPECT_TRUE(HeldFiles().empty());
+  EXPECT_EQ(Msg(Start(key, tid), "6001"), failed);
+  Json::Value p = Progress(s, key);
+  EXPECT_EQ(Code(p, "6002"), "1");
+  EXPECT_EQ(Msg(p, "6002"), failed);
+  EXPECT_EQ(service.ImportThreads(), 0u);
+  EXPECT_EQ(Sql("SELECT state, msg FROM brenvo_imports"), std::vector<std::string>{"failed|" + failed});
+
+  // Nothing runs: a wait for the imports ends (on a thread of its own, so that
+  // a wait that never ends fails the test instead of holding it).
+  std::mutex m;
+  std::condition_variable cv;
+  bool waited = false;
+  std::thread waiter([&] {
+    service.WaitForImports();
+    std::lock_guard<std::mutex> lock(m);
+    waited = true;
+    cv.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(10), [&] { return waited; });
+  }
+  if (!waited) {
+    ADD_FAILURE() << "WaitForImports waits for an import whose thread never ran";
+    // Nothing can end that wait, nor then the service's clean-up.
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  waiter.join();
+
+  // The upload has ended: uploading the file again imports it once threads come.
+  service.SetBeforeImportThread(nullptr);
+  const std::string again = Msg(Upload(Items(500), s.key), "up");
+  EXPECT_EQ(Msg(Start(again, tid), "6001"), "开始导入500个号码");
+  service.WaitForImports();
+  EXPECT_EQ(Count(s, "t_numberlist"), 500);
+  RestartServer();
+  Session after = Login("13800000001", "secret123");
+  p = Progress(after, key);
+  EXPECT_EQ(Code(p, "6002"), "1");
+  EXPECT_EQ(Msg(p, "6002"), failed);
 }
 
 // An import that fails is told as failed with the numbers it stored and its
