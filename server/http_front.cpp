@@ -628,25 +628,26 @@ void HttpFront::BodyComplete(Connection& c) {
   c.request = HttpRequest{};
   const uint64_t id = c.id;
   const bool close = !c.keep_alive;
+  auto run = [this, id, request, close] {
+    HttpReply reply;
+    try {
+      reply = handler_.handle(*request);
+    } catch (const std::exception& e) {
+      TellCause(Told::kHttpFailure, kFront, e);
+      reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
+    }
+    const HttpHead head = std::move(request->head);
+    *request = HttpRequest{};  // a body file goes before the reply
+    Outgoing out = Prepare(std::move(reply), close, head);
+    {
+      std::lock_guard<std::mutex> l(mutex_);
+      finished_.push_back({id, std::move(out)});
+    }
+    Wake();
+  };
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    work_.push_back({id, [this, id, request, close] {
-                       HttpReply reply;
-                       try {
-                         reply = handler_.handle(*request);
-                       } catch (const std::exception& e) {
-                         TellCause(Told::kHttpFailure, kFront, e);
-                         reply = HttpReply{500, handler_.refusal(&request->head, 500, RefusalKind::kByStatus)};
-                       }
-                       const HttpHead head = std::move(request->head);
-                       *request = HttpRequest{};  // a body file goes before the reply
-                       Outgoing out = Prepare(std::move(reply), close, head);
-                       {
-                         std::lock_guard<std::mutex> l(mutex_);
-                         finished_.push_back({id, std::move(out)});
-                       }
-                       Wake();
-                     }});
+    work_.push_back({id, std::move(run)});
   }
   work_cv_.notify_one();
 }

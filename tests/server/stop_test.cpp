@@ -191,8 +191,8 @@ TEST_F(Stop, EveryRowStoredBeforeAStopWasAnsweredToItsClient) {
           const std::string name = prefix + std::to_string(w) + "n" + std::to_string(n);
           const std::string serial = std::to_string(1800000000000 + round * 10000000 + w * 100000 + n);
           const std::string body = "type=5004&userkey=" + s.key +
-                                   "&table=t_numberType&field=serialnumber,agentid,names&value=\"" + serial +
-                                   "\",\"" + s.agentid + "\",\"" + name + "\"";
+                                   "&table=t_numberType&field=serialnumber,agentid,names&value=\"" + serial + "\",\"" +
+                                   s.agentid + "\",\"" + name + "\"";
           if (!SendAll(fd, PostHead(body.size()) + body)) break;
           const RawReply r = ReadReply(fd, pending);
           if (r.status == 0) break;  // the stop closed the connection
@@ -216,8 +216,7 @@ TEST_F(Stop, EveryRowStoredBeforeAStopWasAnsweredToItsClient) {
       stored.insert(name);
     }
     std::vector<std::string> unanswered, lost;
-    std::set_difference(stored.begin(), stored.end(), answered.begin(), answered.end(),
-                        std::back_inserter(unanswered));
+    std::set_difference(stored.begin(), stored.end(), answered.begin(), answered.end(), std::back_inserter(unanswered));
     std::set_difference(answered.begin(), answered.end(), stored.begin(), stored.end(), std::back_inserter(lost));
     EXPECT_TRUE(unanswered.empty()) << unanswered.size() << " rows stored whose clients got no reply, such as "
                                     << unanswered.front();
@@ -312,9 +311,9 @@ TEST_F(Stop, AFileSizeLimitReadsAsAFullDisk) {
 
   std::string err;
   EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0) << err;
-  EXPECT_NE(err.find("brenvo-server: http: cannot write a request body to a file in " + db +
-                     ".uploads (File too large)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("brenvo-server: http: cannot write a request body to a file in " + db + ".uploads (File too large)\n"),
+      std::string::npos)
       << err;
   EXPECT_NE(err.find("brenvo-server: 6001: disk I/O error (File too large)\n"), std::string::npos) << err;
 }
