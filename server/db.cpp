@@ -161,9 +161,8 @@ constexpr size_t kLongestSuffix = 8;
 constexpr size_t kLongestFileName = 255;
 
 std::string TooLong(const std::string& path, size_t whole) {
-  return "the database " + path + " has a name too long (at most " +
-         std::to_string(kLongestFileName - kLongestSuffix) + " bytes in its last part and " + std::to_string(whole) +
-         " in all, with symbolic links resolved)";
+  return "the database " + path + " has a name too long (at most " + std::to_string(kLongestFileName - kLongestSuffix) +
+         " bytes in its last part and " + std::to_string(whole) + " in all, with symbolic links resolved)";
 }
 
 }  // namespace

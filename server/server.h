@@ -53,13 +53,13 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // First opens /dev/null on each standard descriptor that is closed
-  // (OpenStandardDescriptors), so that no file of the server takes one.
+  // (OpenStandardDescriptors), so that no file of the server takes one. A name
+  // is always a file's, never a URI: "file:a.db" is the file of that name
+  // (OpenedDatabaseName in db.h). A name no database can be kept under (too
+  // long, not a regular file, a loop of symbolic links) is refused before a
+  // lock is taken (CheckDatabaseName in db.h).
   // Refuses an empty db_path at once (it would open a database that keeps
-  // nothing, unasked: ":memory:" is the name for that), and a name no database
-  // can be kept under before it takes a lock (CheckDatabaseName in db.h: a name
-  // too long, something other than a regular file, a loop of symbolic links).
-  // A name is always a file's, never a URI: "file:a.db" is the file of that
-  // name (OpenedDatabaseName in db.h). Takes the database's
+  // nothing, unasked: ":memory:" is the name for that). Takes the database's
   // lock file, binds host:port and holds the database file (one server per
   // database file, whatever name reaches it, in this process or any other;
   // ":memory:" takes no lock), refusing a file with a second name; only then
@@ -71,9 +71,9 @@ class Server {
   // resolved, resolved once (ResolvedDatabasePath in db.h), so that a server
   // started through a symbolic link to the file finds them; messages name the
   // file as db_path gives it. Returns the bound port; throws
-  // std::runtime_error on failure ("cannot open /dev/null: ...", "the
-  // database needs a file name ...", "the database FILE is not a regular file
-  // (a directory)", "the database FILE has a name too long ...",
+  // std::runtime_error on failure ("the database needs a file name ...",
+  // "the database FILE is not a regular file (a directory)", "the database
+  // FILE has a name too long ...", "cannot open /dev/null: ...",
   // "another server is using the database FILE", "cannot listen on
   // HOST:PORT", "the database FILE has another name (a hard link); ...",
   // ...); when a lock or the port was not to be had, or the file has a second

@@ -92,9 +92,7 @@ class DatabaseNames : public ServerTest {
     }
     return n;
   }
-  static bool Exists(const std::string& path) {
-    return std::filesystem::exists(std::filesystem::symlink_status(path));
-  }
+  static bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 };
 
 // The standard descriptors a program leaves closed: each is /dev/null once a
@@ -175,8 +173,8 @@ TEST_F(DatabaseNames, AServerStartedWithStandardDescriptorsClosedWritesNothingIn
 TEST_F(DatabaseNames, ANameThatBeginsWithFileIsAFileOfThatName) {
   const std::filesystem::path cwd = dir_ / "cwd";
   std::filesystem::create_directories(cwd);
-  const std::vector<std::string> names = {"data.db", "file:data.db", "file::memory:", "file:", "file:n.db?nolock=1",
-                                          "file:m?mode=memory"};
+  const std::vector<std::string> names = {
+      "data.db", "file:data.db", "file::memory:", "file:", "file:n.db?nolock=1", "file:m?mode=memory"};
   const auto phone = [](size_t i) { return std::to_string(13900000000 + i); };
   // All at once, as servers on different files may run: data.db and
   // file:data.db side by side.
