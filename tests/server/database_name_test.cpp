@@ -297,6 +297,10 @@ TEST_F(DatabaseNames, ANameOfSomethingOtherThanAFileIsRefusedAndNothingIsMade) {
                                                     "/dev/null-shm", "/dev/null.uploads"};
   std::vector<bool> there_before;
   for (const auto& f : beside_dev_null) there_before.push_back(Exists(f));
+  // Nor may its rights change (a server that took it for its database, as
+  // root, made it its owner's only): they are given back.
+  struct stat dev_null {};
+  ASSERT_EQ(stat("/dev/null", &dev_null), 0);
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name);
     const auto before = NamesUnder(odd);
@@ -309,6 +313,11 @@ TEST_F(DatabaseNames, ANameOfSomethingOtherThanAFileIsRefusedAndNothingIsMade) {
     ADD_FAILURE() << beside_dev_null[i] << " was made";
     std::error_code ec;
     std::filesystem::remove_all(beside_dev_null[i], ec);
+  }
+  struct stat now {};
+  if (stat("/dev/null", &now) == 0 && now.st_mode != dev_null.st_mode) {
+    ADD_FAILURE() << "the mode of /dev/null became " << std::oct << (now.st_mode & 07777);
+    chmod("/dev/null", dev_null.st_mode & 07777);
   }
   close(sock);
 }
