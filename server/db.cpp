@@ -138,8 +138,8 @@ std::string ResolvedDatabasePath(const std::string& path) {
   fs::path name = fs::absolute(path, ec);
   if (ec) return path;
   // weakly_canonical leaves a last element that is a symbolic link to nothing
-  // as it is, while an open that makes the file makes the one it leads to.
-  // Followed as the system follows links, and no further.
+  // as it is, while the open that makes the file makes the one it leads to: it
+  // is followed as that open follows it, at most 40 links deep as the system.
   for (int links = 0; links <= 40; ++links) {
     const fs::path real = fs::weakly_canonical(name, ec);
     if (ec) return path;
@@ -190,9 +190,10 @@ void CheckDatabaseName(const std::string& path, const std::string& resolved_path
   if (resolved_path.size() > whole) throw std::runtime_error(TooLong(path, whole));
   struct stat st {};
   if (::stat(OpenedDatabaseName(path).c_str(), &st) != 0) {
-    if (errno == ENOENT) return;  // made at the start, or through the link that leads to it
-    if (errno == ENAMETOOLONG) throw std::runtime_error(TooLong(path, whole));
-    throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    const int err = errno;
+    if (err == ENOENT) return;  // made at the start, or through the link that leads to it
+    if (err == ENAMETOOLONG) throw std::runtime_error(TooLong(path, whole));
+    throw std::runtime_error("cannot open " + path + ": " + std::strerror(err));
   }
   if (!S_ISREG(st.st_mode)) throw std::runtime_error(NotARegularFile(path, st.st_mode));
 }

@@ -103,8 +103,8 @@ std::string OpenedDatabaseName(const std::string& path);
 std::string ResolvedDatabasePath(const std::string& path);
 
 // Throws std::runtime_error for a database name no server can keep a database
-// under, naming it as given; nothing is looked at but the names, and nothing
-// made. Refused: a name too long for the files named after it ("-journal",
+// under, naming it as given; it only looks, and opens or makes nothing.
+// Refused: a name too long for the files named after it ("-journal",
 // "-wal", ".lock", ".uploads" added to its last part, given or resolved, would
 // pass 255 bytes, or, resolved, it is past what SQLite takes with "-journal"
 // added); a name that leads to something other than a regular file ("the
