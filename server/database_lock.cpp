@@ -89,6 +89,8 @@ DatabaseLock::~DatabaseLock() {
 
 DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
   if (InMemory(db_path)) return;
+  // The very string SQLite is given, so that the file locked is the file it opens.
+  const std::string name = OpenedDatabaseName(db_path);
   HeldFiles& held = Held();
   // A file a server of this process holds is not even opened: closing the
   // descriptor would drop that server's SQLite locks.
@@ -96,19 +98,25 @@ DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
   {
     std::lock_guard<std::mutex> guard(held.mutex);
     struct stat st {};
-    if (::stat(db_path.c_str(), &st) == 0 && held.files.count({st.st_dev, st.st_ino})) {
+    if (::stat(name.c_str(), &st) == 0 && held.files.count({st.st_dev, st.st_ino})) {
       throw std::runtime_error(InUse(db_path));
     }
     before_open = held.before_open;
   }
   if (before_open) before_open();
-  const int fd = ::open(db_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Not waiting, should the name have become something other than a file since
+  // the server looked at it (CheckDatabaseName in db.h).
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) throw std::runtime_error("cannot open " + db_path + ": " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
     throw std::runtime_error("cannot read " + db_path + ": " + std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error(NotARegularFile(db_path, st.st_mode));
   }
   {
     std::lock_guard<std::mutex> guard(held.mutex);

@@ -32,13 +32,14 @@ class DatabaseLock {
 // outlive the database's SQLite connection (see the .cpp).
 class DatabaseFileLock {
  public:
-  // Opens the database file at db_path, creating it (0600) when missing, and
-  // takes the lock; ":memory:" and "" take none. Throws std::runtime_error when
+  // Opens the database file at db_path by the string SQLite is given
+  // (OpenedDatabaseName in db.h), creating it (0600) when missing, and takes
+  // the lock; ":memory:" and "" take none. Throws std::runtime_error when
   // another server, of this process or another, holds the file ("another server
   // is using the database FILE"), when the file has more than one name ("the
   // database FILE has another name (a hard link); ..."), which a log left by a
   // server that died would not be found under, or when it cannot be opened or
-  // locked. A refused file is let go at once.
+  // locked, or is not a regular file. A refused file is let go at once.
   explicit DatabaseFileLock(const std::string& db_path);
   ~DatabaseFileLock();  // frees the lock: only once no SQLite connection of this server is open on the file
   DatabaseFileLock(const DatabaseFileLock&) = delete;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace brenvo::server {
@@ -125,19 +126,84 @@ bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) =
 
 bool InMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
 
+std::string OpenedDatabaseName(const std::string& path) {
+  if (InMemory(path) || path.front() == '/') return path;
+  return "./" + path;
+}
+
 std::string ResolvedDatabasePath(const std::string& path) {
   if (InMemory(path)) return path;
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : real.string();
+  fs::path name = fs::absolute(path, ec);
+  if (ec) return path;
+  // weakly_canonical leaves a last element that is a symbolic link to nothing
+  // as it is, while the open that makes the file makes the one it leads to: it
+  // is followed as that open follows it, at most 40 links deep as the system.
+  for (int links = 0; links <= 40; ++links) {
+    const fs::path real = fs::weakly_canonical(name, ec);
+    if (ec) return path;
+    if (!fs::is_symlink(fs::symlink_status(real, ec))) return real.string();
+    const fs::path target = fs::read_symlink(real, ec);
+    if (ec) return path;
+    name = target.is_absolute() ? target : real.parent_path() / target;
+  }
+  return path;
+}
+
+namespace {
+
+// The longest text added to the database file's name for a file named after
+// it ("-journal", ".uploads"; "-wal", "-shm" and ".lock" are shorter).
+constexpr size_t kLongestSuffix = 8;
+// The longest name of a file in a folder (NAME_MAX, on every file system the
+// server is meant for).
+constexpr size_t kLongestFileName = 255;
+
+std::string TooLong(const std::string& path, size_t whole) {
+  return "the database " + path + " has a name too long (at most " + std::to_string(kLongestFileName - kLongestSuffix) +
+         " bytes in its last part and " + std::to_string(whole) + " in all, with symbolic links resolved)";
+}
+
+}  // namespace
+
+std::string NotARegularFile(const std::string& path, unsigned mode) {
+  const char* kind = S_ISDIR(mode)                    ? "a directory"
+                     : S_ISFIFO(mode)                 ? "a FIFO"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                                                      : "another kind of file";
+  return "the database " + path + " is not a regular file (" + kind + ")";
+}
+
+void CheckDatabaseName(const std::string& path, const std::string& resolved_path) {
+  if (InMemory(path)) return;
+  // SQLite opens a file's journal under its full name (links resolved) with
+  // "-journal" added, and refuses a name whose journal's would not fit.
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const size_t whole = (vfs ? static_cast<size_t>(vfs->mxPathname) : 512) - kLongestSuffix;
+  for (const std::string& name : {path, resolved_path}) {
+    if (std::filesystem::path(name).filename().string().size() > kLongestFileName - kLongestSuffix) {
+      throw std::runtime_error(TooLong(path, whole));
+    }
+  }
+  if (resolved_path.size() > whole) throw std::runtime_error(TooLong(path, whole));
+  struct stat st {};
+  if (::stat(OpenedDatabaseName(path).c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return;  // made at the start, or through the link that leads to it
+    if (err == ENAMETOOLONG) throw std::runtime_error(TooLong(path, whole));
+    throw std::runtime_error("cannot open " + path + ": " + std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) throw std::runtime_error(NotARegularFile(path, st.st_mode));
 }
 
 Database::Database(const std::string& path) {
   // No descriptor of the file is opened here: closing it would drop the locks
   // SQLite holds on the file for every connection of the process. The server
   // makes a new database file (0600) and holds it before it opens it here.
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  int rc = sqlite3_open_v2(OpenedDatabaseName(path).c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     const int code = db_ ? sqlite3_extended_errcode(db_) : rc;

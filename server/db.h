@@ -84,13 +84,39 @@ class Database {
 // and keeps its uploads in a private folder of its own.
 bool InMemory(const std::string& path);
 
-// The name of the database file at `path` with symbolic links resolved, in the
-// folders on its way and the file itself: what its lock file and its upload
-// folder are named after, so that every spelling of the path, through symbolic
-// links or not, finds them (a hard link is another name: the server refuses a
-// file that has one). The name as given for a database in memory, or when it
-// cannot be resolved.
+// The string the database at `path` is opened by, by SQLite and by the
+// server's own opens of the file: `path` itself when it is absolute or keeps
+// nothing, else "./" and `path`. Never a URI: SQLite (built with URI names on,
+// as Debian's is) reads a name that begins with "file:" as one, whose query
+// can keep the database in memory or turn SQLite's locking off, while the
+// server's own opens, its lock file and its upload folder take the name as a
+// file's.
+std::string OpenedDatabaseName(const std::string& path);
+
+// The absolute name of the database file at `path` with symbolic links
+// resolved, in the folders on its way and the file itself: what its lock file
+// and its upload folder are named after, so that every spelling of the path,
+// through symbolic links or not, finds them (a hard link is another name: the
+// server refuses a file that has one). A symbolic link to a file not made yet
+// is followed to the name the file will have. The name as given for a database
+// in memory, or when it cannot be resolved (a loop of symbolic links).
 std::string ResolvedDatabasePath(const std::string& path);
+
+// Throws std::runtime_error for a database name no server can keep a database
+// under, naming it as given; it only looks, and opens or makes nothing.
+// Refused: a name too long for the files named after it ("-journal",
+// "-wal", ".lock", ".uploads" added to its last part, given or resolved, would
+// pass 255 bytes, or, resolved, it is past what SQLite takes with "-journal"
+// added); a name that leads to something other than a regular file ("the
+// database NAME is not a regular file (a directory)", a FIFO, a device, a
+// socket); a loop of symbolic links, or another failure to look the name up
+// ("cannot open NAME: ..."). A name that does not exist yet, or a symbolic
+// link to one, is taken. `resolved_path` is ResolvedDatabasePath(path).
+// Databases in memory pass.
+void CheckDatabaseName(const std::string& path, const std::string& resolved_path);
+// What a name refused for leading to something of `mode` (st_mode) other
+// than a regular file is refused with.
+std::string NotARegularFile(const std::string& path, unsigned mode);
 
 // Begins on construction; rolls back unless Commit() was called.
 class Transaction {

@@ -24,6 +24,14 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a standard descriptor left closed by whoever
+  // started the server would be taken by a file of its own (the lock file, the
+  // database), and every line told would be written into it.
+  if (const int err = brenvo::server::OpenStandardDescriptors()) {
+    brenvo::server::TellLine(std::string("brenvo-server: cannot open /dev/null: ") + std::strerror(err));
+    brenvo::server::FlushTold(std::chrono::seconds(1));
+    return 1;
+  }
   brenvo::server::Options options;
   bool db_given = false;
   for (int i = 1; i < argc; ++i) {

@@ -1,9 +1,13 @@
 #include "server/server.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,7 +51,22 @@ std::string_view Header(const HttpHead& head, std::string_view name) {
 
 }  // namespace
 
+int OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    while (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", O_RDWR);
+      if (opened < 0) return errno;
+      // Past 2: another thread's open took the free descriptor meanwhile.
+      if (opened > 2) ::close(opened);
+    }
+  }
+  return 0;
+}
+
 int Server::Start(const Options& options) {
+  if (const int err = OpenStandardDescriptors()) {
+    throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(err));
+  }
   if (http_) throw std::runtime_error("server already started");
   // "" would open a database SQLite throws away at the stop, with nothing said.
   if (options.db_path.empty()) {
@@ -66,6 +85,7 @@ int Server::Start(const Options& options) {
   // The lock file and the upload folder are named after one resolution of the
   // name, so that a symbolic link changed meanwhile cannot part them.
   const std::string resolved = ResolvedDatabasePath(options.db_path);
+  CheckDatabaseName(options.db_path, resolved);
   auto lock = std::make_unique<DatabaseLock>(options.db_path, resolved);
   Listener listener(options.host, options.port);
   // Only a server that can listen makes the database file.

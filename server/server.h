@@ -30,6 +30,11 @@ struct Options {
 // ~/.local/share when XDG_DATA_HOME is unset. Creates the folder.
 std::string DefaultDatabasePath();
 
+// Opens /dev/null on each standard descriptor (0, 1, 2) that is closed, so
+// that no file the process opens later takes one: what is written to standard
+// output or error would go into it. 0, or the errno of an open that failed.
+int OpenStandardDescriptors();
+
 // In tests:
 //   Server server;
 //   Options o;
@@ -47,6 +52,12 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
+  // First opens /dev/null on each standard descriptor that is closed
+  // (OpenStandardDescriptors), so that no file of the server takes one. A name
+  // is always a file's, never a URI: "file:a.db" is the file of that name
+  // (OpenedDatabaseName in db.h). A name no database can be kept under (too
+  // long, not a regular file, a loop of symbolic links) is refused before a
+  // lock is taken (CheckDatabaseName in db.h).
   // Refuses an empty db_path at once (it would open a database that keeps
   // nothing, unasked: ":memory:" is the name for that). Takes the database's
   // lock file, binds host:port and holds the database file (one server per
@@ -61,6 +72,8 @@ class Server {
   // started through a symbolic link to the file finds them; messages name the
   // file as db_path gives it. Returns the bound port; throws
   // std::runtime_error on failure ("the database needs a file name ...",
+  // "the database FILE is not a regular file (a directory)", "the database
+  // FILE has a name too long ...", "cannot open /dev/null: ...",
   // "another server is using the database FILE", "cannot listen on
   // HOST:PORT", "the database FILE has another name (a hard link); ...",
   // ...); when a lock or the port was not to be had, or the file has a second

@@ -11,6 +11,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,11 +27,16 @@ struct Child {
   int err = -1;  // its stderr, when captured
 };
 
+// Standard descriptors a child may be started with closed (Spawn's `closed`),
+// as an init script or a supervisor may start a program.
+enum Closed : unsigned { kStdin = 1, kStdout = 2, kStderr = 4, kAllStandard = 7 };
+
 // Runs exe with args, its stdout read through Child::out and, with
 // capture_stderr, its stderr through Child::err (else it writes to ours, or to
-// stderr_fd when that is given).
+// stderr_fd when that is given). The standard descriptors in `closed` (Closed)
+// are closed in the child instead; Child::out then ends at once.
 inline Child Spawn(const std::string& exe, const std::vector<std::string>& args, bool capture_stderr = true,
-                   int stderr_fd = -1) {
+                   int stderr_fd = -1, unsigned closed = 0) {
   // Everything the child needs is made before the fork: it only execs.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(exe.c_str()));
@@ -47,6 +56,9 @@ inline Child Spawn(const std::string& exe, const std::vector<std::string>& args,
       dup2(err[1], STDERR_FILENO);
     } else if (stderr_fd >= 0) {
       dup2(stderr_fd, STDERR_FILENO);
+    }
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (closed & (1u << fd)) close(fd);
     }
     execv(exe.c_str(), argv.data());
     _exit(127);
@@ -117,6 +129,41 @@ inline int WaitForExit(Child& c, std::chrono::milliseconds deadline, std::string
   c = Child{};
   if (!ended) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The TCP port the child `pid` listens on, found through /proc (its sockets,
+// and the listening ones among them), or 0 when it does not listen within the
+// deadline. Only once it runs a program other than this one: until it has
+// exec'd, it holds this process's descriptors.
+inline int ListeningPort(pid_t pid, std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  for (;; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+    if (std::chrono::steady_clock::now() > end) return 0;
+    if (std::filesystem::read_symlink(proc + "/exe", ec) == self) continue;
+    std::set<std::string> sockets;  // inodes
+    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+      const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (!ec && target.rfind("socket:[", 0) == 0) sockets.insert(target.substr(8, target.size() - 9));
+    }
+    for (const char* table : {"/net/tcp", "/net/tcp6"}) {
+      std::ifstream in(proc + table);
+      std::string line;
+      std::getline(in, line);  // the heading
+      while (std::getline(in, line)) {
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+        std::istringstream fields(line);
+        std::string sl, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> sl >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        const size_t colon = local.rfind(':');
+        if (state == "0A" && sockets.count(inode) && colon != std::string::npos) {
+          return static_cast<int>(std::stoul(local.substr(colon + 1), nullptr, 16));
+        }
+      }
+    }
+  }
 }
 
 // Sends sig and waits for the child to end; as WaitForExit.
