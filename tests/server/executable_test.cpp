@@ -1,5 +1,9 @@
 // The brenvo-server executable: its command line, the one "listening on" line,
 // the demo data and a clean stop on SIGTERM and SIGINT.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -142,7 +146,8 @@ TEST_F(Executable, RefusesABadCommandLine) {
 }
 
 // The executable with a standard error that nobody reads: it says where it
-// listens, answers, and stops on SIGTERM.
+// listens, answers, and ends within 1.5 s of SIGTERM, the stop waiting at most
+// 1 s for standard error, once.
 TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
   FullPipe err;
   Child c =
@@ -174,7 +179,46 @@ TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
   }
   EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
   kill(c.pid, SIGTERM);
-  EXPECT_EQ(WaitForExit(c, std::chrono::seconds(5)), 0) << "the stop waited on standard error";
+  EXPECT_EQ(WaitForExit(c, std::chrono::milliseconds(1500)), 0) << "the stop waited on standard error";
+}
+
+// A refusal to start, a bad command line and the usage text, with a standard
+// error nobody reads: each ends with its exit status, its line waited for at
+// most 1 s.
+TEST_F(Executable, EndsWithAStandardErrorNobodyReads) {
+  // A port in use: a listening socket of the test's own.
+  const int busy = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(busy, 1), 0);
+  ASSERT_EQ(getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string db = (dir_ / "exe.db").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"an empty database name", {"--port", "0", "--db", ""}, 2},
+      {"a port in use", {"--port", std::to_string(ntohs(addr.sin_port)), "--db", db}, 1},
+      {"a bad port", {"--port", "99999"}, 2},
+      {"a bad size", {"--reply-disk", "-1"}, 2},
+      {"an unknown option", {"--what"}, 2},
+      {"the usage asked for", {"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FullPipe err;
+    Child child = Spawn(BRENVO_SERVER_EXE, c.args, false, err.write_end());
+    err.CloseWriteEnd();
+    ASSERT_GT(child.pid, 0);
+    std::string out;
+    EXPECT_EQ(WaitForExit(child, std::chrono::seconds(2), &out), c.status) << "it did not end";
+    EXPECT_EQ(out, "");
+  }
+  close(busy);
 }
 
 TEST_F(Executable, RefusesAnEmptyDatabaseNameAndMakesNothing) {
