@@ -99,8 +99,8 @@ std::string LeftOutText(Told kind, uint64_t n) {
 //
 // No line passes the queue's bounds. A line of a kind that finds no room is
 // counted with its kind, with what it carried, as if its limit had left it out;
-// a kind's count waits for room too. Only lines of no kind (TellLine) are
-// dropped, and their number waits the same way.
+// a kind's count waits for room too (a count always fits an empty queue). Only
+// lines of no kind (TellLine) are dropped, and their number waits the same way.
 class Teller {
  public:
   void Tell(Told kind, std::string_view who, std::string line) {
