@@ -71,48 +71,77 @@ bool WriteAll(std::string_view line) {
 
 std::string Plural(uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
 
+// What a count line of a kind says it counts, for one and for many.
+std::string LeftOutText(Told kind, uint64_t n) {
+  switch (kind) {
+    case Told::kReplyNoRoom:
+      return Plural(n, " more reply with no room in the reply budgets was left out",
+                    " more replies with no room in the reply budgets were left out");
+    case Told::kReplyTooLarge:
+      return Plural(n, " more reply too large for the budgets was left out",
+                    " more replies too large for the budgets were left out");
+    case Told::kNoRoomOnDisk:
+      return Plural(n, " more write with no room on disk was left out",
+                    " more writes with no room on disk were left out");
+    case Told::kHttpFailure:
+      return Plural(n, " more request the front could not handle (500) was left out",
+                    " more requests the front could not handle (500) were left out");
+    case Told::kRequestFailure:
+      break;
+  }
+  return Plural(n, " more failed request of this type was left out",
+                " more failed requests of this type were left out");
+}
+
 // The queue of lines and the one thread that writes them. Made once and never
 // destroyed: the thread may still be waiting on standard error while the process
 // exits.
+//
+// No line passes the queue's bounds. A line of a kind that finds no room is
+// counted with its kind, with what it carried, as if its limit had left it out;
+// a kind's count waits for room too (a count always fits an empty queue). Only
+// lines of no kind (TellLine) are dropped, and their number waits the same way.
 class Teller {
  public:
   void Tell(Told kind, std::string_view who, std::string line) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (interval_ > Clock::duration::zero()) {
-      Kind& k = kinds_[{kind, kind == Told::kRequestFailure ? std::string(who) : std::string()}];
-      const auto now = Clock::now();
-      if (k.told && now - k.last < interval_) {
-        ++k.left_out;
-        k.who = who;
-        k.left_out_at = now;
-        wake_.notify_one();  // its count is owed if no line of its kind follows
-        return;
-      }
-      if (k.left_out > 0) line += " (and " + std::to_string(k.left_out) + " more like it since the last)";
-      k.told = true;
-      k.last = now;
-      k.left_out = 0;
+    Kind& k = kinds_[{kind, std::string(who)}];
+    const auto now = Clock::now();
+    if (interval_ > Clock::duration::zero() && k.told && now - k.last < interval_) {
+      LeaveOutLocked(k, 1, now);
+      return;
     }
+    const uint64_t carried = k.left_out;
+    if (carried > 0) line += " (and " + std::to_string(carried) + " more like it since the last)";
+    k.told = true;
+    k.last = now;
+    k.left_out = 0;
     line += '\n';
-    PushLocked(std::move(line));
+    if (!PushLocked(std::move(line))) LeaveOutLocked(k, 1 + carried, now);
   }
 
   void TellLine(std::string line) {
     std::lock_guard<std::mutex> lock(mutex_);
-    PushLocked(std::move(line) + '\n');
+    if (!PushLocked(std::move(line) + '\n')) {
+      ++dropped_;
+      wake_.notify_one();  // its count is owed once there is room
+    }
   }
 
   bool Flush(Clock::duration limit, bool owed) {
     const auto deadline = Clock::now() + limit;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (owed) {
-      for (auto& [key, k] : kinds_) {
-        if (k.left_out > 0) ForceLocked(LeftOutLine(k));
-      }
-    }
-    if (dropped_ > 0) ForceLocked(DroppedLine());
     const uint64_t target = queued_;
-    return written_cv_.wait_until(lock, deadline, [&] { return written_ >= target; });
+    if (!owed) return written_cv_.wait_until(lock, deadline, [&] { return written_ >= target; });
+    // Every count is due at once; the writer queues what does not fit now as
+    // room comes.
+    ++flushing_;
+    OweDueLocked();
+    wake_.notify_one();
+    const bool done = written_cv_.wait_until(
+        lock, deadline, [&] { return !OwedLocked() && written_ >= std::max(target, counts_queued_); });
+    --flushing_;
+    return done;
   }
 
   void SetInterval(Clock::duration interval) {
@@ -130,40 +159,45 @@ class Teller {
  private:
   struct Kind {
     bool told = false;
-    Clock::time_point last;         // of the last line written
+    Clock::time_point last;         // of the last line queued or left out for want of room
     Clock::time_point left_out_at;  // of the last line left out
     uint64_t left_out = 0;
-    std::string who;
   };
+  using Key = std::pair<Told, std::string>;  // the kind and its WHO
 
-  std::string LeftOutLine(Kind& k) {
-    std::string line = "brenvo-server: " + k.who + ": " +
-                       Plural(k.left_out, " more like the last was left out", " more like the last were left out");
-    k.left_out = 0;
-    k.last = Clock::now();
-    return line + '\n';
+  void LeaveOutLocked(Kind& k, uint64_t n, Clock::time_point now) {
+    k.left_out += n;
+    k.left_out_at = now;
+    wake_.notify_one();  // its count is owed if no line of its kind follows
   }
 
-  std::string DroppedLine() {
-    std::string line = "brenvo-server: " + Plural(dropped_, " line was dropped", " lines were dropped") +
-                       ": standard error was not being read\n";
-    dropped_ = 0;
-    return line;
+  bool RoomLocked(size_t size) const { return lines_.size() < max_lines_ && bytes_ + size <= max_bytes_; }
+
+  // Queues a line when the queue has room for it; the count of lines dropped goes first.
+  bool PushLocked(std::string line) {
+    QueueDroppedLocked();
+    if (!RoomLocked(line.size())) return false;
+    QueueLocked(std::move(line));
+    return true;
   }
 
-  // Queues a line if the queue has room, and counts it as dropped if not. The
-  // count of lines dropped goes first, once there is room again.
-  void PushLocked(std::string line) {
-    if (dropped_ > 0 && lines_.size() < max_lines_) ForceLocked(DroppedLine());
-    if (lines_.size() >= max_lines_ || bytes_ + line.size() > max_bytes_) {
-      ++dropped_;
-      return;
+  // Queues a count when it fits, or when the queue is empty: a count is small.
+  bool PushCountLocked(std::string line) {
+    if (!lines_.empty() && !RoomLocked(line.size())) return false;
+    QueueLocked(std::move(line));
+    counts_queued_ = queued_;
+    return true;
+  }
+
+  void QueueDroppedLocked() {
+    if (dropped_ == 0) return;
+    if (PushCountLocked("brenvo-server: " + Plural(dropped_, " line was dropped", " lines were dropped") +
+                        ": standard error was not being read\n")) {
+      dropped_ = 0;
     }
-    ForceLocked(std::move(line));
   }
 
-  // Queues a line past the bounds: a count, of which there are few.
-  void ForceLocked(std::string line) {
+  void QueueLocked(std::string line) {
     bytes_ += line.size();
     lines_.push_back(std::move(line));
     ++queued_;
@@ -178,18 +212,31 @@ class Teller {
     wake_.notify_one();
   }
 
-  // Queues the count of each kind that has had no line for an interval since
-  // its last line left out; returns when the next such count is due.
+  bool OwedLocked() const {
+    if (dropped_ > 0) return true;
+    for (const auto& [key, k] : kinds_) {
+      if (k.left_out > 0) return true;
+    }
+    return false;
+  }
+
+  // Queues the count of lines dropped, and the count of each kind that has had
+  // no line for an interval since its last line left out (of every kind during
+  // a flush), as far as the queue has room; returns when the next such count is
+  // due.
   Clock::time_point OweDueLocked() {
+    QueueDroppedLocked();
     const auto now = Clock::now();
     auto next = Clock::time_point::max();
     for (auto& [key, k] : kinds_) {
       if (k.left_out == 0) continue;
-      if (now - k.left_out_at >= interval_) {
-        ForceLocked(LeftOutLine(k));
-      } else {
+      if (flushing_ == 0 && now - k.left_out_at < interval_) {
         next = std::min(next, k.left_out_at + interval_);
+      } else if (PushCountLocked("brenvo-server: " + key.second + ": " + LeftOutText(key.first, k.left_out) + '\n')) {
+        k.left_out = 0;
+        k.last = now;
       }
+      // A count with no room yet is queued after the next line is written.
     }
     return next;
   }
@@ -203,7 +250,6 @@ class Teller {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       const auto due = OweDueLocked();
-      if (lines_.empty() && dropped_ > 0) ForceLocked(DroppedLine());
       if (lines_.empty()) {
         if (due == Clock::time_point::max()) {
           wake_.wait(lock);
@@ -229,10 +275,12 @@ class Teller {
   std::deque<std::string> lines_;
   size_t bytes_ = 0;
   uint64_t queued_ = 0, written_ = 0, dropped_ = 0;
+  uint64_t counts_queued_ = 0;  // queued_ when the last count was queued
+  int flushing_ = 0;            // flushes that have made every count due
   bool started_ = false;
   size_t max_lines_ = kToldQueueLines, max_bytes_ = kToldQueueBytes;
   Clock::duration interval_ = kToldInterval;
-  std::map<std::pair<Told, std::string>, Kind> kinds_;
+  std::map<Key, Kind> kinds_;
 };
 
 Teller& TheTeller() {

@@ -6,11 +6,14 @@
 // No thread that serves a request writes to standard error itself: a pipe that
 // nobody reads (a pager left paused, a terminal stopped with Ctrl+S) would hold
 // it, and with the thread that reads every connection the whole server. Lines
-// go into a bounded queue that one thread of the process writes out; when the
-// queue is full, lines are dropped and the number dropped is told once standard
-// error takes lines again. Lines of one kind are written at most once a second,
-// so that no client can fill the log: those left out are counted on the next
-// line of their kind, or on a line of their own when a second passes without one.
+// go into a bounded queue that one thread of the process writes out. Lines of
+// one kind are written at most once a second, so that no client can fill the
+// log: those left out are counted on the next line of their kind, or on a line
+// of their own, which names what it counts, when a second passes without one.
+// A line of a kind that finds the queue full is counted with its kind in the
+// same way; other lines are dropped, and the number dropped is told once
+// standard error takes lines again. No line passes the queue's bounds: a count
+// waits with its kind until there is room.
 
 #include <chrono>
 #include <cstddef>
@@ -31,7 +34,8 @@ inline constexpr size_t kToldQueueLines = 256;
 inline constexpr size_t kToldQueueBytes = size_t{256} << 10;
 inline constexpr std::chrono::milliseconds kToldInterval{1000};
 
-// What a line tells, for the limit of one line a second of each kind.
+// What a line tells, for the limit of one line a second of each kind. A kind is
+// one of these with one WHO: "http" and "up" have no room on disk apart.
 enum class Told {
   kReplyNoRoom,     // a reply refused because replies waiting for their readers fill both budgets
   kReplyTooLarge,   // a reply larger than each reply budget
@@ -67,9 +71,10 @@ void TellCause(Told kind, std::string_view who, const std::exception& e);
 // Queues `line` (its "\n" is added) as it is, with no limit of its kind.
 void TellLine(std::string_view line);
 
-// Queues the counts still owed for lines left out and waits, at most `limit`,
-// until standard error has taken every line queued. For a stop: a standard
-// error nobody reads makes it wait `limit`, never longer.
+// Queues the counts still owed for lines left out and dropped, as the queue
+// has room for them, and waits, at most `limit`, until standard error has taken
+// them and every line queued before. For a stop, and for the last line of a
+// process: a standard error nobody reads makes it wait `limit`, never longer.
 void FlushTold(std::chrono::milliseconds limit);
 
 // For tests: waits until every line queued so far is written, for at most

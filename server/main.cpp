@@ -14,11 +14,20 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
-               "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n"
-               "                     [--reply-memory MIB] [--reply-disk MIB]\n");
+// How main ends with a word on standard error: `line` goes through the queue,
+// after what was told before it, and the exit waits at most 1 s for standard
+// error to take it, so that a standard error nobody reads holds no exit up.
+int EndWith(int status, const std::string& line) {
+  brenvo::server::TellLine(line);
+  brenvo::server::FlushTold(std::chrono::seconds(1));
+  return status;
+}
+
+int Usage(int status) {
+  return EndWith(status,
+                 "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
+                 "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n"
+                 "                     [--reply-memory MIB] [--reply-disk MIB]");
 }
 
 }  // namespace
@@ -28,9 +37,7 @@ int main(int argc, char** argv) {
   // started the server would be taken by a file of its own (the lock file, the
   // database), and every line told would be written into it.
   if (const int err = brenvo::server::OpenStandardDescriptors()) {
-    brenvo::server::TellLine(std::string("brenvo-server: cannot open /dev/null: ") + std::strerror(err));
-    brenvo::server::FlushTold(std::chrono::seconds(1));
-    return 1;
+    return EndWith(1, std::string("brenvo-server: cannot open /dev/null: ") + std::strerror(err));
   }
   brenvo::server::Options options;
   bool db_given = false;
@@ -49,15 +56,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--port" && value(v)) {
       char* end = nullptr;
       long port = std::strtol(v.c_str(), &end, 10);
-      if (*end || port < 0 || port > 65535) {
-        std::fprintf(stderr, "brenvo-server: bad port %s\n", v.c_str());
-        return 2;
-      }
+      if (*end || port < 0 || port > 65535) return EndWith(2, "brenvo-server: bad port " + v);
       options.port = static_cast<int>(port);
     } else if (arg == "--db" && value(v)) {
       if (v.empty()) {  // --db "$DB" with DB unset: a database that would keep nothing, unasked
-        std::fprintf(stderr, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)\n");
-        return 2;
+        return EndWith(2, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)");
       }
       options.db_path = v;
       db_given = true;
@@ -66,8 +69,7 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       const unsigned long long mib = std::strtoull(v.c_str(), &end, 10);
       if (v.empty() || *end || v[0] == '-' || mib > (uint64_t{1} << 40)) {
-        std::fprintf(stderr, "brenvo-server: bad size %s\n", v.c_str());
-        return 2;
+        return EndWith(2, "brenvo-server: bad size " + v);
       }
       (arg == "--reply-memory" ? options.http.reply_memory : options.http.reply_spool_bytes) = uint64_t{mib} << 20;
     } else if (arg == "--demo-phone" && value(v)) {
@@ -75,11 +77,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--demo-password" && value(v)) {
       options.demo_password = v;
     } else if (arg == "--help" || arg == "-h") {
-      Usage();
-      return 0;
+      return Usage(0);
     } else {
-      Usage();
-      return 2;
+      return Usage(2);
     }
   }
 
@@ -114,9 +114,7 @@ int main(int argc, char** argv) {
     std::printf("listening on http://%s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
   } catch (const std::exception& e) {
-    brenvo::server::FlushTold(std::chrono::seconds(1));  // what was told before, first
-    std::fprintf(stderr, "brenvo-server: %s\n", e.what());
-    return 1;
+    return EndWith(1, std::string("brenvo-server: ") + e.what());
   }
   int sig = 0;
   sigwait(&stop_signals, &sig);

@@ -162,6 +162,9 @@ int Server::Start(const Options& options) {
 }
 
 void Server::Stop() {
+  // A second Stop (the destructor's) has nothing to write out: it must not wait
+  // on a standard error nobody reads once more.
+  const bool stopping = http_ || service_ || file_lock_ || lock_;
   if (http_) {
     http_->Stop();
     http_.reset();
@@ -170,7 +173,7 @@ void Server::Stop() {
   file_lock_.reset();
   lock_.reset();
   // What the server told is written out, unless standard error is not being read.
-  FlushTold(std::chrono::seconds(1));
+  if (stopping) FlushTold(std::chrono::seconds(1));
 }
 
 }  // namespace brenvo::server

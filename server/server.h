@@ -83,8 +83,9 @@ class Server {
   // Stops serving: reads no new request, lets requests being handled finish
   // and writes their replies (HttpFront::Stop); waits for imports in
   // progress, closes the database and then frees its locks; then writes out
-  // what was told on standard error, waiting at most 1 s for it (FlushTold in
-  // failure.h). Safe to repeat.
+  // what was told on standard error and the counts owed, waiting at most 1 s
+  // for it (FlushTold in failure.h). Safe to repeat: a Stop with nothing to
+  // stop returns at once.
   void Stop();
 
   Service& service() { return *service_; }

@@ -1,5 +1,11 @@
 // The brenvo-server executable: its command line, the one "listening on" line,
 // the demo data and a clean stop on SIGTERM and SIGINT.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -142,39 +148,104 @@ TEST_F(Executable, RefusesABadCommandLine) {
 }
 
 // The executable with a standard error that nobody reads: it says where it
-// listens, answers, and stops on SIGTERM.
+// listens, answers, and ends within 1.5 s of SIGTERM, its stop waiting at most
+// 1 s for standard error, once. A sanitizer's runtime takes its own time to end
+// a process (ThreadSanitizer's about 1 s), so the bound is the time of the same
+// stop with standard error read (0.1 s without a sanitizer), plus that second
+// and 0.4 s.
 TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
-  FullPipe err;
-  Child c =
-      Spawn(BRENVO_SERVER_EXE,
-            {"--port", "0", "--db", (dir_ / "exe.db").string(), "--demo", "--reply-memory", "0", "--reply-disk", "0"},
-            false, err.write_end());
-  err.CloseWriteEnd();
-  ASSERT_GT(c.pid, 0);
-  struct Reap {
-    Child& c;
-    ~Reap() {
-      if (c.pid > 0) WaitForExit(c, std::chrono::seconds(0));
+  // Runs the server with standard error on `err`, makes it tell lines, and
+  // stops it; the seconds from SIGTERM to its end.
+  auto stop_time = [&](int err, const std::string& db) -> double {
+    Child c = Spawn(BRENVO_SERVER_EXE,
+                    {"--port", "0", "--db", db, "--demo", "--reply-memory", "0", "--reply-disk", "0"}, false, err);
+    if (c.pid <= 0) {
+      ADD_FAILURE() << "cannot start the server";
+      return 0;
     }
-  } reap{c};
-  const int port = PortOf(ReadLine(c.out, std::chrono::seconds(10)));
-  ASSERT_GT(port, 0) << "it did not say where it listens";
-  Use(port);
-  client_->set_read_timeout(5, 0);
-  const Options demo;
-  const Session s = Login(demo.demo_phone, demo.demo_password);
-  const std::string every_number =
-      "type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid + "\"";
-  // Each of them is past both budgets: each is refused with a line.
-  for (int i = 0; i < 10; ++i) {
-    auto r = client_->Post("/", plat::text::ToGbk(every_number), "application/x-www-form-urlencoded");
-    ASSERT_TRUE(r) << "query " << i << " was not answered";
-    EXPECT_EQ(r->status, 503);
-    EXPECT_EQ(Msg(ParseJson(r->body), "0"), "查询结果过大,请分页查询");
+    struct Reap {
+      Child& c;
+      ~Reap() {
+        if (c.pid > 0) WaitForExit(c, std::chrono::seconds(0));
+      }
+    } reap{c};
+    const int port = PortOf(ReadLine(c.out, std::chrono::seconds(10)));
+    if (port <= 0) {
+      ADD_FAILURE() << "it did not say where it listens";
+      return 0;
+    }
+    Use(port);
+    client_->set_read_timeout(5, 0);
+    const Options demo;
+    const Session s = Login(demo.demo_phone, demo.demo_password);
+    const std::string every_number =
+        "type=5001&userkey=" + s.key + "&table=t_numberlist&field=*&condition=agentid=\"" + s.agentid + "\"";
+    // Each of them is past both budgets: each is refused with a line.
+    for (int i = 0; i < 10; ++i) {
+      auto r = client_->Post("/", plat::text::ToGbk(every_number), "application/x-www-form-urlencoded");
+      if (!r) {
+        ADD_FAILURE() << "query " << i << " was not answered";
+        return 0;
+      }
+      EXPECT_EQ(r->status, 503);
+      EXPECT_EQ(Msg(ParseJson(r->body), "0"), "查询结果过大,请分页查询");
+    }
+    EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+    client_.reset();
+    const auto sent = std::chrono::steady_clock::now();
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(c, std::chrono::seconds(30)), 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  };
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  const double read = stop_time(null, (dir_ / "read.db").string());
+  close(null);
+  FullPipe err;
+  const double unread = stop_time(err.write_end(), (dir_ / "unread.db").string());
+  EXPECT_LT(unread, read + 1.4) << "the stop waited on standard error more than its second: " << read
+                                << " s with standard error read, " << unread << " s unread";
+}
+
+// A refusal to start, a bad command line and the usage text, with a standard
+// error nobody reads: each ends with its exit status, its line waited for at
+// most 1 s.
+TEST_F(Executable, EndsWithAStandardErrorNobodyReads) {
+  // A port in use: a listening socket of the test's own.
+  const int busy = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(busy, 1), 0);
+  ASSERT_EQ(getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string db = (dir_ / "exe.db").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"an empty database name", {"--port", "0", "--db", ""}, 2},
+      {"a port in use", {"--port", std::to_string(ntohs(addr.sin_port)), "--db", db}, 1},
+      {"a bad port", {"--port", "99999"}, 2},
+      {"a bad size", {"--reply-disk", "-1"}, 2},
+      {"an unknown option", {"--what"}, 2},
+      {"the usage asked for", {"--help"}, 0},
+  };
+  // A process under a sanitizer takes its runtime's time to start and end.
+  const auto bound = std::chrono::seconds(brenvo::test::kSanitizedBuild ? 10 : 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FullPipe err;
+    Child child = Spawn(BRENVO_SERVER_EXE, c.args, false, err.write_end());
+    err.CloseWriteEnd();
+    ASSERT_GT(child.pid, 0);
+    std::string out;
+    EXPECT_EQ(WaitForExit(child, bound, &out), c.status) << "it did not end";
+    EXPECT_EQ(out, "");
   }
-  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
-  kill(c.pid, SIGTERM);
-  EXPECT_EQ(WaitForExit(c, std::chrono::seconds(5)), 0) << "the stop waited on standard error";
+  close(busy);
 }
 
 TEST_F(Executable, RefusesAnEmptyDatabaseNameAndMakesNothing) {

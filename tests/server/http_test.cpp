@@ -609,6 +609,35 @@ TEST(HttpFrontAlone, RequestsItCannotHandleAreRefusedWithTheirCauseOnStandardErr
   front.Stop();
 }
 
+// A request body the disk has no room for (507) and a handler's failure (500)
+// are told as kinds of their own: with the limit of a kind on, neither line is
+// left out for the other.
+TEST(HttpFrontAlone, NoRoomOnDiskAndOtherFailuresAreLimitedApart) {
+  ToldInterval interval(std::chrono::minutes(1));
+  HttpHandler handler;
+  handler.handle = [](HttpRequest& request) -> HttpReply {
+    if (request.body == "throw") throw std::runtime_error("the handler broke");
+    return HttpReply{200, "served"};
+  };
+  handler.refusal = [](const HttpHead*, int status, RefusalKind) { return "refused " + std::to_string(status); };
+  const UploadFolder folder("");
+  HttpLimits limits;
+  limits.workers = 1;
+  limits.memory_body = 100;
+  HttpFront front(limits, handler, folder.path());
+  const int port = front.Start("127.0.0.1", 0);
+  HeldFile::LimitSpaceForTests(0);
+  const Exchange full = SendTelling(port, PostHead(200) + std::string(200, 'a'));
+  HeldFile::LimitSpaceForTests(-1);
+  EXPECT_EQ(full.reply.status, 507);
+  EXPECT_EQ(full.told, "brenvo-server: http: cannot write a request body to a file in " + folder.path() +
+                           " (No space left on device)\n");
+  const Exchange broke = SendTelling(port, PostHead(5) + "throw");
+  EXPECT_EQ(broke.reply.status, 500);
+  EXPECT_EQ(broke.told, "brenvo-server: http: the handler broke\n");
+  front.Stop();
+}
+
 // A server that cannot accept for want of descriptors, at a moment when it has no
 // connection open, says so and listens again once descriptors are free: it never
 // waits for a connection to close that does not exist.

@@ -93,14 +93,28 @@ class FullPipe {
       if (poll(&p, 1, 50) <= 0) continue;
       const ssize_t n = read(fds_[0], buf, sizeof buf);
       if (n <= 0) break;
-      size_t skip = std::min(skip_left(), static_cast<size_t>(n));
-      read_ += static_cast<size_t>(n);
-      text_.append(buf + skip, static_cast<size_t>(n) - skip);
+      Take(buf, static_cast<size_t>(n));
+    }
+    return text_;
+  }
+  // Reads what the pipe holds now, without waiting; all that was read after the fill.
+  std::string ReadAvailable() {
+    char buf[4096];
+    for (pollfd p{fds_[0], POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+      const ssize_t n = read(fds_[0], buf, sizeof buf);
+      if (n <= 0) break;
+      Take(buf, static_cast<size_t>(n));
     }
     return text_;
   }
 
  private:
+  void Take(const char* data, size_t n) {
+    const size_t skip = std::min(skip_left(), n);
+    read_ += n;
+    text_.append(data + skip, n - skip);
+  }
+
   size_t skip_left() const { return read_ < fill_ ? fill_ - read_ : 0; }
 
   int fds_[2] = {-1, -1};
