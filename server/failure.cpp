@@ -86,6 +86,9 @@ std::string LeftOutText(Told kind, uint64_t n) {
     case Told::kHttpFailure:
       return Plural(n, " more request the front could not handle (500) was left out",
                     " more requests the front could not handle (500) were left out");
+    case Told::kAcceptFailure:
+      return Plural(n, " more connection that could not be accepted was left out",
+                    " more connections that could not be accepted were left out");
     case Told::kRequestFailure:
       break;
   }
