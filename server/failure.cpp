@@ -127,7 +127,7 @@ class Teller {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!PushLocked(std::move(line) + '\n')) {
       ++dropped_;
-      wake_.notify_one();  // its count is owed once there is room
+      WakeLocked();  // its count is owed once there is room
     }
   }
 
@@ -171,7 +171,7 @@ class Teller {
   void LeaveOutLocked(Kind& k, uint64_t n, Clock::time_point now) {
     k.left_out += n;
     k.left_out_at = now;
-    wake_.notify_one();  // its count is owed if no line of its kind follows
+    WakeLocked();  // its count is owed if no line of its kind follows
   }
 
   bool RoomLocked(size_t size) const { return lines_.size() < max_lines_ && bytes_ + size <= max_bytes_; }
@@ -204,12 +204,18 @@ class Teller {
     bytes_ += line.size();
     lines_.push_back(std::move(line));
     ++queued_;
+    WakeLocked();
+  }
+
+  // Wakes the writer, starting it first when this is the first thing to tell:
+  // a line, or a count owed for one that found no room.
+  void WakeLocked() {
     if (!started_) {
       try {
         std::thread(&Teller::Run, this).detach();
         started_ = true;
       } catch (const std::system_error&) {
-        // No thread to be had now: the lines wait for the next try.
+        // No thread to be had now: what is owed waits for the next try.
       }
     }
     wake_.notify_one();
