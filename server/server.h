@@ -2,6 +2,7 @@
 // brenvo-server as a library: the stand-in API server over HTTP.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/http_limits.h"
@@ -26,9 +27,15 @@ struct Options {
   HttpLimits http;
 };
 
-// The default database file: $XDG_DATA_HOME/brenvo/brenvo-server.db, or under
-// ~/.local/share when XDG_DATA_HOME is unset. Creates the folder.
-std::string DefaultDatabasePath();
+// The default database file: $XDG_DATA_HOME/brenvo/brenvo-server.db when
+// XDG_DATA_HOME is an absolute path, else $HOME/.local/share/brenvo/brenvo-server.db
+// when HOME is an absolute path to a folder that exists; nothing when neither
+// holds (there is no home folder to keep it in: never a shared folder such as
+// /tmp). Makes the folders missing on the way, each 0700 whatever the umask
+// (never HOME itself). Throws std::runtime_error when the brenvo folder exists
+// and is not the user's own ("the folder DIR is not the user's own") or a folder
+// cannot be made; makes one of the user's that others may write to 0700.
+std::optional<std::string> DefaultDatabasePath();
 
 // In tests:
 //   Server server;
@@ -82,6 +89,7 @@ class Server {
   std::unique_ptr<DatabaseFileLock> file_lock_;
   std::unique_ptr<Service> service_;
   std::unique_ptr<HttpFront> http_;
+  std::string db_path_;  // as given, for what the stop tells
 };
 
 }  // namespace brenvo::server

@@ -72,6 +72,11 @@ class Service {
   // Returns false when the phone already existed.
   bool AddDemoData(const std::string& phone, const std::string& password);
 
+  // From now on each write asks `why` before it is stored: a text (not "")
+  // refuses it, and the request fails as on an internal failure, with that text
+  // as its line on standard error. `why` must not use the service.
+  void RefuseWritesWhen(std::function<std::string()> why);
+
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();
   // Import threads not joined yet: running ones, and ones that ended since the
