@@ -109,7 +109,8 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
       {"only a view of one of the server's names", {"CREATE VIEW renyuan AS SELECT 1 AS x"}, "it has no table t_agent"},
       {"the server's tables with a table in place of one of its views", with_table,
        "its renyuan is a table, not a view"},
-      {"a file another program stamped", {"PRAGMA application_id = 7", "CREATE TABLE notes (x)"},
+      {"a file another program stamped",
+       {"PRAGMA application_id = 7", "CREATE TABLE notes (x)"},
        "its application id is 7"},
   };
   int n = 0;
@@ -167,11 +168,11 @@ TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFi
   server_.Stop();
   // A database of the first servers, whose owner added a trigger that refuses
   // the serials the upgrade gives its numbers.
-  RunOn(DatabaseFile(), {"PRAGMA application_id = 0", "DROP INDEX i_number_serial",
-                         "ALTER TABLE t_numberlist DROP COLUMN serialnumber", "DROP TABLE brenvo_counters",
-                         "DROP TABLE brenvo_imports",
-                         "CREATE TRIGGER keep_numbers BEFORE UPDATE ON t_numberlist BEGIN "
-                         "SELECT RAISE(ABORT, 'numbers stay as they are'); END"});
+  RunOn(DatabaseFile(),
+        {"PRAGMA application_id = 0", "DROP INDEX i_number_serial", "ALTER TABLE t_numberlist DROP COLUMN serialnumber",
+         "DROP TABLE brenvo_counters", "DROP TABLE brenvo_imports",
+         "CREATE TRIGGER keep_numbers BEFORE UPDATE ON t_numberlist BEGIN "
+         "SELECT RAISE(ABORT, 'numbers stay as they are'); END"});
   const std::string before = Contents(DatabaseFile());
   ExpectLibraryRefusal(DatabaseFile(), "numbers stay as they are");
   EXPECT_TRUE(Contents(DatabaseFile()) == before) << "the file changed";
@@ -295,9 +296,24 @@ class CountedLogSyncs {
   static int Unfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), at, p); }
 
   static constexpr sqlite3_io_methods kMethods = {
-      3,         &Close,      &Read,       &Write,      &Truncate,     &Sync,     &FileSize,
-      &Lock,     &Unlock,     &CheckReservedLock,       &FileControl,  &SectorSize,
-      &DeviceCharacteristics, &ShmMap,     &ShmLock,    &ShmBarrier,   &ShmUnmap, &Fetch,
+      3,
+      &Close,
+      &Read,
+      &Write,
+      &Truncate,
+      &Sync,
+      &FileSize,
+      &Lock,
+      &Unlock,
+      &CheckReservedLock,
+      &FileControl,
+      &SectorSize,
+      &DeviceCharacteristics,
+      &ShmMap,
+      &ShmLock,
+      &ShmBarrier,
+      &ShmUnmap,
+      &Fetch,
       &Unfetch,
   };
   static inline sqlite3_vfs* real_ = nullptr;
@@ -334,8 +350,9 @@ TEST_F(SyncedWrites, EachWriteIsInTheSyncedLogBeforeItsReply) {
   } writes[] = {
       {"1001",
        [&] {
-         return Post("type=1001&phone=13800000002&password=secret123&names=商户&address=地址&tel=13911112222"
-                     "&creditnumber=110101199001011234");
+         return Post(
+             "type=1001&phone=13800000002&password=secret123&names=商户&address=地址&tel=13911112222"
+             "&creditnumber=110101199001011234");
        }},
       {"5004",
        [&] {
@@ -386,13 +403,19 @@ TEST_F(DatabaseKeeping, TheDefaultDatabaseIsKeptInTheUsersOwnFolderOrNotAtAll) {
     std::function<void(const std::filesystem::path&)> before;
     bool needs_root;
     int status;
-    std::string err;       // a line it must write ("@" for the row's folder), "" for none
-    std::string db;        // where the database must be, under the row's folder
+    std::string err;                           // a line it must write ("@" for the row's folder), "" for none
+    std::string db;                            // where the database must be, under the row's folder
     std::vector<std::string> private_folders;  // made or kept 0700, under the row's folder
   } cases[] = {
       {"no HOME and no XDG_DATA_HOME", {}, nullptr, false, 2, no_home, "", {}},
-      {"a relative HOME", {"HOME=home"}, [](auto& f) { std::filesystem::create_directory(f / "home"); }, false, 2,
-       no_home, "", {}},
+      {"a relative HOME",
+       {"HOME=home"},
+       [](auto& f) { std::filesystem::create_directory(f / "home"); },
+       false,
+       2,
+       no_home,
+       "",
+       {}},
       {"a HOME that does not exist", {"HOME=@/home"}, nullptr, false, 2, no_home, "", {}},
       {"a relative XDG_DATA_HOME and no HOME", {"XDG_DATA_HOME=data"}, nullptr, false, 2, no_home, "", {}},
       {"an absolute XDG_DATA_HOME not made yet",
