@@ -59,20 +59,24 @@ class Server {
   // lock file, binds host:port and holds the database file (one server per
   // database file, whatever name reaches it, in this process or any other;
   // ":memory:" takes no lock), refusing a file with a second name; only then
-  // opens the database, prepares the upload folder (removing the held files a
-  // server that died left), brings its tables up to date, drops the states of
-  // imports older than a week (when the disk has room), adds demo data when
-  // asked and starts serving on a thread of its own. The lock file and the
-  // upload folder are named after the database file with symbolic links
-  // resolved, resolved once (ResolvedDatabasePath in db.h), so that a server
-  // started through a symbolic link to the file finds them; messages name the
-  // file as db_path gives it. Returns the bound port; throws
-  // std::runtime_error on failure ("the database needs a file name ...",
-  // "another server is using the database FILE", "cannot listen on
-  // HOST:PORT", "the database FILE has another name (a hard link); ...",
-  // ...); when a lock or the port was not to be had, or the file has a second
-  // name, nothing was changed but perhaps a new lock file. SIGPIPE is set to
-  // be ignored when it still has its default action.
+  // opens the database, refusing a file of another program before anything is
+  // written to it or its mode changed, prepares the upload folder (removing
+  // the held files a server that died left), brings its tables up to date in
+  // one transaction, drops the states of imports older than a week (when the
+  // disk has room), adds demo data when asked and starts serving on a thread
+  // of its own. The lock file and the upload folder are named after the
+  // database file with symbolic links resolved, resolved once
+  // (ResolvedDatabasePath in db.h), so that a server started through a
+  // symbolic link to the file finds them; messages name the file as db_path
+  // gives it. Returns the bound port; throws std::runtime_error on failure
+  // ("the database needs a file name ...", "another server is using the
+  // database FILE", "cannot listen on HOST:PORT", "the database FILE has
+  // another name (a hard link); ...", "the database FILE belongs to another
+  // program (...); ...", ...); when a lock or the port was not to be had, or
+  // the file has a second name or is another program's, nothing was changed
+  // but perhaps a new lock file. Once the database file has lost its last
+  // name (it was removed) every write is refused, and the stop says so.
+  // SIGPIPE is set to be ignored when it still has its default action.
   int Start(const Options& options);
   // Stops serving, lets requests being handled finish, waits for imports in
   // progress, closes the database and then frees its locks; then writes out

@@ -98,34 +98,45 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
   // The server's own tables, with a table where the server keeps its view renyuan.
   std::vector<std::string> with_table = {"CREATE TABLE renyuan (oid, agentid, uid)"};
   for (const auto& s : SchemaStatements()) with_table.push_back(s);
+  // What the start must throw for a file the row's reason makes another program's.
+  const auto other = [](const char* why) {
+    return [why](const std::string& db) {
+      return "the database " + db + " belongs to another program (" + why + "); give the server a file of its own";
+    };
+  };
   const struct {
     const char* what;
-    std::vector<std::string> statements;
-    const char* why;
+    std::vector<std::string> statements;  // none: a text file
+    std::function<std::string(const std::string&)> refusal;
   } cases[] = {
       {"a table of one of the server's names with other columns",
        {"CREATE TABLE t_numberlist (x)", "INSERT INTO t_numberlist VALUES (1)"},
-       "its table t_numberlist has a column x the server does not make"},
-      {"only a view of one of the server's names", {"CREATE VIEW renyuan AS SELECT 1 AS x"}, "it has no table t_agent"},
+       other("its table t_numberlist has a column x the server does not make")},
+      {"only a view of one of the server's names",
+       {"CREATE VIEW renyuan AS SELECT 1 AS x"},
+       other("it has no table t_agent")},
       {"the server's tables with a table in place of one of its views", with_table,
-       "its renyuan is a table, not a view"},
+       other("its renyuan is a table, not a view")},
       {"a file another program stamped",
        {"PRAGMA application_id = 7", "CREATE TABLE notes (x)"},
-       "its application id is 7"},
+       other("its application id is 7")},
+      {"a file that is no SQLite database", {}, [](const std::string&) { return "file is not a database"; }},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string db = (dir_ / ("other" + std::to_string(++n) + ".db")).string();
-    RunOn(db, c.statements);
+    if (c.statements.empty()) {
+      std::ofstream(db) << std::string(8192, 'x');
+    } else {
+      RunOn(db, c.statements);
+    }
     std::filesystem::permissions(db, std::filesystem::perms(0644));
     const std::string before = Contents(db);
     ASSERT_FALSE(before.empty());
-    const std::string what =
-        "the database " + db + " belongs to another program (" + c.why + "); give the server a file of its own";
 
-    ExpectExecutableRefusal(db, "brenvo-server: " + what);
-    ExpectLibraryRefusal(db, what);
+    ExpectExecutableRefusal(db, "brenvo-server: " + c.refusal(db));
+    ExpectLibraryRefusal(db, c.refusal(db));
     EXPECT_TRUE(Contents(db) == before) << "the file changed";
     EXPECT_EQ(Mode(db), 0644u);
     for (const char* suffix : {"-journal", "-wal", "-shm", ".uploads"}) {
