@@ -168,8 +168,14 @@ Database::Database(const std::string& path, const std::function<void(Database&)>
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 5000);
   try {
-    // Nothing is written, nor any mode changed, before the check has read the file.
-    if (check) check(*this);
+    // Nothing is written, nor any mode changed, before the check has read the
+    // file: not even the checkpoint a last connection makes as it closes, which
+    // would move a log left beside a file the check refuses into that file.
+    if (check) {
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      check(*this);
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    }
     if (!InMemory(path)) KeepPrivate(sqlite3_db_filename(db_, "main"));
     Exec("PRAGMA journal_mode=WAL");
     // Each commit's log is synced before the commit returns, and so before the

@@ -143,6 +143,27 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
       EXPECT_FALSE(std::filesystem::exists(db + suffix)) << suffix;
     }
   }
+
+  // A file in WAL mode of a program that died with a commit in its log: read,
+  // and refused, the log is neither moved into the file nor removed.
+  const std::string live = (dir_ / "live.db").string();
+  const std::string died = (dir_ / "died.db").string();
+  sqlite3* running = nullptr;
+  ASSERT_EQ(sqlite3_open(live.c_str(), &running), SQLITE_OK);
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0", "CREATE TABLE notes (x)",
+                          "INSERT INTO notes VALUES ('kept')"}) {
+    EXPECT_EQ(sqlite3_exec(running, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  std::filesystem::copy_file(live, died);
+  std::filesystem::copy_file(live + "-wal", died + "-wal");
+  sqlite3_close(running);
+  const std::string file = Contents(died), log = Contents(died + "-wal");
+  ASSERT_FALSE(log.empty());
+  ExpectExecutableRefusal(died, "brenvo-server: " + other("it has no table t_agent")(died));
+  ExpectLibraryRefusal(died, other("it has no table t_agent")(died));
+  EXPECT_TRUE(Contents(died) == file) << "the file changed";
+  EXPECT_TRUE(Contents(died + "-wal") == log) << "the log changed";
+  EXPECT_EQ(SqlOn(died, "SELECT x FROM notes"), std::vector<std::string>{"kept"});
 }
 
 TEST_F(DatabaseKeeping, ADatabaseAnEarlierServerMadeStartsWithItsRowsAndIsStamped) {
