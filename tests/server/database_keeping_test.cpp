@@ -276,7 +276,7 @@ class CountedLogSyncs {
 
  private:
   // The file the unix VFS opened follows this one in the memory SQLite gives.
-  struct alignas(16) File {
+  struct File {
     sqlite3_file base;
     sqlite3_file* real;
     bool log;
