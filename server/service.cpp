@@ -44,10 +44,12 @@ bool HasColumn(Database& db, const std::string& table, const std::string& column
 // Brings a database made by an earlier server up to the current tables, and
 // stamps it as the server's. The caller holds a transaction.
 void Upgrade(Database& db) {
+  int64_t stamped = 0;
   {
     Statement id(db.handle(), "PRAGMA application_id");
-    if (id.Step() && id.Int(0) != kApplicationId) db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+    if (id.Step()) stamped = id.Int(0);
   }
+  if (stamped != kApplicationId) db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId));
   if (!HasColumn(db, "t_numberlist", "serialnumber")) {
     db.Exec("ALTER TABLE t_numberlist ADD COLUMN serialnumber TEXT NOT NULL DEFAULT ''");
     // Numbers stored before get serials in the order they were added.
