@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace brenvo::server {
 namespace {
@@ -40,24 +42,41 @@ int SystemErrno(sqlite3* db, int rc) {
   return sqlite3_system_errno(db);
 }
 
-// The connection reports extended result codes, so rc is one.
-[[noreturn]] void Throw(sqlite3* db, int rc) {
-  throw DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc, SystemErrno(db, rc));
-}
-
 // The database holds password hashes: its file is readable by its owner only,
 // and so are its journal files, which SQLite makes with the file's mode. Files
-// made by an earlier server lose what others were allowed.
-void KeepPrivate(const std::string& path) {
+// made by an earlier server lose what others were allowed. `file` is the name
+// SQLite opened, symbolic links resolved, which it names the journal files
+// after. A journal file that is not a regular file (a symbolic link) is left as
+// it is: chmod would change what it leads to. Only names are used: a descriptor
+// of the file or its shared memory closed here would drop SQLite's locks.
+void KeepPrivate(const std::string& file) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    const std::string file = path + suffix;
+    const std::string name = file + suffix;
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) == 0) continue;
-    if (::chmod(file.c_str(), st.st_mode & 0700) != 0) {
-      throw DbError("cannot protect " + file + ": " + std::strerror(errno), SQLITE_PERM);
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) continue;
+    if (::chmod(name.c_str(), st.st_mode & 0700) != 0) {
+      throw DbError("cannot protect " + name + ": " + std::strerror(errno), SQLITE_PERM);
     }
   }
 }
+
+// Why the commit under way is refused, set by the commit hook on the thread that
+// commits and taken by the failure that follows on that thread.
+thread_local std::string refused_commit;
+
+// The failure of a statement or an exec that ended with rc: a commit the hook
+// refused is told by the hook's reason, as SQLITE_READONLY_DBMOVED.
+[[noreturn]] void ThrowFailure(sqlite3* db, int rc, std::string msg) {
+  if (rc == SQLITE_CONSTRAINT_COMMITHOOK && !refused_commit.empty()) {
+    std::string why = std::move(refused_commit);
+    refused_commit.clear();
+    throw DbError(why, SQLITE_READONLY_DBMOVED);
+  }
+  throw DbError(msg, rc, SystemErrno(db, rc));
+}
+
+// The connection reports extended result codes, so rc is one.
+[[noreturn]] void Throw(sqlite3* db, int rc) { ThrowFailure(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)); }
 
 }  // namespace
 
@@ -198,7 +217,7 @@ void CheckDatabaseName(const std::string& path, const std::string& resolved_path
   if (!S_ISREG(st.st_mode)) throw std::runtime_error(NotARegularFile(path, st.st_mode));
 }
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path, const std::function<void(Database&)>& check) {
   // No descriptor of the file is opened here: closing it would drop the locks
   // SQLite holds on the file for every connection of the process. The server
   // makes a new database file (0600) and holds it before it opens it here.
@@ -213,19 +232,28 @@ Database::Database(const std::string& path) {
     throw DbError("cannot open " + path + ": " + msg, code, sys_errno);
   }
   sqlite3_extended_result_codes(db_, 1);
-  if (!InMemory(path)) {
-    try {
-      KeepPrivate(path);
-    } catch (...) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw;
-    }
-  }
   sqlite3_busy_timeout(db_, 5000);
-  Exec("PRAGMA journal_mode=WAL");
-  Exec("PRAGMA synchronous=NORMAL");
-  Exec("PRAGMA foreign_keys=ON");
+  try {
+    // Nothing is written, nor any mode changed, before the check has read the
+    // file: not even the checkpoint a last connection makes as it closes, which
+    // would move a log left beside a file the check refuses into that file.
+    if (check) {
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      check(*this);
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    }
+    if (!InMemory(path)) KeepPrivate(sqlite3_db_filename(db_, "main"));
+    Exec("PRAGMA journal_mode=WAL");
+    // Each commit's log is synced before the commit returns, and so before the
+    // client is told its write was stored: with NORMAL, a power cut or a crash of
+    // the system could take back commits already answered.
+    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA foreign_keys=ON");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 Database::~Database() { sqlite3_close(db_); }
@@ -236,8 +264,25 @@ void Database::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw DbError(msg, rc, SystemErrno(db_, rc));
+    ThrowFailure(db_, rc, std::move(msg));
   }
+}
+
+void Database::RefuseCommitsWhen(std::function<std::string()> why) {
+  refuse_commits_ = std::move(why);
+  sqlite3_commit_hook(db_, refuse_commits_ ? &Database::OnCommit : nullptr, this);
+}
+
+int Database::OnCommit(void* self) {
+  // Called from inside SQLite: nothing may be thrown through it.
+  try {
+    std::string why = static_cast<Database*>(self)->refuse_commits_();
+    if (why.empty()) return 0;
+    refused_commit = std::move(why);
+  } catch (const std::exception& e) {
+    refused_commit = e.what();
+  }
+  return 1;  // rolls the transaction back
 }
 
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

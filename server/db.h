@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,20 +64,31 @@ class Statement {
 
 class Database {
  public:
-  // Opens or creates, WAL mode; group and others lose their rights on the file
-  // and its journal files.
-  explicit Database(const std::string& path);
+  // Opens or creates, WAL mode, each commit synced; group and others lose their
+  // rights on the file and its journal files (found under the name SQLite
+  // opened, symbolic links resolved). `check`, when given, runs first on the open
+  // connection, before anything is written or any mode changed: what it throws
+  // closes the connection and leaves the constructor.
+  explicit Database(const std::string& path, const std::function<void(Database&)>& check = {});
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   void Exec(const std::string& sql);
+  // From now on each commit first asks `why`: a text (not "") refuses it. The
+  // transaction then rolls back, and the statement or the COMMIT that would have
+  // committed it throws DbError(that text, SQLITE_READONLY_DBMOVED). `why` runs
+  // on the committing thread, inside SQLite, and must not use the connection.
+  // An empty function ends it. Not while another thread uses the connection.
+  void RefuseCommitsWhen(std::function<std::string()> why);
   int64_t LastInsertId() const;
   int Changes() const;
   sqlite3* handle() const { return db_; }
 
  private:
+  static int OnCommit(void* self);
   sqlite3* db_ = nullptr;
+  std::function<std::string()> refuse_commits_;
 };
 
 // Whether the database named `path` keeps nothing: "" and ":memory:" both give

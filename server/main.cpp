@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "server/failure.h"
@@ -104,7 +105,14 @@ int main(int argc, char** argv) {
 
   brenvo::server::Server server;
   try {
-    if (!db_given) options.db_path = brenvo::server::DefaultDatabasePath();
+    if (!db_given) {
+      std::optional<std::string> path = brenvo::server::DefaultDatabasePath();
+      if (!path) {
+        // Not a shared folder such as /tmp: others could take the files, and it is wiped.
+        return EndWith(2, "brenvo-server: no home folder for the default database: give --db FILE");
+      }
+      options.db_path = *path;
+    }
     int port = server.Start(options);
     if (options.demo) {
       // Through the queue like every line of a running server: a standard error

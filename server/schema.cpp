@@ -1,6 +1,10 @@
 #include "server/schema.h"
 
+#include <map>
+#include <set>
+
 #include "platform/text/ascii.h"
+#include "server/db.h"
 
 namespace brenvo::server {
 namespace {
@@ -199,7 +203,110 @@ std::vector<std::string> MakeSchema() {
   };
 }
 
+// SQLite's names are ASCII case-insensitive.
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Columns an upgrade adds to the tables of databases earlier servers made.
+const std::set<std::pair<std::string, std::string>>& AddedColumns() {
+  static const std::set<std::pair<std::string, std::string>> added = {{"t_numberlist", "serialnumber"}};
+  return added;
+}
+
+struct SchemaObject {
+  std::string type;   // "table", "view", "index" or "trigger"
+  std::string table;  // what an index is on
+};
+
+// The objects of the database on `db` by their names (lower case), SQLite's own aside.
+std::map<std::string, SchemaObject> ObjectsOf(Database& db) {
+  std::map<std::string, SchemaObject> objects;
+  Statement s(db.handle(),
+              "SELECT name, type, tbl_name FROM sqlite_schema WHERE lower(substr(name, 1, 7)) <> 'sqlite_'");
+  while (s.Step()) objects[Lower(s.Text(0))] = {s.Text(1), Lower(s.Text(2))};
+  return objects;
+}
+
+std::set<std::string> ColumnsOf(Database& db, const std::string& table) {
+  std::set<std::string> columns;
+  Statement s(db.handle(), "SELECT name FROM pragma_table_info(?)");
+  s.Bind(1, table);
+  while (s.Step()) columns.insert(Lower(s.Text(0)));
+  return columns;
+}
+
+// What the server makes, read from a database in memory made by its statements.
+struct ServerSchema {
+  std::map<std::string, SchemaObject> objects;
+  std::map<std::string, std::set<std::string>> columns;  // of each table
+};
+
+const ServerSchema& OwnSchema() {
+  static const ServerSchema schema = [] {
+    ServerSchema made;
+    Database db(":memory:");
+    for (const auto& s : SchemaStatements()) db.Exec(s);
+    db.Exec(NumberSerialIndexStatement());
+    made.objects = ObjectsOf(db);
+    for (const auto& [name, object] : made.objects) {
+      if (object.type == "table") made.columns[name] = ColumnsOf(db, name);
+    }
+    return made;
+  }();
+  return schema;
+}
+
+std::string WithArticle(const std::string& type) { return (type == "index" ? "an " : "a ") + type; }
+
 }  // namespace
+
+const std::string& NumberSerialIndexStatement() {
+  static const std::string statement =
+      "CREATE INDEX IF NOT EXISTS i_number_serial ON t_numberlist(agentid, serialnumber)";
+  return statement;
+}
+
+std::string ForeignDatabaseReason(Database& db) {
+  {
+    Statement id(db.handle(), "PRAGMA application_id");
+    const int64_t application = id.Step() ? id.Int(0) : 0;
+    if (application == kApplicationId) return {};
+    if (application != 0) return "its application id is " + std::to_string(application);
+  }
+  const std::map<std::string, SchemaObject> found = ObjectsOf(db);
+  if (found.empty()) return {};
+  const ServerSchema& own = OwnSchema();
+  for (const auto& [name, object] : found) {
+    auto it = own.objects.find(name);
+    if (it == own.objects.end()) continue;  // the owner's own
+    if (object.type != it->second.type) {
+      return "its " + name + " is " + WithArticle(object.type) + ", not " + WithArticle(it->second.type);
+    }
+    if (object.type == "index" && object.table != it->second.table) {
+      return "its index " + name + " is on " + object.table + ", not on " + it->second.table;
+    }
+  }
+  for (const auto& [table, columns] : own.columns) {
+    if (!found.count(table)) continue;
+    const std::set<std::string> has = ColumnsOf(db, table);
+    for (const auto& column : has) {
+      if (!columns.count(column)) return "its table " + table + " has a column " + column + " the server does not make";
+    }
+    for (const auto& column : columns) {
+      if (!has.count(column) && !AddedColumns().count({table, column})) {
+        return "its table " + table + " has no column " + column;
+      }
+    }
+  }
+  for (const auto& t : AllTables()) {
+    if (!t.view && !found.count(Lower(t.name))) return "it has no table " + t.name;
+  }
+  return {};
+}
 
 const ColumnDef* TableDef::Find(std::string_view column) const {
   for (const auto& c : columns) {

@@ -1,11 +1,14 @@
 #pragma once
 // The tables and views the server keeps, and what a request may do with each.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace brenvo::server {
+
+class Database;
 
 enum ColumnFlag : unsigned {
   kIntKey = 1u << 0,    // INTEGER PRIMARY KEY, assigned by the database and never reused
@@ -51,5 +54,21 @@ const std::vector<TableDef>& AllTables();
 
 // Statements that create every table, index and view when missing.
 const std::vector<std::string>& SchemaStatements();
+// The index of the numbers' serials, made once t_numberlist has its serialnumber
+// column (which databases of the first servers lack until their upgrade).
+const std::string& NumberSerialIndexStatement();
+
+// What the server stamps on its database files: PRAGMA application_id ("BRNV").
+inline constexpr int32_t kApplicationId = 0x42524E56;
+
+// Why the database open on `db` is another program's, or "" when it is the
+// server's to use: empty (no object of its own, no application id), stamped with
+// kApplicationId, or made by an earlier server, which stamped nothing. Such a
+// file has every table of AllTables() with the server's columns (the numbers'
+// serials may be missing) and, among its other tables, views and indexes, none
+// that bears a name of the server's but is something else (a table where the
+// server keeps a view, an index of another table, a table with other columns).
+// Objects of other names are the owner's and do not count. Only reads.
+std::string ForeignDatabaseReason(Database& db);
 
 }  // namespace brenvo::server

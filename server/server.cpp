@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "server/database_lock.h"
 #include "server/db.h"
@@ -22,17 +24,54 @@
 
 namespace brenvo::server {
 
-std::string DefaultDatabasePath() {
+namespace {
+
+// Makes the folder `dir` when missing, 0700 whatever the umask. False when it
+// was there already.
+bool MakeFolder(const std::filesystem::path& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0) {
+    if (errno == EEXIST) return false;
+    throw std::runtime_error("cannot make the folder " + dir.string() + ": " + std::strerror(errno));
+  }
+  ::chmod(dir.c_str(), 0700);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> DefaultDatabasePath() {
   std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    struct stat st {};
+    if (::stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     base = std::filesystem::path(home) / ".local" / "share";
   } else {
-    base = std::filesystem::temp_directory_path();
+    return std::nullopt;
   }
-  std::filesystem::path dir = base / "brenvo";
-  std::filesystem::create_directories(dir);
+  // The folders on the way that are missing (never HOME itself: it exists).
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path p = base.lexically_normal(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) break;
+    missing.push_back(p);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) MakeFolder(*it);
+  // The folder holds the database and its journal files, its lock file and its
+  // uploads: another user who may write to it could read or remove them.
+  const std::filesystem::path dir = base / "brenvo";
+  if (!MakeFolder(dir)) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+      throw std::runtime_error("cannot read the folder " + dir.string() + ": " + std::strerror(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) throw std::runtime_error(dir.string() + " is not a folder");
+    if (st.st_uid != ::geteuid()) throw std::runtime_error("the folder " + dir.string() + " is not the user's own");
+    if ((st.st_mode & 022) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
+      throw std::runtime_error("cannot protect the folder " + dir.string() + ": " + std::strerror(errno));
+    }
+  }
   return (dir / "brenvo-server.db").string();
 }
 
@@ -41,6 +80,10 @@ Server::Server() = default;
 Server::~Server() { Stop(); }
 
 namespace {
+
+std::string Removed(const std::string& db_path) {
+  return "the database " + db_path + " was removed while the server ran";
+}
 
 bool IsUpload(const HttpHead& head) { return head.Has("fy_key") || head.Has("fy-type"); }
 
@@ -91,9 +134,16 @@ int Server::Start(const Options& options) {
   // Only a server that can listen makes the database file.
   auto file_lock = std::make_unique<DatabaseFileLock>(options.db_path);
   auto opened = std::make_unique<Service>(options.db_path, resolved, options.uploads);
+  if (!InMemory(options.db_path)) {
+    // A write to a file that has lost its name would be answered as stored and
+    // then be gone at the stop, and the next start would make an empty database.
+    opened->RefuseWritesWhen(
+        [held = file_lock.get(), why = Removed(options.db_path)] { return held->Removed() ? why : std::string(); });
+  }
   if (options.demo) opened->AddDemoData(options.demo_phone, options.demo_password);
   lock_ = std::move(lock);
   file_lock_ = std::move(file_lock);
+  db_path_ = options.db_path;
   service_ = std::move(opened);
 
   Service* service = service_.get();
@@ -170,6 +220,7 @@ void Server::Stop() {
     http_.reset();
   }
   service_.reset();  // closes the database's SQLite connection
+  if (file_lock_ && file_lock_->Removed()) TellLine("brenvo-server: " + Removed(db_path_));
   file_lock_.reset();
   lock_.reset();
   // What the server told is written out, unless standard error is not being read.

@@ -2,6 +2,7 @@
 // brenvo-server as a library: the stand-in API server over HTTP.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/http_limits.h"
@@ -26,9 +27,15 @@ struct Options {
   HttpLimits http;
 };
 
-// The default database file: $XDG_DATA_HOME/brenvo/brenvo-server.db, or under
-// ~/.local/share when XDG_DATA_HOME is unset. Creates the folder.
-std::string DefaultDatabasePath();
+// The default database file: $XDG_DATA_HOME/brenvo/brenvo-server.db when
+// XDG_DATA_HOME is an absolute path, else $HOME/.local/share/brenvo/brenvo-server.db
+// when HOME is an absolute path to a folder that exists; nothing when neither
+// holds (there is no home folder to keep it in: never a shared folder such as
+// /tmp). Makes the folders missing on the way, each 0700 whatever the umask
+// (never HOME itself). Throws std::runtime_error when the brenvo folder exists
+// and is not the user's own ("the folder DIR is not the user's own") or a folder
+// cannot be made; makes one of the user's that others may write to 0700.
+std::optional<std::string> DefaultDatabasePath();
 
 // Opens /dev/null on each standard descriptor (0, 1, 2) that is closed, so
 // that no file the process opens later takes one: what is written to standard
@@ -63,21 +70,25 @@ class Server {
   // lock file, binds host:port and holds the database file (one server per
   // database file, whatever name reaches it, in this process or any other;
   // ":memory:" takes no lock), refusing a file with a second name; only then
-  // opens the database, prepares the upload folder (removing the held files a
-  // server that died left), brings its tables up to date, drops the states of
-  // imports older than a week (when the disk has room), adds demo data when
-  // asked and starts serving on a thread of its own. The lock file and the
-  // upload folder are named after the database file with symbolic links
-  // resolved, resolved once (ResolvedDatabasePath in db.h), so that a server
-  // started through a symbolic link to the file finds them; messages name the
-  // file as db_path gives it. Returns the bound port; throws
-  // std::runtime_error on failure ("the database needs a file name ...",
-  // "the database FILE is not a regular file (a directory)", "the database
-  // FILE has a name too long ...", "cannot open /dev/null: ...",
-  // "another server is using the database FILE", "cannot listen on
-  // HOST:PORT", "the database FILE has another name (a hard link); ...",
-  // ...); when a lock or the port was not to be had, or the file has a second
-  // name, nothing was changed but perhaps a new lock file. SIGPIPE and
+  // opens the database, refusing a file of another program before anything is
+  // written to it or its mode changed, prepares the upload folder (removing
+  // the held files a server that died left), brings its tables up to date in
+  // one transaction, drops the states of imports older than a week (when the
+  // disk has room), adds demo data when asked and starts serving on a thread
+  // of its own. The lock file and the upload folder are named after the
+  // database file with symbolic links resolved, resolved once
+  // (ResolvedDatabasePath in db.h), so that a server started through a
+  // symbolic link to the file finds them; messages name the file as db_path
+  // gives it. Returns the bound port; throws std::runtime_error on failure
+  // ("the database needs a file name ...", "the database FILE is not a
+  // regular file (a directory)", "the database FILE has a name too long ...",
+  // "cannot open /dev/null: ...", "another server is using the database
+  // FILE", "cannot listen on HOST:PORT", "the database FILE has another name
+  // (a hard link); ...", "the database FILE belongs to another program (...);
+  // ...", ...); when a lock or the port was not to be had, or the file has a
+  // second name or is another program's, nothing was changed but perhaps a
+  // new lock file. Once the database file has lost its last name (it was
+  // removed) every write is refused, and the stop says so. SIGPIPE and
   // SIGXFSZ are set to be ignored when they still have their default action.
   int Start(const Options& options);
   // Stops serving: reads no new request, lets requests being handled finish
@@ -97,6 +108,7 @@ class Server {
   std::unique_ptr<DatabaseFileLock> file_lock_;
   std::unique_ptr<Service> service_;
   std::unique_ptr<HttpFront> http_;
+  std::string db_path_;  // as given, for what the stop tells
 };
 
 }  // namespace brenvo::server

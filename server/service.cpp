@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 #include "server/failure.h"
 #include "server/service_common.h"
@@ -39,9 +41,15 @@ bool HasColumn(Database& db, const std::string& table, const std::string& column
   return s.Step();
 }
 
-// Brings a database made by an earlier server up to the current tables.
+// Brings a database made by an earlier server up to the current tables, and
+// stamps it as the server's. The caller holds a transaction.
 void Upgrade(Database& db) {
-  Transaction tx(db);
+  int64_t stamped = 0;
+  {
+    Statement id(db.handle(), "PRAGMA application_id");
+    if (id.Step()) stamped = id.Int(0);
+  }
+  if (stamped != kApplicationId) db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId));
   if (!HasColumn(db, "t_numberlist", "serialnumber")) {
     db.Exec("ALTER TABLE t_numberlist ADD COLUMN serialnumber TEXT NOT NULL DEFAULT ''");
     // Numbers stored before get serials in the order they were added.
@@ -61,8 +69,15 @@ void Upgrade(Database& db) {
       fill.Reset();
     }
   }
-  db.Exec("CREATE INDEX IF NOT EXISTS i_number_serial ON t_numberlist(agentid, serialnumber)");
-  tx.Commit();
+  db.Exec(NumberSerialIndexStatement());
+}
+
+// Refuses a file another program made before the server writes to it or changes its mode.
+void RefuseAnotherProgramsFile(Database& db, const std::string& db_path) {
+  const std::string why = ForeignDatabaseReason(db);
+  if (why.empty()) return;
+  throw std::runtime_error("the database " + db_path + " belongs to another program (" + why +
+                           "); give the server a file of its own");
 }
 
 }  // namespace
@@ -71,9 +86,16 @@ Service::Service(const std::string& db_path, UploadLimits limits)
     : Service(db_path, ResolvedDatabasePath(db_path), limits) {}
 
 Service::Service(const std::string& db_path, const std::string& resolved_path, UploadLimits limits)
-    : db_(db_path), limits_(limits), upload_folder_(resolved_path) {
-  for (const auto& s : SchemaStatements()) db_.Exec(s);
-  Upgrade(db_);
+    : db_(db_path, [&db_path](Database& db) { RefuseAnotherProgramsFile(db, db_path); }),
+      limits_(limits),
+      upload_folder_(resolved_path) {
+  {
+    // One transaction: a start that fails halfway leaves the file as it was.
+    Transaction tx(db_);
+    for (const auto& s : SchemaStatements()) db_.Exec(s);
+    Upgrade(db_);
+    tx.Commit();
+  }
   // An import a server stopped records its end ("interrupted"); one still marked
   // running ended with no end recorded, which 6002 tells as such. The state of old
   // imports goes after a week, when there is room to write: a start needs no write.
@@ -118,6 +140,11 @@ std::string Service::HandleForm(std::string_view body) {
   } catch (const std::exception& e) {
     return Refusal(*type, TellFailure(*type, e));
   }
+}
+
+void Service::RefuseWritesWhen(std::function<std::string()> why) {
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  db_.RefuseCommitsWhen(std::move(why));
 }
 
 void Service::UseConnectionForTests(const std::function<void(sqlite3*)>& use) {

@@ -37,6 +37,10 @@ struct UploadLimits {
 class Service {
  public:
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
+  // Throws std::runtime_error for a file of another program ("the database
+  // DB_PATH belongs to another program (...); give the server a file of its
+  // own"), leaving it as it was, and a failure to bring the tables up to date
+  // leaves the file as it was too.
   // The upload folder is named after ResolvedDatabasePath(db_path) (db.h).
   explicit Service(const std::string& db_path, UploadLimits limits = {});
   // The same with that name resolved already: a server names the database's
@@ -71,6 +75,11 @@ class Service {
   // Adds, when the phone is not yet an operator, a merchant with data for every window.
   // Returns false when the phone already existed.
   bool AddDemoData(const std::string& phone, const std::string& password);
+
+  // From now on each write asks `why` before it is stored: a text (not "")
+  // refuses it, and the request fails as on an internal failure, with that text
+  // as its line on standard error. `why` must not use the service.
+  void RefuseWritesWhen(std::function<std::string()> why);
 
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();

@@ -1,12 +1,12 @@
-// brenvo-server over loopback: requests per second of a 50-row page of numbers
-// and of a dispatch of 100 numbers; a dispatch of 1 000 and 100 000 numbers
-// against SQLite's own set-based statements, and an import of 100 000 numbers
-// against one INSERT ... SELECT of the same rows; how long a dispatch of 100 000
-// holds an ordinary request; a server check while hundreds of clients trickle;
-// keep-alive requests one after another; the resident memory that held and
-// refused 60 MB uploads leave behind; the resident memory of a server process
-// that answered unpaged queries of 100 000 numbers, and of one whose replies of
-// that size 40 slow clients read.
+// brenvo-server over loopback: requests per second of a 50-row page of numbers,
+// of a single insert and of a dispatch of 100 numbers; a dispatch of 1 000 and
+// 100 000 numbers against SQLite's own set-based statements, and an import of
+// 100 000 numbers against one INSERT ... SELECT of the same rows; how long a
+// dispatch of 100 000 holds an ordinary request; a server check while hundreds
+// of clients trickle; keep-alive requests one after another; the resident memory
+// that held and refused 60 MB uploads leave behind; the resident memory of a
+// server process that answered unpaged queries of 100 000 numbers, and of one
+// whose replies of that size 40 slow clients read.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <json/json.h>
@@ -89,7 +89,7 @@ class Fixture {
     sqlite3* db = nullptr;
     sqlite3_open(db_path.c_str(), &db);
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
                  nullptr);
     return db;
   }
@@ -355,6 +355,26 @@ void BM_PagedQuery50(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PagedQuery50)->Threads(1)->Threads(4)->UseRealTime();
+
+// Single inserts (a 5004 of one announcement) one after another, on a keep-alive
+// connection of each thread: each is answered once its commit is stored.
+void BM_Insert5004(benchmark::State& state) {
+  Fixture& f = Fixture::Get();
+  static std::atomic<int64_t> serial{1900000000000};
+  httplib::Client c("127.0.0.1", f.port);
+  c.set_keep_alive(true);
+  for (auto _ : state) {
+    const std::string body = "type=5004&userkey=" + f.key +
+                             "&table=t_message&field=snaid,agentid,bt,nr,fabuzhe&value=\"" + std::to_string(++serial) +
+                             "\",\"" + f.agentid + "\",\"bench\",\"insert\",\"bench\"";
+    if (Field(f.Post(c, body), "5004", "code") != "0") {
+      state.SkipWithError("5004 refused");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Insert5004)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_Dispatch100(benchmark::State& state) {
   Fixture& f = Fixture::Get();

@@ -518,17 +518,46 @@ TEST_F(PrivateDatabase, TheDatabaseAndItsJournalFilesAreTheOwnersOnly) {
   EXPECT_FALSE(JournalFiles().empty());
   for (const auto& f : JournalFiles()) EXPECT_EQ(Mode(f), 0600u) << f;
 
-  // An existing database made readable by all, with a journal file left by a
-  // server that died.
+  // An existing database made readable by all, with journal files left by a
+  // server that died, started under its name and through a symbolic link: the
+  // files the link leads to are the ones made private.
   server_.Stop();
-  std::filesystem::permissions(DatabaseFile(), std::filesystem::perms(0644));
-  std::ofstream(DatabaseFile() + "-wal").flush();
-  std::filesystem::permissions(DatabaseFile() + "-wal", std::filesystem::perms(0644));
+  client_.reset();
+  const std::string link = (dir_ / "link.db").string();
+  std::filesystem::create_symlink(DatabaseFile(), link);
+  for (const std::string& name : {DatabaseFile(), link}) {
+    SCOPED_TRACE(name);
+    Child died = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", DatabaseFile()});
+    ASSERT_GT(died.pid, 0);
+    const std::string line = ReadLine(died.out, std::chrono::seconds(30));
+    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", std::atoi(line.c_str() + line.rfind(':') + 1));
+    const Session s = Login("13800000001", "secret123");
+    Json::Value added = Insert(s, "t_message", "snaid,agentid,bt,nr,fabuzhe",
+                               "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"标题\",\"内容\",\"管理员\"");
+    ASSERT_EQ(Msg(added, "5004"), "添加成功");
+    ASSERT_EQ(StopWith(died, SIGKILL), 128 + SIGKILL);
+    ASSERT_EQ(JournalFiles().size(), 2u);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      const std::string file = DatabaseFile() + suffix;
+      ASSERT_GT(std::filesystem::file_size(file), 0u) << file;
+      std::filesystem::permissions(file, std::filesystem::perms(0644));
+    }
+
+    Server server;
+    Options o;
+    o.port = 0;
+    o.db_path = name;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server.Start(o));
+    Login("13800000001", "secret123");
+    EXPECT_EQ(Mode(DatabaseFile()), 0600u);
+    EXPECT_EQ(JournalFiles().size(), 2u);
+    for (const auto& f : JournalFiles()) EXPECT_EQ(Mode(f), 0600u) << f;
+    client_.reset();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(std::filesystem::exists(link + "-wal"));
   RestartServer();
-  Login("13800000001", "secret123");
-  EXPECT_EQ(Mode(DatabaseFile()), 0600u);
-  ASSERT_FALSE(JournalFiles().empty());
-  for (const auto& f : JournalFiles()) EXPECT_EQ(Mode(f), 0600u) << f;
 }
 
 }  // namespace

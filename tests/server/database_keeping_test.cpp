@@ -1,0 +1,529 @@
+// What the database keeps and whose file it is: each answered write is synced
+// before its reply, a file of another program is refused untouched, one an
+// earlier server made is taken and stamped, a start that fails changes nothing,
+// a file removed under a running server takes no more writes, and the default
+// database is kept in the user's own folder or not at all.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+
+#include "server/schema.h"
+#include "tests/server/server_fixture.h"
+#include "tests/support/child_process.h"
+
+namespace brenvo::server::testing {
+namespace {
+
+using brenvo::test::Child;
+using brenvo::test::ReadLine;
+using brenvo::test::Spawn;
+using brenvo::test::StopWith;
+using brenvo::test::WaitForExit;
+
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+// The whole of the file at path, or "" when there is none.
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the statements on the database file at path (made when missing) past any server.
+void RunOn(const std::string& path, const std::vector<std::string>& statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  for (const auto& sql : statements) {
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+}
+
+// Every name under `folder`, links not followed.
+std::set<std::string> NamesUnder(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    names.insert(e.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+class DatabaseKeeping : public ServerTest {
+ protected:
+  // The executable on `db`: it must refuse to start, with exit 1 and `line` on
+  // standard error.
+  void ExpectExecutableRefusal(const std::string& db, const std::string& line) {
+    Child c = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db});
+    ASSERT_GT(c.pid, 0);
+    const std::string out = ReadLine(c.out, kDeadline);
+    EXPECT_EQ(out, "") << "it started";
+    std::string err;
+    const int status = out.empty() ? WaitForExit(c, kDeadline, nullptr, &err) : StopWith(c, SIGKILL);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find(line + "\n"), std::string::npos) << err;
+  }
+  // A server of this process on `db`: Start must throw `what`.
+  void ExpectLibraryRefusal(const std::string& db, const std::string& what) {
+    Options o;
+    o.port = 0;
+    o.db_path = db;
+    Server server;
+    try {
+      server.Start(o);
+      ADD_FAILURE() << "it started";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), what);
+    }
+  }
+  int64_t ApplicationId(const std::string& db) {
+    const auto rows = SqlOn(db, "PRAGMA application_id");
+    return rows.empty() ? -1 : std::stoll(rows[0]);
+  }
+};
+
+TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrItsModeChanged) {
+  // The server's own tables, with a table where the server keeps its view renyuan.
+  std::vector<std::string> with_table = {"CREATE TABLE renyuan (oid, agentid, uid)"};
+  for (const auto& s : SchemaStatements()) with_table.push_back(s);
+  // What the start must throw for a file the row's reason makes another program's.
+  const auto other = [](const char* why) {
+    return [why](const std::string& db) {
+      return "the database " + db + " belongs to another program (" + why + "); give the server a file of its own";
+    };
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> statements;  // none: a text file
+    std::function<std::string(const std::string&)> refusal;
+  } cases[] = {
+      {"a table of one of the server's names with other columns",
+       {"CREATE TABLE t_numberlist (x)", "INSERT INTO t_numberlist VALUES (1)"},
+       other("its table t_numberlist has a column x the server does not make")},
+      {"only a view of one of the server's names",
+       {"CREATE VIEW renyuan AS SELECT 1 AS x"},
+       other("it has no table t_agent")},
+      {"the server's tables with a table in place of one of its views", with_table,
+       other("its renyuan is a table, not a view")},
+      {"a file another program stamped",
+       {"PRAGMA application_id = 7", "CREATE TABLE notes (x)"},
+       other("its application id is 7")},
+      {"a file that is no SQLite database", {}, [](const std::string&) { return "file is not a database"; }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string db = (dir_ / ("other" + std::to_string(++n) + ".db")).string();
+    if (c.statements.empty()) {
+      std::ofstream(db) << std::string(8192, 'x');
+    } else {
+      RunOn(db, c.statements);
+    }
+    std::filesystem::permissions(db, std::filesystem::perms(0644));
+    const std::string before = Contents(db);
+    ASSERT_FALSE(before.empty());
+
+    ExpectExecutableRefusal(db, "brenvo-server: " + c.refusal(db));
+    ExpectLibraryRefusal(db, c.refusal(db));
+    EXPECT_TRUE(Contents(db) == before) << "the file changed";
+    EXPECT_EQ(Mode(db), 0644u);
+    for (const char* suffix : {"-journal", "-wal", "-shm", ".uploads"}) {
+      EXPECT_FALSE(std::filesystem::exists(db + suffix)) << suffix;
+    }
+  }
+
+  // A file in WAL mode of a program that died with a commit in its log: read,
+  // and refused, the log is neither moved into the file nor removed.
+  const std::string live = (dir_ / "live.db").string();
+  const std::string died = (dir_ / "died.db").string();
+  sqlite3* running = nullptr;
+  ASSERT_EQ(sqlite3_open(live.c_str(), &running), SQLITE_OK);
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0", "CREATE TABLE notes (x)",
+                          "INSERT INTO notes VALUES ('kept')"}) {
+    EXPECT_EQ(sqlite3_exec(running, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  std::filesystem::copy_file(live, died);
+  std::filesystem::copy_file(live + "-wal", died + "-wal");
+  sqlite3_close(running);
+  const std::string file = Contents(died), log = Contents(died + "-wal");
+  ASSERT_FALSE(log.empty());
+  ExpectExecutableRefusal(died, "brenvo-server: " + other("it has no table t_agent")(died));
+  ExpectLibraryRefusal(died, other("it has no table t_agent")(died));
+  EXPECT_TRUE(Contents(died) == file) << "the file changed";
+  EXPECT_TRUE(Contents(died + "-wal") == log) << "the log changed";
+  EXPECT_EQ(SqlOn(died, "SELECT x FROM notes"), std::vector<std::string>{"kept"});
+}
+
+TEST_F(DatabaseKeeping, ADatabaseAnEarlierServerMadeStartsWithItsRowsAndIsStamped) {
+  Session s = NewMerchant("13800000001");
+  ImportNumbers(s, AddCategory(s, "分类"), 5);
+  server_.Stop();
+  EXPECT_EQ(ApplicationId(DatabaseFile()), kApplicationId);
+  const struct {
+    const char* what;
+    std::vector<std::string> statements;
+  } cases[] = {
+      {"as the last servers left it: nothing stamped", {"PRAGMA application_id = 0"}},
+      {"as the first servers left it: no serials, no tables of the server's own bookkeeping",
+       {"PRAGMA application_id = 0", "DROP INDEX i_number_serial", "ALTER TABLE t_numberlist DROP COLUMN serialnumber",
+        "DROP TABLE brenvo_counters", "DROP TABLE brenvo_imports"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOn(DatabaseFile(), c.statements);
+    ASSERT_EQ(ApplicationId(DatabaseFile()), 0);
+    RestartServer();
+    s = Login("13800000001", "secret123");
+    EXPECT_EQ(Count(s, "t_numberlist"), 5);
+    server_.Stop();
+    EXPECT_EQ(ApplicationId(DatabaseFile()), kApplicationId);
+    EXPECT_EQ(SqlOn(DatabaseFile(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  }
+  RestartServer();
+}
+
+TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFileAsItWas) {
+  Session s = NewMerchant("13800000001");
+  ImportNumbers(s, AddCategory(s, "分类"), 5);
+  server_.Stop();
+  // A database of the first servers, whose owner added a trigger that refuses
+  // the serials the upgrade gives its numbers.
+  RunOn(DatabaseFile(),
+        {"PRAGMA application_id = 0", "DROP INDEX i_number_serial", "ALTER TABLE t_numberlist DROP COLUMN serialnumber",
+         "DROP TABLE brenvo_counters", "DROP TABLE brenvo_imports",
+         "CREATE TRIGGER keep_numbers BEFORE UPDATE ON t_numberlist BEGIN "
+         "SELECT RAISE(ABORT, 'numbers stay as they are'); END"});
+  const std::string before = Contents(DatabaseFile());
+  ExpectLibraryRefusal(DatabaseFile(), "numbers stay as they are");
+  EXPECT_TRUE(Contents(DatabaseFile()) == before) << "the file changed";
+  EXPECT_EQ(SqlOn(DatabaseFile(), "SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'brenvo_%'"),
+            std::vector<std::string>{"0"});
+
+  RunOn(DatabaseFile(), {"DROP TRIGGER keep_numbers"});
+  RestartServer();
+  s = Login("13800000001", "secret123");
+  EXPECT_EQ(Count(s, "t_numberlist"), 5);
+}
+
+TEST_F(DatabaseKeeping, AFileRemovedWhileTheServerRunsTakesNoMoreWritesAndTheStopSaysSo) {
+  const std::string db = (dir_ / "gone.db").string();
+  Child c = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db, "--demo"});
+  ASSERT_GT(c.pid, 0);
+  const std::string line = ReadLine(c.out, kDeadline);
+  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", std::atoi(line.c_str() + line.rfind(':') + 1));
+  Session s = Login("13800000000", "demo123456");
+  const std::string tid = Rows(s, "t_numberType")[0]["tid"].asString();
+  const Json::Value up = Upload(Items(10), s.key);
+  ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+  ASSERT_TRUE(std::filesystem::remove(db));
+
+  const Json::Value insert = Insert(s, "t_numberType", "serialnumber,agentid,names",
+                                    "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"新分类\"");
+  EXPECT_EQ(Code(insert, "5004"), "1");
+  EXPECT_EQ(Msg(insert, "5004"), "服务器内部错误");
+  const Json::Value import = Start(Msg(up, "up"), tid);
+  EXPECT_EQ(Code(import, "6001"), "1");
+  EXPECT_EQ(Msg(import, "6001"), "导入失败,已导入0个号码: 服务器内部错误");
+  // What it has can still be read.
+  EXPECT_GT(Count(s, "t_numberType"), 0);
+
+  client_.reset();
+  std::string err;
+  EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
+  const std::string removed = "the database " + db + " was removed while the server ran\n";
+  EXPECT_NE(err.find("brenvo-server: 5004: " + removed), std::string::npos) << err;
+  EXPECT_NE(err.find("brenvo-server: 6001: " + removed), std::string::npos) << err;
+  EXPECT_NE(err.find("\nbrenvo-server: " + removed), std::string::npos) << err;
+}
+
+// The unix VFS, made the default while the object lives, with the syncs of
+// every write-ahead log counted: the server opens its database through it.
+class CountedLogSyncs {
+ public:
+  CountedLogSyncs() {
+    real_ = sqlite3_vfs_find("unix");
+    EXPECT_NE(real_, nullptr);
+    if (!real_) return;
+    vfs_ = *real_;
+    vfs_.zName = "brenvo-counted-log-syncs";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pNext = nullptr;
+    vfs_.xOpen = &Open;
+    EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+  }
+  ~CountedLogSyncs() {
+    if (!real_) return;
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  CountedLogSyncs(const CountedLogSyncs&) = delete;
+  CountedLogSyncs& operator=(const CountedLogSyncs&) = delete;
+
+  static int Syncs() { return syncs_.load(); }
+
+ private:
+  // The file the unix VFS opened follows this one in the memory SQLite gives.
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool log;
+  };
+  static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+    File* f = reinterpret_cast<File*>(file);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->log = (flags & SQLITE_OPEN_WAL) != 0;
+    const int rc = real_->xOpen(real_, name, f->real, flags, out_flags);
+    f->base.pMethods = f->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+  static int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+  static int Read(sqlite3_file* f, void* data, int n, sqlite3_int64 at) {
+    return Real(f)->pMethods->xRead(Real(f), data, n, at);
+  }
+  static int Write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+    return Real(f)->pMethods->xWrite(Real(f), data, n, at);
+  }
+  static int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+  static int Sync(sqlite3_file* f, int flags) {
+    if (reinterpret_cast<File*>(f)->log) ++syncs_;
+    return Real(f)->pMethods->xSync(Real(f), flags);
+  }
+  static int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+  static int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+  static int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+  static int CheckReservedLock(sqlite3_file* f, int* out) {
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+  }
+  static int FileControl(sqlite3_file* f, int op, void* arg) {
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+  }
+  static int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+  static int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+  static int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  }
+  static int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+  }
+  static void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+  static int ShmUnmap(sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); }
+  static int Fetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+    return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+  }
+  static int Unfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), at, p); }
+
+  static constexpr sqlite3_io_methods kMethods = {
+      3,
+      &Close,
+      &Read,
+      &Write,
+      &Truncate,
+      &Sync,
+      &FileSize,
+      &Lock,
+      &Unlock,
+      &CheckReservedLock,
+      &FileControl,
+      &SectorSize,
+      &DeviceCharacteristics,
+      &ShmMap,
+      &ShmLock,
+      &ShmBarrier,
+      &ShmUnmap,
+      &Fetch,
+      &Unfetch,
+  };
+  static inline sqlite3_vfs* real_ = nullptr;
+  static inline sqlite3_vfs vfs_{};
+  static inline std::atomic<int> syncs_{0};
+};
+
+class SyncedWrites : public ServerTest {
+ protected:
+  void SetUp() override {
+    syncs_.emplace();
+    ServerTest::SetUp();
+  }
+  void TearDown() override {
+    ServerTest::TearDown();
+    syncs_.reset();
+  }
+  std::optional<CountedLogSyncs> syncs_;
+};
+
+TEST_F(SyncedWrites, EachWriteIsInTheSyncedLogBeforeItsReply) {
+  Session s = NewMerchant("13800000001");
+  const std::string tid = AddCategory(s, "分类");
+  const std::string hid = AddGroup(s, "组");
+  const std::string uid = AddStaff(s, hid, "13500000001");
+  const std::string kid = AddPlan(s, "计划");
+  Link(s, kid, hid);
+  const Json::Value up = Upload(Items(20), s.key);
+  ASSERT_EQ(Code(up, "up"), "0") << Msg(up, "up");
+  // Each a single request whose reply says its write is stored.
+  const struct {
+    const char* type;
+    std::function<Json::Value()> write;
+  } writes[] = {
+      {"1001",
+       [&] {
+         return Post(
+             "type=1001&phone=13800000002&password=secret123&names=商户&address=地址&tel=13911112222"
+             "&creditnumber=110101199001011234");
+       }},
+      {"5004",
+       [&] {
+         return Insert(s, "t_message", "snaid,agentid,bt,nr,fabuzhe",
+                       "\"" + NextSerial() + "\",\"" + s.agentid + "\",\"标题\",\"内容\",\"管理员\"");
+       }},
+      {"5002", [&] { return Update(s, "t_numberType", "names=\"改名\"", "tid=\"" + tid + "\""); }},
+      {"6001", [&] { return Start(Msg(up, "up"), tid); }},
+      {"7001",
+       [&] {
+         return Post("type=7001&userkey=" + s.key + "&plan_hid=" + kid + "&user_id=" + uid + "&tid=" + tid + "&num=5");
+       }},
+      {"5003",
+       [&] { return Delete(s, "t_call_umberlist", "plan_hid=\"" + kid + "\" and agentid=\"" + s.agentid + "\""); }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.type);
+    const int before = CountedLogSyncs::Syncs();
+    const Json::Value reply = w.write();
+    ASSERT_EQ(Code(reply, w.type), "0") << Msg(reply, w.type);
+    EXPECT_GT(CountedLogSyncs::Syncs(), before) << "answered with no sync of the log";
+  }
+}
+
+// The executable started with no --db under an environment of its own: a
+// folder for the row, `env` as the `env` program takes it (-u NAME, NAME=VALUE),
+// the umask. Its exit status once it has refused to start, or 0 once it served
+// and stopped on SIGTERM; what it wrote on standard error in *err.
+int RunWithEnvironment(const std::filesystem::path& folder, const std::vector<std::string>& env, const char* mask,
+                       std::string* err) {
+  std::vector<std::string> args = {"-c", "cd \"$1\" && umask \"$2\" && shift 2 && exec env \"$@\"", "sh",
+                                   folder.string(), mask};
+  args.insert(args.end(), env.begin(), env.end());
+  args.insert(args.end(), {BRENVO_SERVER_EXE, "--port", "0"});
+  Child c = Spawn("/bin/sh", args);
+  if (c.pid <= 0) return -1;
+  const std::string line = ReadLine(c.out, kDeadline);
+  if (line.rfind("listening on http://", 0) != 0) return WaitForExit(c, kDeadline, nullptr, err);
+  const int status = StopWith(c, SIGTERM, nullptr, err);
+  return status == 0 ? 0 : 1000 + status;
+}
+
+TEST_F(DatabaseKeeping, TheDefaultDatabaseIsKeptInTheUsersOwnFolderOrNotAtAll) {
+  const std::string no_home = "brenvo-server: no home folder for the default database: give --db FILE\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> env;  // beside TMPDIR; "@" stands for the row's folder
+    std::function<void(const std::filesystem::path&)> before;
+    bool needs_root;
+    int status;
+    std::string err;                           // a line it must write ("@" for the row's folder), "" for none
+    std::string db;                            // where the database must be, under the row's folder
+    std::vector<std::string> private_folders;  // made or kept 0700, under the row's folder
+  } cases[] = {
+      {"no HOME and no XDG_DATA_HOME", {}, nullptr, false, 2, no_home, "", {}},
+      {"a relative HOME",
+       {"HOME=home"},
+       [](auto& f) { std::filesystem::create_directory(f / "home"); },
+       false,
+       2,
+       no_home,
+       "",
+       {}},
+      {"a HOME that does not exist", {"HOME=@/home"}, nullptr, false, 2, no_home, "", {}},
+      {"a relative XDG_DATA_HOME and no HOME", {"XDG_DATA_HOME=data"}, nullptr, false, 2, no_home, "", {}},
+      {"an absolute XDG_DATA_HOME not made yet",
+       {"XDG_DATA_HOME=@/data"},
+       nullptr,
+       false,
+       0,
+       "",
+       "data/brenvo/brenvo-server.db",
+       {"data", "data/brenvo"}},
+      {"HOME with a relative XDG_DATA_HOME",
+       {"HOME=@/home", "XDG_DATA_HOME=data"},
+       [](auto& f) { std::filesystem::create_directory(f / "home"); },
+       false,
+       0,
+       "",
+       "home/.local/share/brenvo/brenvo-server.db",
+       {"home/.local", "home/.local/share", "home/.local/share/brenvo"}},
+      {"a brenvo folder of the user's that all may write to",
+       {"XDG_DATA_HOME=@/data"},
+       [](auto& f) {
+         std::filesystem::create_directories(f / "data" / "brenvo");
+         std::filesystem::permissions(f / "data" / "brenvo", std::filesystem::perms(0777));
+       },
+       false,
+       0,
+       "",
+       "data/brenvo/brenvo-server.db",
+       {"data/brenvo"}},
+      {"a brenvo folder of another user's",
+       {"XDG_DATA_HOME=@/data"},
+       [](auto& f) {
+         std::filesystem::create_directories(f / "data" / "brenvo");
+         std::filesystem::permissions(f / "data" / "brenvo", std::filesystem::perms(0777));
+         EXPECT_EQ(chown((f / "data" / "brenvo").c_str(), 65534, 65534), 0);
+       },
+       true,
+       1,
+       "brenvo-server: the folder @/data/brenvo is not the user's own\n",
+       "",
+       {}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && geteuid() != 0) {
+      std::printf("  skipped as an ordinary user: %s\n", c.what);
+      continue;
+    }
+    const std::filesystem::path folder = dir_ / ("env" + std::to_string(++n));
+    const std::filesystem::path tmp = folder / "tmp";
+    std::filesystem::create_directories(tmp);
+    if (c.before) c.before(folder);
+    const auto at = [&](std::string text) {
+      for (size_t i; (i = text.find('@')) != std::string::npos;) text.replace(i, 1, folder.string());
+      return text;
+    };
+    std::vector<std::string> env = {"-u", "HOME", "-u", "XDG_DATA_HOME", "TMPDIR=" + tmp.string()};
+    for (const auto& e : c.env) env.push_back(at(e));
+    const auto names = NamesUnder(folder);
+
+    std::string err;
+    EXPECT_EQ(RunWithEnvironment(folder, env, "000", &err), c.status) << err;
+    if (!c.err.empty()) {
+      EXPECT_NE(err.find(at(c.err)), std::string::npos) << err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "made under TMPDIR";
+    if (c.db.empty()) {
+      EXPECT_EQ(NamesUnder(folder), names) << "it made files";
+    } else {
+      EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.db));
+      EXPECT_EQ(Mode((folder / c.db).string()), 0600u);
+    }
+    for (const auto& f : c.private_folders) EXPECT_EQ(Mode((folder / f).string()), 0700u) << f;
+  }
+}
+
+}  // namespace
+}  // namespace brenvo::server::testing
