@@ -207,7 +207,7 @@ int32_t rg_WoDeZhuChuangKou::rg_ChuLiDengLu(plat::Object* sender) {
 
   const api::Result r = api::Login(account, password);
   if (!r.Ok()) {
-    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kReminderCaption);
+    plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
     return 0;
   }
 
