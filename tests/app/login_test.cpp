@@ -221,6 +221,32 @@ TEST_F(Login, APasswordLeftInClearByAnOlderFileIsStillRead) {
   EXPECT_FALSE(w.rg_JiZhuMiMaXuanZeKuang.Checked());
 }
 
+// A key path that holds no usable key (a folder here) stops neither the start nor
+// the login: the remembered account shows without its password, and a remembered
+// login stores no password.
+TEST_F(Login, AnUnusableKeyStopsNeitherTheStartNorTheLogin) {
+  rg_XiePeiZhiXiang(ConfPath(), "conf", "userid", "13911112222");
+  rg_XiePeiZhiXiang(ConfPath(), "conf", "password", settings::SealPassword("old-secret"));
+  rg_XiePeiZhiXiang(ConfPath(), "conf", "status", "1");
+  const std::filesystem::path folder = dir_ / "key-folder";
+  std::filesystem::create_directories(folder);
+  setenv("BRENVO_KEY_FILE", folder.c_str(), 1);
+
+  auto& p = Start();
+  auto& w = p.rg_DengLuChuangKou;
+  ASSERT_TRUE(w.HasNative());
+  EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), "13911112222");
+  EXPECT_EQ(w.rg_MiMaKuang.Text(), "");
+  EXPECT_TRUE(w.rg_JiZhuMiMaXuanZeKuang.Checked());
+
+  LogIn(w, kDemoPhone, kDemoPassword);
+  ASSERT_TRUE(WaitUntil([&] { return p.rg_ZhuChuangKou.HasNative(); })) << "the login did not go on";
+  EXPECT_EQ(Conf("userid"), kDemoPhone);
+  EXPECT_EQ(Conf("password"), "");
+  EXPECT_EQ(Conf("status"), "1");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 std::atomic<int> beeps{0};
 void CountBeep() { ++beeps; }
 
