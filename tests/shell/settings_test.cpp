@@ -248,26 +248,26 @@ TEST_F(SettingsFile, WritersInOneProcessTakeTurns) {
   bool second_waited = false, second_done = false;
   int second_result = -1;
   std::thread second_writer;
-  settings::SetWriteHooksForTests({.waiting =
-                                       [&] {
-                                         std::lock_guard lock(m);
-                                         second_waited = true;
-                                         changed.notify_all();
-                                       },
-                                   .holding =
-                                       [&] {
-                                         if (std::this_thread::get_id() != first_thread) return;
-                                         second_writer = std::thread([&] {
-                                           const int r = settings::WriteValues(file_, "conf", second);
-                                           std::lock_guard lock(m);
-                                           second_result = r;
-                                           second_done = true;
-                                           changed.notify_all();
-                                         });
-                                         std::unique_lock lock(m);
-                                         changed.wait_for(lock, kDeadline,
-                                                          [&] { return second_waited || second_done; });
-                                       }});
+  auto second_waits = [&] {
+    std::lock_guard lock(m);
+    second_waited = true;
+    changed.notify_all();
+  };
+  // The first writer, holding the file, starts the second and lets it run until it
+  // waits or ends.
+  auto first_holds = [&] {
+    if (std::this_thread::get_id() != first_thread || second_writer.joinable()) return;
+    second_writer = std::thread([&] {
+      const int r = settings::WriteValues(file_, "conf", second);
+      std::lock_guard lock(m);
+      second_result = r;
+      second_done = true;
+      changed.notify_all();
+    });
+    std::unique_lock lock(m);
+    changed.wait_for(lock, kDeadline, [&] { return second_waited || second_done; });
+  };
+  settings::SetWriteHooksForTests({.waiting = second_waits, .holding = first_holds});
   EXPECT_EQ(settings::WriteValues(file_, "conf", first), 1);
   if (second_writer.joinable()) second_writer.join();
   settings::SetWriteHooksForTests({});
