@@ -17,7 +17,8 @@ void OverrideProgramFolder(const std::string& folder);
 }  // namespace settings
 
 // One key of an INI file. The default comes back when the file, the section or the
-// key is missing; an empty file name, section or key gives the empty text. Values
+// key is missing, and when the file cannot be read or is no regular file (a FIFO is
+// never waited on); an empty file name, section or key gives the empty text. Values
 // longer than 10239 characters are cut there.
 std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
                              const std::string& default_value);
