@@ -193,21 +193,18 @@ int32_t rg_WoDeZhuChuangKou::rg_ChuLiDengLu(plat::Object* sender) {
     return 0;
   }
 
-  // Remembered (or forgotten) before the request, whatever its result.
-  const std::string conf = rg_PeiZhiWenJianLuJing();
+  // Remembered (or forgotten) before the request, whatever its result, as one change
+  // of the file, so that two clients logging in at once never mix their accounts.
   if (rg_JiZhuMiMaXuanZeKuang.Checked()) {
-    rg_XiePeiZhiXiang(conf, "conf", "userid", account);
-    rg_XiePeiZhiXiang(conf, "conf", "password", settings::SealPassword(password));
-    rg_XiePeiZhiXiang(conf, "conf", "status", "1");
+    settings::WriteValues(rg_PeiZhiWenJianLuJing(), "conf",
+                          {{"userid", account}, {"password", settings::SealPassword(password)}, {"status", "1"}});
   } else {
-    rg_XiePeiZhiXiang(conf, "conf", "userid", "");
-    rg_XiePeiZhiXiang(conf, "conf", "password", "");
-    rg_XiePeiZhiXiang(conf, "conf", "status", "0");
+    settings::WriteValues(rg_PeiZhiWenJianLuJing(), "conf", {{"userid", ""}, {"password", ""}, {"status", "0"}});
   }
 
   const api::Result r = api::Login(account, password);
   if (!r.Ok()) {
-    plat::ui::rg_DingShiXinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kReminderCaption);
+    plat::ui::rg_DingShiXinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kReminderCaption);
     return 0;
   }
 

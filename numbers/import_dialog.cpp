@@ -112,10 +112,11 @@ std::string ReadNotes(const SheetItems& read) {
 std::string UploadFolder() {
   const std::string program_folder = rg_QuYunXingMuLu();
   if (!program_folder.empty() && UsableFolder(program_folder + "txt")) return program_folder + "txt/";
+  // A relative XDG_CACHE_HOME or HOME counts as unset, as the base-directory rules ask.
   std::string base;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
     base = cache;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
     base = std::string(home) + "/.cache";
   } else {
     return {};

@@ -23,7 +23,8 @@ namespace rg_com_HaoMaKuBuJuLei {
 
 // Where the upload file is written: the folder "txt" in the program folder, or,
 // when that cannot be written, a folder of the user's own (created as needed,
-// readable by the user only). Empty when neither can be made.
+// readable by the user only): $XDG_CACHE_HOME/brenvo/txt, else ~/.cache/brenvo/txt,
+// a relative XDG_CACHE_HOME or HOME counting as unset. Empty when neither can be made.
 std::string UploadFolder();
 
 class rg_ChuangKou_DaoRuHaoMaDuiHuaKuang : public plat::Generated<rg_ChuangKou_DaoRuHaoMaDuiHuaKuang, plat::ui::Form> {

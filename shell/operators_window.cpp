@@ -256,7 +256,7 @@ void rg_ChuangKou_CaoZuoYuan::rg_XiuGaiCaoZuoYuan(const std::string& lid, const 
                             api::Equals("password", password) + "," + api::Equals("types", rg_LeiXingDaiMa(type_text));
   const std::string condition = api::Equals("lid", lid) + " and  " + api::MerchantCondition();
   const api::Result r = api::Update(kTable, value, condition);
-  rg_XinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kTipCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   if (r.Ok()) rg_ShuaXinCaoZuoYuan();
 }
 
@@ -266,7 +266,7 @@ void rg_ChuangKou_CaoZuoYuan::rg_ShanChuCaoZuoYuan(const std::string& lid) {
   if (r.Ok()) {
     rg_ShuaXinCaoZuoYuan();
   } else {
-    rg_XinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kTipCaption);
+    rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   }
 }
 
@@ -276,7 +276,7 @@ void rg_ChuangKou_CaoZuoYuan::rg_XinZengCaoZuoYuan(const std::string& name, cons
   const std::string value =
       api::ValueList({rg_DengLuXinXi.agentid.Get(), key, rg_LeiXingDaiMa(type_text), name, phone, password});
   const api::Result r = api::Insert(kTable, "agentid,userkey,types,names,phone,password", value);
-  rg_XinXiKuang(r.msg, plat::ui::kMbOk, brenvo::kTipCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, brenvo::kTipCaption);
   if (r.Ok()) {
     rg_XingMingBianJiKuang.SetText("");
     rg_ShouJiHaoBianJiKuang.SetText("");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -57,14 +58,16 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::vector<std::string> ReadLines(const std::string& file, bool* exists) {
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  *exists = static_cast<bool>(in);
-  std::string line;
-  while (std::getline(in, line)) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    begin = end + 1;
   }
   return lines;
 }
@@ -85,68 +88,13 @@ bool KeyValue(const std::string& line, std::string* key, std::string* value) {
   return !key->empty();
 }
 
-}  // namespace
-
-namespace settings {
-namespace {
-
-// Writes bytes to path as a file only its owner can read or write. The mode is given
-// to open() rather than through the umask, which is shared by every thread.
-bool WritePrivateFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (fd < 0) return false;
-  // A file that was already there keeps its old mode through open().
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
-}
-
-}  // namespace
-}  // namespace settings
-
-std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
-                             const std::string& default_value) {
-  if (file.empty() || section.empty() || key.empty()) return {};
-  bool exists = false;
-  std::vector<std::string> lines = ReadLines(file, &exists);
-  std::string found = default_value;
-  bool in_section = false;
-  for (const std::string& line : lines) {
-    std::string name, k, v;
-    if (SectionName(line, &name)) {
-      in_section = plat::text::SameAsciiName(name, section);
-      continue;
-    }
-    if (in_section && KeyValue(line, &k, &v) && plat::text::SameAsciiName(k, key)) {
-      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-      found = v;
-      break;
-    }
-  }
-  if (found.size() > kMaxValue) found.resize(kMaxValue);
-  return found;
-}
-
-int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
-                      const std::string& value) {
-  if (file.empty() || section.empty() || key.empty()) return 0;
-  // A value spanning lines would break the file apart.
-  if (value.find_first_of("\r\n") != std::string::npos) return 0;
-  bool exists = false;
-  std::vector<std::string> lines = ReadLines(file, &exists);
-
-  bool in_section = false, section_seen = false, written = false;
+// Sets key in section; a missing key goes after the section's last line, a missing
+// section at the end of the file.
+void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            const std::string& value) {
+  bool in_section = false, section_seen = false;
   size_t insert_at = lines.size();
-  for (size_t i = 0; i < lines.size() && !written; ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     std::string name, k, v;
     if (SectionName(lines[i], &name)) {
       if (in_section) {  // end of our section: insert before the next one
@@ -163,34 +111,218 @@ int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const
     if (in_section) {
       if (KeyValue(lines[i], &k, &v) && plat::text::SameAsciiName(k, key)) {
         lines[i] = k + "=" + value;
-        written = true;
-      } else if (!Trim(lines[i]).empty()) {
-        insert_at = i + 1;
+        return;
       }
+      if (!Trim(lines[i]).empty()) insert_at = i + 1;
     }
   }
-  if (!written) {
-    if (!section_seen) {
-      lines.push_back("[" + section + "]");
-      insert_at = lines.size();
-    }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), key + "=" + value);
+  if (!section_seen) {
+    lines.push_back("[" + section + "]");
+    insert_at = lines.size();
   }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), key + "=" + value);
+}
 
-  // Write a sibling file readable by the owner only, then move it into place.
+// Opens path without blocking and keeps the descriptor only for a regular file (with
+// own_only, one of this user's). Anything else seen at the path first (a folder, a
+// device, a FIFO, a socket) is not opened at all, and one that took its place before
+// the open is closed again at once. On failure errno is ENOENT when nothing is there,
+// EINVAL for another kind of file, EPERM for another user's file, else open's.
+int OpenRegular(const std::string& path, int flags, bool own_only, mode_t mode = 0) {
+  struct stat st {};
+  const int seen = (flags & O_NOFOLLOW) != 0 ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (seen == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (own_only && st.st_uid != ::geteuid())) {
+    const int why = S_ISREG(st.st_mode) ? EPERM : EINVAL;
+    ::close(fd);
+    errno = why;
+    return -1;
+  }
+  return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// At most limit bytes from the start of fd.
+bool ReadUpTo(int fd, size_t limit, std::string* bytes) {
+  bytes->clear();
+  char buf[4096];
+  while (bytes->size() < limit) {
+    const size_t want = std::min(sizeof buf, limit - bytes->size());
+    const ssize_t n = ::pread(fd, buf, want, static_cast<off_t>(bytes->size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+enum class FileRead { kMissing, kRead, kRefused };
+
+// The whole of a settings file; kRefused when something is there that cannot be read
+// (no permission, or no regular file).
+FileRead ReadSettingsFile(const std::string& file, std::string* bytes) {
+  bytes->clear();
+  const int fd = OpenRegular(file, O_RDONLY, false);
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kRefused;
+  const bool ok = ReadUpTo(fd, std::numeric_limits<size_t>::max(), bytes);
+  ::close(fd);
+  return ok ? FileRead::kRead : FileRead::kRefused;
+}
+
+std::mutex hooks_mutex;
+settings::WriteHooks write_hooks;
+
+void RunHook(std::function<void()> settings::WriteHooks::*which) {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(hooks_mutex);
+    hook = write_hooks.*which;
+  }
+  if (hook) hook();
+}
+
+// Writers of settings files take this mutex, then flock on a lock file beside the
+// file; without a lock file (the folder refuses one) the mutex holds alone.
+std::mutex write_mutex;
+
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& file) {
+    if (!write_mutex.try_lock()) {
+      RunHook(&settings::WriteHooks::waiting);
+      write_mutex.lock();
+    }
+    const std::string path = file + ".lock";
+    fd_ = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, false, S_IRUSR | S_IWUSR);
+    if (fd_ < 0 && errno == EACCES) fd_ = OpenRegular(path, O_RDONLY | O_NOFOLLOW, false);
+    if (fd_ < 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EWOULDBLOCK) {
+      RunHook(&settings::WriteHooks::waiting);
+      int rc;
+      while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (rc == 0) return;
+    }
+    ::close(fd_);  // a file system without flock: the mutex alone
+    fd_ = -1;
+  }
+  ~WriteLock() {
+    if (fd_ >= 0) ::close(fd_);
+    write_mutex.unlock();
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+enum class Replaced { kDone, kFailed, kNoTemporary };
+
+// Writes text to a new file of its own name beside file, readable by the owner only,
+// and renames it over file.
+Replaced ReplaceFile(const std::string& file, const std::string& text) {
+  std::string temp = file + ".XXXXXX.tmp";
+  const int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
+  if (fd < 0) return Replaced::kNoTemporary;
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text);
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), file.c_str()) == 0) return Replaced::kDone;
+  ::unlink(temp.c_str());
+  return Replaced::kFailed;
+}
+
+// Rewrites file through its own descriptor: only a regular file of the user's (a link
+// is not followed), made owner-only first, then written and cut to the new length.
+bool RewriteInPlace(const std::string& file, const std::string& text) {
+  const int fd = OpenRegular(file, O_WRONLY | O_NOFOLLOW, true);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) &&
+            ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+void settings::SetWriteHooksForTests(WriteHooks hooks) {
+  std::lock_guard lock(hooks_mutex);
+  write_hooks = std::move(hooks);
+}
+
+std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& default_value) {
+  if (file.empty() || section.empty() || key.empty()) return {};
+  std::string bytes;
+  ReadSettingsFile(file, &bytes);
+  std::string found = default_value;
+  bool in_section = false;
+  for (const std::string& line : SplitLines(bytes)) {
+    std::string name, k, v;
+    if (SectionName(line, &name)) {
+      in_section = plat::text::SameAsciiName(name, section);
+      continue;
+    }
+    if (in_section && KeyValue(line, &k, &v) && plat::text::SameAsciiName(k, key)) {
+      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+      found = v;
+      break;
+    }
+  }
+  if (found.size() > kMaxValue) found.resize(kMaxValue);
+  return found;
+}
+
+int settings::WriteValues(const std::string& file, const std::string& section,
+                          const std::vector<std::pair<std::string, std::string>>& values) {
+  if (file.empty() || section.empty()) return 0;
+  for (const auto& [key, value] : values) {
+    if (key.empty()) return 0;
+    // A value spanning lines would break the file apart.
+    if (value.find_first_of("\r\n") != std::string::npos) return 0;
+  }
+  WriteLock lock(file);
+  std::string bytes;
+  if (ReadSettingsFile(file, &bytes) == FileRead::kRefused) return 0;  // what cannot be read is never replaced
+  std::vector<std::string> lines = SplitLines(bytes);
+  for (const auto& [key, value] : values) SetKey(lines, section, key, value);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  const std::string tmp = file + ".tmp";
-  std::remove(tmp.c_str());  // a file or link left there is never written through
-  if (!settings::WritePrivateFile(tmp, text)) {
-    std::remove(tmp.c_str());
-    return 0;
+  RunHook(&WriteHooks::holding);
+
+  switch (ReplaceFile(file, text)) {
+    case Replaced::kDone:
+      return 1;
+    case Replaced::kFailed:
+      return 0;
+    case Replaced::kNoTemporary:
+      break;
   }
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return 0;
-  }
-  return 1;
+  // The folder takes no new file, but the file itself may still be the user's.
+  return RewriteInPlace(file, text) ? 1 : 0;
+}
+
+int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
+                      const std::string& value) {
+  if (key.empty()) return 0;
+  return settings::WriteValues(file, section, {{key, value}});
 }
 
 namespace settings {
@@ -219,37 +351,94 @@ bool Unbase64(const std::string& text, std::string* bytes) {
   return true;
 }
 
-// Reads the user's key, making it on first use. Empty when it cannot be had.
-std::string UserKey(bool create) {
-  std::string path = KeyFilePath();
-  if (path.empty()) return {};
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (key.size() == kKeySize) return key;
+std::string NewKey() {
+  std::string key(kKeySize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(kKeySize)) != 1) return {};
+  return key;
+}
+
+bool LockFile(int fd, int how) {
+  int rc;
+  while ((rc = ::flock(fd, how)) != 0 && errno == EINTR) {
   }
-  if (!create) return {};
+  return rc == 0;
+}
+
+enum class Made { kMade, kThere, kFailed };
+
+// Makes the key file where there is none: the key goes to a new file of its own name
+// that is then linked into place, so a key that another process makes at the same
+// moment is never overwritten (kThere: read that one).
+Made MakeKeyFile(const std::string& path, std::string* key) {
   // A folder made here is the user's alone; one that was already there (it may be
   // shared, such as /tmp) keeps its mode.
   const fs::path folder = fs::path(path).parent_path();
   std::error_code ec;
-  if (!folder.empty() && fs::create_directories(folder, ec)) chmod(folder.c_str(), S_IRWXU);
-  std::string key(kKeySize, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(kKeySize)) != 1) return {};
-  if (!WritePrivateFile(path, key)) return {};
-  return key;
+  if (!folder.empty() && fs::create_directories(folder, ec)) ::chmod(folder.c_str(), S_IRWXU);
+  *key = NewKey();
+  if (key->empty()) return Made::kFailed;
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Made::kFailed;
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, *key);
+  if (::close(fd) != 0) ok = false;
+  int placed = ok ? ::link(temp.c_str(), path.c_str()) : -1;
+  if (ok && placed != 0 && errno != EEXIST)  // a file system without hard links
+    placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  const int why = errno;
+  ::unlink(temp.c_str());
+  if (placed == 0) return Made::kMade;
+  return ok && why == EEXIST ? Made::kThere : Made::kFailed;
+}
+
+// The user's key, made on first use when create is set. Empty when it cannot be had;
+// a path that holds no usable key file is then left as it is.
+std::string UserKey(bool create) {
+  const std::string path = KeyFilePath();
+  if (path.empty()) return {};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool writable = create;
+    int fd = create ? OpenRegular(path, O_RDWR, true) : -1;
+    if (fd < 0 && (!create || errno == EACCES)) {
+      writable = false;
+      fd = OpenRegular(path, O_RDONLY, true);
+    }
+    if (fd < 0) {
+      if (errno != ENOENT || !create) return {};
+      std::string key;
+      const Made made = MakeKeyFile(path, &key);
+      if (made == Made::kMade) return key;
+      if (made == Made::kFailed) return {};
+      continue;  // another writer made it first
+    }
+    std::string key;
+    bool ok = LockFile(fd, LOCK_SH) && ReadUpTo(fd, kKeySize + 1, &key);
+    if (ok && key.size() != kKeySize && writable) {
+      // A key of the wrong length never sealed anything: replace it, unless another
+      // writer has done so since.
+      ok = LockFile(fd, LOCK_EX) && ReadUpTo(fd, kKeySize + 1, &key);
+      if (ok && key.size() != kKeySize) {
+        key = NewKey();
+        ok = !key.empty() && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::ftruncate(fd, 0) == 0 && WriteAll(fd, key);
+      }
+    }
+    ::close(fd);
+    return ok && key.size() == kKeySize ? key : std::string();
+  }
+  return {};
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 }  // namespace
 
 std::string KeyFilePath() {
   if (const char* p = std::getenv("BRENVO_KEY_FILE"); p != nullptr && *p != '\0') return p;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x != nullptr && *x != '\0')
-    return std::string(x) + "/brenvo/conf.key";
-  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0')
-    return std::string(h) + "/.config/brenvo/conf.key";
+  // Relative values are ignored, as the base-directory rules ask.
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); Absolute(x)) return std::string(x) + "/brenvo/conf.key";
+  if (const char* h = std::getenv("HOME"); Absolute(h)) return std::string(h) + "/.config/brenvo/conf.key";
   return {};
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The program folder and the settings file beside it (an INI file).
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Folder of the running program with its trailing "/", so that a file name can be
 // appended directly; empty when it cannot be found.
@@ -14,26 +17,55 @@ void OverrideProgramFolder(const std::string& folder);
 }  // namespace settings
 
 // One key of an INI file. The default comes back when the file, the section or the
-// key is missing; an empty file name, section or key gives the empty text. Values
+// key is missing, and when the file cannot be read or is no regular file (a FIFO is
+// never waited on); an empty file name, section or key gives the empty text. Values
 // longer than 10239 characters are cut there.
 std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
                              const std::string& default_value);
 
-// Writes one key, creating the file and the section when needed. The file is
-// readable by its owner only. Returns 1 on success, 0 on failure.
+// Writes one key, creating the file and the section when needed (settings::WriteValues
+// with one key). Returns 1 on success, 0 on failure.
 int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
                       const std::string& value);
 
 namespace settings {
 
+// Writes several keys of one section, in order, as one change: one read of the file
+// and one write of all of it, under a lock that other threads and other processes
+// writing through here respect (a mutex of the process and flock on file + ".lock",
+// made beside the file when the folder allows). The new text goes to a temporary file
+// of its own name, readable by the owner only, that is then renamed over the file.
+// When the folder refuses the temporary file, a file that is a regular file of the
+// user's is rewritten in place and made owner-only. Nothing is written when a name is
+// empty, a value holds a line break, or the file is there but cannot be read (or is
+// no regular file): its content is never lost. Returns 1 when written, 0 otherwise.
+int WriteValues(const std::string& file, const std::string& section,
+                const std::vector<std::pair<std::string, std::string>>& values);
+
+// Called by WriteValues, for tests that stage two writers: `waiting` when a writer
+// finds the lock taken, before it waits; `holding` once a writer has read the file
+// and before it writes, with the lock held. Empty functions call nothing.
+struct WriteHooks {
+  std::function<void()> waiting;
+  std::function<void()> holding;
+};
+void SetWriteHooksForTests(WriteHooks hooks);
+
 // The remembered password never lies in the settings file in clear: it is sealed
 // with AES-256-GCM under a random key of the user's own, kept outside the program
 // folder in a file only the user can read (see KeyFilePath). A value written by an
 // older version in clear is still read as it stands and replaced at the next write.
+//
+// The key is used only when it is a regular file of the user's (a link to one will
+// do), which is checked on the open descriptor before anything is read or written.
+// Anything else at its path (a folder, a device, a FIFO, a socket), a key that cannot
+// be read, or one that cannot be made, is left as it is: SealPassword then gives the
+// empty text, so no password is remembered, and OpenPassword gives the empty text.
 std::string SealPassword(const std::string& clear);
 std::string OpenPassword(const std::string& stored);
 
-// $BRENVO_KEY_FILE, else $XDG_CONFIG_HOME/brenvo/conf.key, else ~/.config/brenvo/conf.key.
+// $BRENVO_KEY_FILE, else $XDG_CONFIG_HOME/brenvo/conf.key, else ~/.config/brenvo/conf.key;
+// a relative XDG_CONFIG_HOME or HOME counts as unset. Empty when there is none.
 std::string KeyFilePath();
 
 }  // namespace settings

@@ -94,7 +94,7 @@ void rg_ChuangKou_ShangHuXinZhuCe::rg_ShangHuZhuCe(const std::string& name, cons
     return;
   }
   const api::Result r = api::SignUp(name, address, tel, credit, phone, password);
-  rg_XinXiKuang(r.msg, plat::ui::kMbOk, kCaption);
+  rg_XinXiKuang(r.Message(), plat::ui::kMbOk, kCaption);
   if (r.Ok()) {
     for (plat::ui::EditBox* box : {&rg_MingChengKuang, &rg_DiZhiKuang, &rg_DianHuaKuang, &rg_XinYongKuang,
                                    &rg_DengLuZhangHaoKuang, &rg_DengLuMiMaKuang}) {

@@ -5,13 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_menu.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/native.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/relay_fixture.h"
 
 namespace brenvo::test {
 namespace {
@@ -57,29 +58,47 @@ TEST_F(Login, SuccessFillsTheSessionAndOpensTheMainWindowWithItsStatusBar) {
   EXPECT_TRUE(ShownModals().empty());
 }
 
-// A failed login shows the server's msg (empty when no reply came) in the
-// timed box and leaves the window and its fields as they are.
-TEST_F(Login, FailureShowsTheServersMessageAndLeavesTheFields) {
+// A failed login shows the server's msg in the timed box, or the no-connection
+// text when no reply came or it could not be read, and leaves the window and its
+// fields as they are.
+class LoginReply : public RelayTest {};
+
+TEST_F(LoginReply, FailureShowsTheMsgOrTheNoConnectionTextAndLeavesTheFields) {
   struct Case {
-    bool server_alive;
+    const char* name;
     const char* password;
+    std::optional<std::string> answer;  // nullopt: the server's own reply
     const char* message;
+    bool dead_server = false;
   };
-  for (const Case& c : {Case{true, "wrong-password", "账号或密码错误"}, Case{false, kDemoPassword, ""}}) {
-    SCOPED_TRACE(c.password);
-    if (!c.server_alive) UseDeadServer();
+  const std::string no_connection = api::kNoConnection;
+  const Case cases[] = {
+      {"refused by the server", "wrong-password", std::nullopt, "账号或密码错误"},
+      {"refused with a msg", kDemoPassword, R"({"1002":{"code":"1","msg":"账号已停用"}})", "账号已停用"},
+      {"no server", kDemoPassword, std::nullopt, no_connection.c_str(), true},
+      {"an HTML page", kDemoPassword, "<html><body>502 Bad Gateway</body></html>", no_connection.c_str()},
+      {"an empty reply", kDemoPassword, "", no_connection.c_str()},
+      {"JSON cut short", kDemoPassword, R"({"1002":{"code":"0","msg":"登录成功")", no_connection.c_str()},
+      {"JSON that is no object", kDemoPassword, R"(["1002"])", no_connection.c_str()},
+  };
+  auto& p = Start();
+  rg_WoDeZhuChuangKou& w = p.rg_DengLuChuangKou;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> answer = c.answer;
+    SetAnswer([answer](const std::string& body) -> std::optional<std::string> {
+      return body.starts_with("type=1002") ? answer : std::nullopt;
+    });
+    rg_FuWuQiDiZhi = "http://127.0.0.1:" + std::to_string(c.dead_server ? 1 : relay_port_);
     plat::ui::ClearModalRecords();
-    auto& p = program_ != nullptr ? *program_ : Start();
-    rg_WoDeZhuChuangKou& w = p.rg_DengLuChuangKou;
     const std::string session_key = Key();
     AnswerNextMessageBox(plat::ui::kIdOk);
     LogIn(w, kDemoPhone, c.password);
     WaitForIdleWorkers();
 
-    const plat::ui::ModalRecord* box = LastBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->caption, "友情提醒");
-    EXPECT_EQ(box->text, c.message);
+    ASSERT_EQ(ShownModals().size(), 1u);
+    EXPECT_EQ(LastBox().caption, "友情提醒");
+    EXPECT_EQ(LastBox().text, c.message);
     EXPECT_TRUE(w.HasNative());
     EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), kDemoPhone);
     EXPECT_EQ(w.rg_MiMaKuang.Text(), c.password);
@@ -200,6 +219,32 @@ TEST_F(Login, APasswordLeftInClearByAnOlderFileIsStillRead) {
   EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), "13800000000");
   EXPECT_EQ(w.rg_MiMaKuang.Text(), "plain-old");
   EXPECT_FALSE(w.rg_JiZhuMiMaXuanZeKuang.Checked());
+}
+
+// A key path that holds no usable key (a folder here) stops neither the start nor
+// the login: the remembered account shows without its password, and a remembered
+// login stores no password.
+TEST_F(Login, AnUnusableKeyStopsNeitherTheStartNorTheLogin) {
+  rg_XiePeiZhiXiang(ConfPath(), "conf", "userid", "13911112222");
+  rg_XiePeiZhiXiang(ConfPath(), "conf", "password", settings::SealPassword("old-secret"));
+  rg_XiePeiZhiXiang(ConfPath(), "conf", "status", "1");
+  const std::filesystem::path folder = dir_ / "key-folder";
+  std::filesystem::create_directories(folder);
+  setenv("BRENVO_KEY_FILE", folder.c_str(), 1);
+
+  auto& p = Start();
+  auto& w = p.rg_DengLuChuangKou;
+  ASSERT_TRUE(w.HasNative());
+  EXPECT_EQ(w.rg_ZhangHaoKuang.Text(), "13911112222");
+  EXPECT_EQ(w.rg_MiMaKuang.Text(), "");
+  EXPECT_TRUE(w.rg_JiZhuMiMaXuanZeKuang.Checked());
+
+  LogIn(w, kDemoPhone, kDemoPassword);
+  ASSERT_TRUE(WaitUntil([&] { return p.rg_ZhuChuangKou.HasNative(); })) << "the login did not go on";
+  EXPECT_EQ(Conf("userid"), kDemoPhone);
+  EXPECT_EQ(Conf("password"), "");
+  EXPECT_EQ(Conf("status"), "1");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 std::atomic<int> beeps{0};

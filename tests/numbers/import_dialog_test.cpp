@@ -1,14 +1,18 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "numbers/import_dialog.h"
 #include "numbers/import_file.h"
 #include "shell/api/api.h"
 #include "tests/numbers/numbers_fixture.h"
@@ -493,6 +497,62 @@ TEST_F(ImportDialog, ImportButtonWantsACategory) {
   Click(p.rg_DaoRuHaoMaAnNiu);
   EXPECT_EQ(LastBox().text, "请先选择左侧的号码分类");
   EXPECT_FALSE(p.rg_DaoRuChuangKou.HasNative());
+}
+
+// Without a usable folder "txt" beside the program, upload files go to the user's
+// cache folder. A relative XDG_CACHE_HOME or HOME counts as unset, so nothing is ever
+// made below the folder the program was started from.
+TEST(UploadFolder, FallsBackToTheUsersCacheAndIgnoresRelativeFolders) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("brenvo-upload-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "program");
+  fs::create_directories(dir / "started-in");
+  std::ofstream(dir / "program" / "txt") << "a file where the folder would be";
+  settings::OverrideProgramFolder((dir / "program").string());
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"XDG_CACHE_HOME", "HOME"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  const fs::path before = fs::current_path();
+  fs::current_path(dir / "started-in");
+
+  const std::string cache = (dir / "cache").string(), home = (dir / "home").string();
+  struct Case {
+    const char *cache, *home;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {cache.c_str(), home.c_str(), cache + "/brenvo/txt/"},
+      {"cache", home.c_str(), home + "/.cache/brenvo/txt/"},
+      {nullptr, "home", ""},
+      {"cache", "home", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cache ? c.cache : "(unset)") + " " + c.home);
+    if (c.cache)
+      setenv("XDG_CACHE_HOME", c.cache, 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(rg_com_HaoMaKuBuJuLei::UploadFolder(), c.folder);
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "started-in")) << "a folder was made below the start folder";
+
+  fs::current_path(before);
+  for (const Saved& s : saved) {
+    if (s.value)
+      setenv(s.name, s.value->c_str(), 1);
+    else
+      unsetenv(s.name);
+  }
+  settings::OverrideProgramFolder("");
+  fs::remove_all(dir);
 }
 
 }  // namespace

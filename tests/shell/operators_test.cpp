@@ -422,9 +422,9 @@ TEST_F(Operators, ALateListNeverReachesALaterShowing) {
   });
 }
 
-// A failed transfer leaves an empty reply: every write shows an empty message
-// and nothing is reloaded.
-TEST_F(Operators, WritesWithAnEmptyReplyShowAnEmptyMessage) {
+// A failed transfer leaves an empty reply: every write shows the no-connection
+// text and nothing is reloaded.
+TEST_F(Operators, WritesWithAnEmptyReplyShowTheNoConnectionText) {
   LogInAs(kDemoPhone, kDemoPassword);
   rg_ChuangKou_CaoZuoYuan w;
   InsideModal(w, [&] {
@@ -438,7 +438,7 @@ TEST_F(Operators, WritesWithAnEmptyReplyShowAnEmptyMessage) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(w.rg_XinZengAnNiu);
     ASSERT_EQ(ShownModals().size(), 2u);
-    EXPECT_EQ(LastBox().text, "");
+    EXPECT_EQ(LastBox().text, api::kNoConnection);
     EXPECT_EQ(w.rg_XingMingBianJiKuang.Text(), "新人");
 
     w.rg_CaoZuoYuanLieBiao.SelectRow(RowOf(w, kOrdinaryPhone));
@@ -447,14 +447,14 @@ TEST_F(Operators, WritesWithAnEmptyReplyShowAnEmptyMessage) {
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(w.rg_XiuGaiAnNiu);
     ASSERT_EQ(ShownModals().size(), 2u);
-    EXPECT_EQ(LastBox().text, "");
+    EXPECT_EQ(LastBox().text, api::kNoConnection);
 
     plat::ui::ClearModalRecords();
     AnswerNextInputBox(1, std::to_string(NextCode()));
     AnswerNextMessageBox(plat::ui::kIdOk);
     Click(w.rg_ShanChuAnNiu);
     ASSERT_EQ(ShownModals().size(), 2u);
-    EXPECT_EQ(LastBox().text, "");
+    EXPECT_EQ(LastBox().text, api::kNoConnection);
     EXPECT_EQ(LastBox().caption, "友情提示");
     WaitForIdleWorkers();
     EXPECT_TRUE(BodiesStartingWith("type=5001").empty()) << "nothing was reloaded";

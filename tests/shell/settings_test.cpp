@@ -1,17 +1,71 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
+
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using brenvo::test::ReadLine;
+using brenvo::test::Spawn;
+using brenvo::test::WaitForExit;
+
+// Long enough for a sanitizer build to start a process.
+constexpr std::chrono::seconds kDeadline{30};
+
+// A writer in a process of its own (tests/shell/settings_writer_main.cpp).
+brenvo::test::Child StartWriter(const std::vector<std::string>& args) {
+  return Spawn(BRENVO_SETTINGS_WRITER, args, /*capture_stderr=*/false);
+}
+
+std::string ReadAllOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What lies at a path, as far as a change to it would show: its kind and mode, owner,
+// size, device numbers, times and, for a folder, how many entries it holds.
+std::string Describe(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  std::ostringstream d;
+  d << "mode " << std::oct << st.st_mode << std::dec << " uid " << st.st_uid << " size " << st.st_size << " rdev "
+    << st.st_rdev << " mtime " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << " ctime " << st.st_ctim.tv_sec
+    << "." << st.st_ctim.tv_nsec;
+  if (S_ISDIR(st.st_mode)) d << " entries " << std::distance(fs::directory_iterator(path), fs::directory_iterator());
+  return d.str();
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsRoot() { return ::geteuid() == 0; }
 
 class SettingsFile : public ::testing::Test {
  protected:
@@ -34,6 +88,13 @@ class SettingsFile : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // userid, password (opened) and status of the file's login.
+  std::vector<std::string> Login(const std::string& file) const {
+    return {rg_DuPeiZhiXiang(file, "conf", "userid", "-"),
+            settings::OpenPassword(rg_DuPeiZhiXiang(file, "conf", "password", "-")),
+            rg_DuPeiZhiXiang(file, "conf", "status", "-")};
+  }
+  std::vector<std::string> Login() const { return Login(file_); }
   static unsigned Mode(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);
@@ -80,24 +141,40 @@ TEST_F(SettingsFile, ValueWithLineBreakIsRefused) {
   EXPECT_FALSE(fs::exists(file_));
 }
 
-// Whatever lies where the file is written first, a leftover with a wider mode or a
-// link to another file, is replaced, never written through.
-TEST_F(SettingsFile, WritingReplacesWhatLiesAtTheSiblingPath) {
+// The new text goes to a file of its own name, made afresh: whatever lies beside the
+// settings file, a link to another file or a leftover with a wider mode, is never
+// written through.
+TEST_F(SettingsFile, WritingGoesThroughAFreshFileOfItsOwnName) {
   const std::string victim = (dir_ / "victim").string();
   std::ofstream(victim) << "keep";
   fs::create_symlink(victim, file_ + ".tmp");
   EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "status", "1"), 1);
-  std::ifstream in(victim);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  EXPECT_EQ(ReadAllOf(victim), "keep");
   EXPECT_FALSE(fs::is_symlink(file_));
   EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "status", "0"), "1");
 
+  fs::remove(file_ + ".tmp");
   std::ofstream(file_ + ".tmp") << "stale";
   fs::permissions(file_ + ".tmp",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(rg_XiePeiZhiXiang(file_, "conf", "status", "2"), 1);
   EXPECT_EQ(Mode(file_), 0600u);
   EXPECT_EQ(Contents(), "[conf]\r\nstatus=2\r\n");
+  EXPECT_EQ(ReadAllOf(file_ + ".tmp"), "stale");
+  // Nothing of the writes is left behind but the file and its lock file.
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"conf.dat", "conf.dat.lock", "conf.dat.tmp", "victim"}));
+  EXPECT_EQ(Mode(file_ + ".lock"), 0600u);
+}
+
+// The three values of a login go in as one change, in the order given.
+TEST_F(SettingsFile, SeveralValuesAreWrittenAsOneChange) {
+  std::ofstream(file_) << "[other]\r\nx=y\r\n[conf]\r\nstatus=0\r\n";
+  EXPECT_EQ(settings::WriteValues(file_, "conf", {{"userid", "139"}, {"password", "p"}, {"status", "1"}}), 1);
+  EXPECT_EQ(Contents(), "[other]\r\nx=y\r\n[conf]\r\nstatus=1\r\nuserid=139\r\npassword=p\r\n");
+  // One bad value refuses the whole change.
+  EXPECT_EQ(settings::WriteValues(file_, "conf", {{"userid", "1"}, {"password", "a\nb"}}), 0);
+  EXPECT_EQ(settings::WriteValues(file_, "conf", {{"userid", "1"}, {"", "b"}}), 0);
+  EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "userid", ""), "139");
 }
 
 // The key file is made readable by its owner alone without touching the process's
@@ -154,6 +231,282 @@ TEST_F(SettingsFile, SealedPasswordNeedsTheUsersKey) {
   std::string sealed = settings::SealPassword("secret");
   fs::remove(key_);
   EXPECT_EQ(settings::OpenPassword(sealed), "");
+}
+
+// Two writers of one file take turns: the second, started while the first holds
+// between its read and its rename, waits for the first and then writes its whole set
+// over the first one's. Without the turn it would read the old file, and one of the
+// two logins would be lost although both reported success.
+TEST_F(SettingsFile, WritersInOneProcessTakeTurns) {
+  const std::vector<std::pair<std::string, std::string>> first = {
+      {"userid", "13900000001"}, {"password", settings::SealPassword("pw-first")}, {"status", "1"}};
+  const std::vector<std::pair<std::string, std::string>> second = {
+      {"userid", "13900000002"}, {"password", settings::SealPassword("pw-second")}, {"status", "1"}};
+  const std::thread::id first_thread = std::this_thread::get_id();
+  std::mutex m;
+  std::condition_variable changed;
+  bool second_waited = false, second_done = false;
+  int second_result = -1;
+  std::thread second_writer;
+  auto second_waits = [&] {
+    std::lock_guard lock(m);
+    second_waited = true;
+    changed.notify_all();
+  };
+  // The first writer, holding the file, starts the second and lets it run until it
+  // waits or ends.
+  auto first_holds = [&] {
+    if (std::this_thread::get_id() != first_thread || second_writer.joinable()) return;
+    second_writer = std::thread([&] {
+      const int r = settings::WriteValues(file_, "conf", second);
+      std::lock_guard lock(m);
+      second_result = r;
+      second_done = true;
+      changed.notify_all();
+    });
+    std::unique_lock lock(m);
+    changed.wait_for(lock, kDeadline, [&] { return second_waited || second_done; });
+  };
+  settings::SetWriteHooksForTests({.waiting = second_waits, .holding = first_holds});
+  EXPECT_EQ(settings::WriteValues(file_, "conf", first), 1);
+  if (second_writer.joinable()) second_writer.join();
+  settings::SetWriteHooksForTests({});
+
+  EXPECT_TRUE(second_waited) << "the second writer did not wait for the first";
+  EXPECT_EQ(second_result, 1);
+  EXPECT_EQ(Login(), (std::vector<std::string>{"13900000002", "pw-second", "1"}));
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"conf.dat", "conf.dat.lock", "keys"}));
+}
+
+// The same across processes: a client started while this one holds the file waits
+// for it (it prints "waiting" before it waits), then writes its own whole set.
+TEST_F(SettingsFile, AWriterInAnotherProcessWaitsForTheLock) {
+  const std::vector<std::pair<std::string, std::string>> mine = {
+      {"userid", "13900000001"}, {"password", settings::SealPassword("pw-mine")}, {"status", "1"}};
+  std::optional<brenvo::test::Child> other;
+  std::string first_line;
+  settings::SetWriteHooksForTests({.waiting = {}, .holding = [&] {
+                                     if (other) return;
+                                     other = StartWriter({file_, "13900000002", "pw-other", "1"});
+                                     first_line = ReadLine(other->out, kDeadline);
+                                   }});
+  EXPECT_EQ(settings::WriteValues(file_, "conf", mine), 1);
+  settings::SetWriteHooksForTests({});
+  ASSERT_TRUE(other.has_value());
+  std::string rest;
+  EXPECT_EQ(WaitForExit(*other, kDeadline, &rest), 0);
+
+  EXPECT_EQ(first_line, "waiting") << "the other process did not wait";
+  EXPECT_EQ(rest, "written 1\n");
+  EXPECT_EQ(Login(), (std::vector<std::string>{"13900000002", "pw-other", "1"}));
+}
+
+// A key path that holds no regular file of the user's, or one that cannot be read,
+// is never changed, opened for long or thrown on: a writer in a process of its own
+// (so a hang meets a deadline) opens the password sealed under the good key as
+// empty, stores the login without a password and ends as usual.
+TEST_F(SettingsFile, UnusableKeyIsLeftAloneAndNothingIsRemembered) {
+  const std::string sealed = settings::SealPassword("old-secret");
+  ASSERT_FALSE(sealed.empty());
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    enum { kAnyone, kUserOnly, kRootOnly } who = kAnyone;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { fs::create_directories(path); }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); }},
+      {"a socket",
+       [](const std::string& path) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+         ::close(fd);
+       }},
+      {"a file the user may write but not read",
+       [](const std::string& path) {
+         std::ofstream(path) << std::string(32, 'k');
+         fs::permissions(path, fs::perms::owner_write);
+       },
+       Case::kUserOnly},
+      {"a device with the null device's numbers",
+       [](const std::string& path) {
+         ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+         ::chmod(path.c_str(), 0666);
+       },
+       Case::kRootOnly},
+      {"another user's key",
+       [](const std::string& path) {
+         std::ofstream(path) << std::string(32, 'k');
+         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << std::strerror(errno);
+       },
+       Case::kRootOnly},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.who == Case::kUserOnly && IsRoot()) || (c.who == Case::kRootOnly && !IsRoot())) continue;
+    const fs::path folder = dir_ / ("k" + std::to_string(row++));
+    fs::create_directories(folder);
+    const std::string path = (folder / "conf.key").string();
+    c.make(path);
+    const std::string before = Describe(path);
+    ASSERT_EQ(settings::WriteValues(file_, "conf", {{"userid", "13900000009"}, {"password", sealed}, {"status", "1"}}),
+              1);
+
+    setenv("BRENVO_KEY_FILE", path.c_str(), 1);
+    brenvo::test::Child writer = StartWriter({file_, "13900000001", "new-secret", "1", sealed});
+    setenv("BRENVO_KEY_FILE", key_.c_str(), 1);
+    std::string out;
+    EXPECT_EQ(WaitForExit(writer, kDeadline, &out), 0) << "-1: still running at the deadline";
+    EXPECT_EQ(out, "opened \nwritten 1\n");
+    EXPECT_EQ(Describe(path), before);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"conf.key"});
+    EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "userid", "-"), "13900000001");
+    EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "password", "-"), "") << "no sealed password is stored";
+    EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "status", "-"), "1");
+  }
+}
+
+// A key file of the wrong length (left empty, say) never sealed anything: it is
+// replaced in place, through a link too, and kept private.
+TEST_F(SettingsFile, AKeyOfTheWrongLengthIsReplaced) {
+  const fs::path real = dir_ / "real.key";
+  std::ofstream(real) << "short";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_directories(dir_ / "keys");
+  fs::create_symlink(real, key_);
+  const std::string sealed = settings::SealPassword("secret");
+  EXPECT_EQ(settings::OpenPassword(sealed), "secret");
+  EXPECT_TRUE(fs::is_symlink(key_));
+  EXPECT_EQ(fs::file_size(real), 32u);
+  EXPECT_EQ(Mode(real.string()), 0600u);
+}
+
+// The folder refuses new files, but conf.dat is the user's and writable: forgetting
+// rewrites it in place and leaves it private. Anything but a regular file of the
+// user's is not written in place.
+TEST_F(SettingsFile, AReadOnlyFolderStillLetsTheUsersOwnFileForget) {
+  if (IsRoot()) GTEST_SKIP() << "root writes into a read-only folder";
+  const std::string remembered = "[conf]\r\nuserid=13900000001\r\npassword=" + settings::SealPassword("secret") +
+                                 "\r\nstatus=1\r\n[other]\r\nx=y\r\n";
+  const std::string forgotten = "[conf]\r\nuserid=\r\npassword=\r\nstatus=0\r\n[other]\r\nx=y\r\n";
+  struct Case {
+    const char* name;
+    bool file, link;
+    int result;
+  };
+  const Case cases[] = {
+      {"conf.dat of the user's", true, false, 1},
+      {"a link to a file of the user's", false, true, 0},
+      {"no conf.dat", false, false, 0},
+  };
+  const std::string elsewhere = (dir_ / "elsewhere").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / "program";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string conf = (folder / "conf.dat").string();
+    if (c.file) std::ofstream(conf, std::ios::binary) << remembered;
+    if (c.link) {
+      std::ofstream(elsewhere, std::ios::binary) << remembered;
+      fs::create_symlink(elsewhere, conf);
+    }
+    if (c.file) fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const int result = settings::WriteValues(conf, "conf", {{"userid", ""}, {"password", ""}, {"status", "0"}});
+    fs::permissions(folder, fs::perms::owner_all);
+
+    EXPECT_EQ(result, c.result);
+    if (c.file) {
+      EXPECT_EQ(ReadAllOf(conf), forgotten);
+      EXPECT_EQ(Mode(conf), 0600u);
+    }
+    if (c.link) {
+      EXPECT_EQ(ReadAllOf(elsewhere), remembered);
+    }
+    EXPECT_EQ(Names(folder).size(), c.file || c.link ? 1u : 0u) << "nothing else is made";
+  }
+}
+
+// A conf.dat that is there but cannot be read is never replaced: its other sections
+// would be lost. It reads as missing.
+TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverReplaced) {
+  struct Case {
+    const char* name;
+    bool folder;
+  };
+  for (const Case& c : {Case{"mode 000", false}, Case{"a folder", true}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.folder && IsRoot()) continue;  // root reads it
+    fs::remove_all(file_);
+    const std::string text = "[conf]\r\nuserid=13900000001\r\nstatus=1\r\n[other]\r\nx=y\r\n";
+    if (c.folder) {
+      fs::create_directories(file_);
+    } else {
+      std::ofstream(file_, std::ios::binary) << text;
+      fs::permissions(file_, fs::perms::none);
+    }
+    EXPECT_EQ(rg_DuPeiZhiXiang(file_, "conf", "status", "0"), "0");
+    EXPECT_EQ(settings::WriteValues(file_, "conf", {{"userid", "139"}, {"password", ""}, {"status", "1"}}), 0);
+    if (c.folder) {
+      EXPECT_TRUE(fs::is_directory(file_));
+    } else {
+      EXPECT_EQ(Mode(file_), 0u);
+      fs::permissions(file_, fs::perms::owner_read);
+      EXPECT_EQ(ReadAllOf(file_), text);
+    }
+  }
+}
+
+// A relative XDG_CONFIG_HOME or HOME counts as unset: the key would otherwise move
+// with the folder the program is started from.
+TEST_F(SettingsFile, KeyPathIgnoresRelativeFolders) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  struct Case {
+    const char *key_file, *config, *home, *path;
+  };
+  const Case cases[] = {
+      {nullptr, "/x/config", "/home/u", "/x/config/brenvo/conf.key"},
+      {nullptr, "config", "/home/u", "/home/u/.config/brenvo/conf.key"},
+      {nullptr, "", "/home/u", "/home/u/.config/brenvo/conf.key"},
+      {nullptr, nullptr, "home/u", ""},
+      {nullptr, "config", "home/u", ""},
+      {nullptr, nullptr, nullptr, ""},
+      {"/k/conf.key", "config", "home/u", "/k/conf.key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.config ? c.config : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    auto put = [](const char* name, const char* value) {
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    };
+    put("BRENVO_KEY_FILE", c.key_file);
+    put("XDG_CONFIG_HOME", c.config);
+    put("HOME", c.home);
+    EXPECT_EQ(settings::KeyFilePath(), c.path);
+  }
+  for (const Saved& s : saved) {
+    if (s.value)
+      setenv(s.name, s.value->c_str(), 1);
+    else
+      unsetenv(s.name);
+  }
 }
 
 TEST(ProgramFolder, EndsWithSlashAndHoldsTheProgram) {

@@ -139,9 +139,9 @@ TEST_F(SignUp, ARefusalShowsTheMsgAndKeepsTheBoxes) {
             EXPECT_FALSE(Register(w).empty());
             EXPECT_EQ(Bodies().size(), 1u);
             EXPECT_EQ(Texts(w), (std::vector<std::string>{v.name, v.address, v.tel, v.credit, v.phone, v.password}));
-            // With no server the box shows an empty text and the fields stay.
+            // With no server the box says so and the fields stay.
             UseDeadServer();
-            EXPECT_EQ(Register(w), "");
+            EXPECT_EQ(Register(w), api::kNoConnection);
             EXPECT_EQ(Texts(w)[0], v.name);
             Click(w.rg_GuanBiAnNiu);
           },
