@@ -123,6 +123,11 @@ class Teller {
     if (!PushLocked(std::move(line))) LeaveOutLocked(k, 1 + carried, now);
   }
 
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    StartLocked();
+  }
+
   void TellLine(std::string line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!PushLocked(std::move(line) + '\n')) {
@@ -210,15 +215,18 @@ class Teller {
   // Wakes the writer, starting it first when this is the first thing to tell:
   // a line, or a count owed for one that found no room.
   void WakeLocked() {
-    if (!started_) {
-      try {
-        std::thread(&Teller::Run, this).detach();
-        started_ = true;
-      } catch (const std::system_error&) {
-        // No thread to be had now: what is owed waits for the next try.
-      }
-    }
+    StartLocked();
     wake_.notify_one();
+  }
+
+  void StartLocked() {
+    if (started_) return;
+    try {
+      std::thread(&Teller::Run, this).detach();
+      started_ = true;
+    } catch (const std::system_error&) {
+      // No thread to be had now: what is owed waits for the next try.
+    }
   }
 
   bool OwedLocked() const {
@@ -339,6 +347,8 @@ void TellCause(Told kind, std::string_view who, std::string_view cause, int sys_
 void TellCause(Told kind, std::string_view who, const std::exception& e) { TellCause(kind, who, e.what(), ErrnoOf(e)); }
 
 void TellLine(std::string_view line) { TheTeller().TellLine(std::string(line)); }
+
+void StartTelling() { TheTeller().Start(); }
 
 void FlushTold(std::chrono::milliseconds limit) { TheTeller().Flush(limit, true); }
 

@@ -71,6 +71,12 @@ void TellCause(Told kind, std::string_view who, const std::exception& e);
 // Queues `line` (its "\n" is added) as it is, with no limit of its kind.
 void TellLine(std::string_view line);
 
+// Starts the thread that writes standard error, when it is not running yet. A
+// server starts it as it starts serving: the lines that matter most come when
+// the process has nothing to spare (no thread or descriptor to be had), which is
+// no time to start one.
+void StartTelling();
+
 // Queues the counts still owed for lines left out and dropped, as the queue
 // has room for them, and waits, at most `limit`, until standard error has taken
 // them and every line queued before. For a stop, and for the last line of a

@@ -209,6 +209,7 @@ int HttpFront::Start(Listener listener) {
   const int bound_port = listener.port();
   const int fd = listener.Take();
   if (fd < 0) throw std::runtime_error("no socket to listen on");
+  StartTelling();
 
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
