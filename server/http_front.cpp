@@ -390,7 +390,6 @@ void HttpFront::Accept() {
       // Out of descriptors or memory: stop listening until a connection closes
       // or the next sweep, whichever comes first.
       const int error = errno;
-      accept_failures_.fetch_add(1, std::memory_order_relaxed);
       rlimit files{};
       getrlimit(RLIMIT_NOFILE, &files);
       TellCause(Told::kAcceptFailure, kFront,
@@ -398,6 +397,8 @@ void HttpFront::Accept() {
                     " open, descriptors limited to " +
                     (files.rlim_cur == RLIM_INFINITY ? std::string("none") : std::to_string(files.rlim_cur)),
                 error);
+      // Counted once told: whoever sees the count finds its line queued.
+      accept_failures_.fetch_add(1, std::memory_order_release);
       break;
     }
     // Replies go out as soon as they are written, not after the client's

@@ -113,7 +113,7 @@ class HttpFront {
 
   // How many times accepting a connection failed for want of descriptors or
   // memory (the server then listens again at its next sweep).
-  uint64_t AcceptFailures() const { return accept_failures_.load(std::memory_order_relaxed); }
+  uint64_t AcceptFailures() const { return accept_failures_.load(std::memory_order_acquire); }
 
  private:
   struct Connection;
