@@ -29,12 +29,6 @@ using brenvo::test::WaitForExit;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
 
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 0777;
-}
-
 // Whether this process holds SQLite's shared lock on the file at path: a POSIX
 // read lock over bytes 0x40000002-0x400001FF, which a connection in WAL mode
 // keeps while it is open.
@@ -341,12 +335,6 @@ TEST_F(OneServerPerDatabase, TheDatabaseIsFreeOnceItsServerStopsOrIsKilled) {
   ASSERT_GT(third.pid, 0);
   EXPECT_EQ(StopWith(third, SIGINT), 0);
   EXPECT_EQ(Mode(DatabaseFile() + ".lock"), 0600u);
-}
-
-// The whole of the file at path, or "" when there is none.
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(OneServerPerDatabase, AfterACrashAFileWithASecondNameIsRefusedUntilItHasOneAndThenKeepsEveryCommit) {

@@ -30,18 +30,6 @@ using brenvo::test::WaitForExit;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
 
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 0777;
-}
-
-// The whole of the file at path, or "" when there is none.
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the statements on the database file at path (made when missing) past any server.
 void RunOn(const std::string& path, const std::vector<std::string>& statements) {
   sqlite3* db = nullptr;

@@ -70,11 +70,6 @@ class DatabaseNames : public ServerTest {
       EXPECT_EQ(std::string(e.what()), message);
     }
   }
-  // Points the client at a server on `port`.
-  void Use(int port) {
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
-    client_->set_read_timeout(30, 0);
-  }
   // Every name under `folder`, links not followed.
   static std::set<std::string> NamesUnder(const std::filesystem::path& folder) {
     std::set<std::string> names;

@@ -26,18 +26,7 @@ using brenvo::test::Spawn;
 using brenvo::test::StopWith;
 using brenvo::test::WaitForExit;
 
-class Executable : public ServerTest {
- protected:
-  int PortOf(const std::string& line) {
-    const std::string prefix = "listening on http://127.0.0.1:";
-    EXPECT_EQ(line.substr(0, prefix.size()), prefix) << line;
-    return line.size() > prefix.size() ? std::atoi(line.c_str() + prefix.size()) : 0;
-  }
-  void Use(int port) {
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
-    client_->set_read_timeout(30, 0);
-  }
-};
+class Executable : public ServerTest {};
 
 TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   const std::string db = (dir_ / "exe.db").string();

@@ -6,8 +6,12 @@
 #include <httplib.h>
 #include <json/json.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,6 +41,19 @@ inline Json::Value ParseJson(const std::string& text) {
 struct Session {
   std::string key, agentid;
 };
+
+// The permission bits of the file at path.
+inline unsigned Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+// The whole of the file at path, or "" when there is none.
+inline std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class ServerTest : public ::testing::Test {
  protected:
@@ -101,8 +118,19 @@ class ServerTest : public ::testing::Test {
     options.port = 0;
     options.db_path = (dir_ / "server.db").string();
     port_ = server_.Start(options);
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    Use(port_);
+  }
+
+  // Points the client at a server on `port`.
+  void Use(int port) {
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
     client_->set_read_timeout(30, 0);
+  }
+  // The port of the executable's "listening on http://127.0.0.1:PORT" line.
+  static int PortOf(const std::string& line) {
+    const std::string prefix = "listening on http://127.0.0.1:";
+    EXPECT_EQ(line.substr(0, prefix.size()), prefix) << line;
+    return line.size() > prefix.size() ? std::atoi(line.c_str() + prefix.size()) : 0;
   }
 
   // Posts raw bytes as the client's form body.

@@ -156,16 +156,6 @@ TEST(FrontStop, AReplyNobodyReadsHoldsTheStopForItsBoundOnly) {
 
 class Stop : public ServerTest {
  protected:
-  int PortOf(const std::string& line) {
-    const std::string prefix = "listening on http://127.0.0.1:";
-    EXPECT_EQ(line.substr(0, prefix.size()), prefix) << line;
-    return line.size() > prefix.size() ? std::atoi(line.c_str() + prefix.size()) : 0;
-  }
-  // The test's client talks to the server at this port from now on.
-  void Use(int port) {
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
-    client_->set_read_timeout(30, 0);
-  }
   Json::Value Progress(const Session& s, const std::string& key) {
     return Post("type=6002&userkey=" + s.key + "&user_filekey=" + key);
   }
