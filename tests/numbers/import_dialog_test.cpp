@@ -17,6 +17,7 @@
 #include "shell/api/api.h"
 #include "tests/numbers/numbers_fixture.h"
 #include "tests/platform/sheet/big_book.h"
+#include "tests/support/environment.h"
 
 namespace brenvo::test {
 namespace {
@@ -510,15 +511,7 @@ TEST(UploadFolder, FallsBackToTheUsersCacheAndIgnoresRelativeFolders) {
   fs::create_directories(dir / "started-in");
   std::ofstream(dir / "program" / "txt") << "a file where the folder would be";
   settings::OverrideProgramFolder((dir / "program").string());
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-  };
-  std::vector<Saved> saved;
-  for (const char* name : {"XDG_CACHE_HOME", "HOME"}) {
-    const char* v = std::getenv(name);
-    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-  }
+  const SavedEnvironment saved({"XDG_CACHE_HOME", "HOME"});
   const fs::path before = fs::current_path();
   fs::current_path(dir / "started-in");
 
@@ -535,22 +528,13 @@ TEST(UploadFolder, FallsBackToTheUsersCacheAndIgnoresRelativeFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cache ? c.cache : "(unset)") + " " + c.home);
-    if (c.cache)
-      setenv("XDG_CACHE_HOME", c.cache, 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-    setenv("HOME", c.home, 1);
+    SavedEnvironment::Put("XDG_CACHE_HOME", c.cache);
+    SavedEnvironment::Put("HOME", c.home);
     EXPECT_EQ(rg_com_HaoMaKuBuJuLei::UploadFolder(), c.folder);
   }
   EXPECT_TRUE(fs::is_empty(dir / "started-in")) << "a folder was made below the start folder";
 
   fs::current_path(before);
-  for (const Saved& s : saved) {
-    if (s.value)
-      setenv(s.name, s.value->c_str(), 1);
-    else
-      unsetenv(s.name);
-  }
   settings::OverrideProgramFolder("");
   fs::remove_all(dir);
 }

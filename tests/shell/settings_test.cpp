@@ -22,12 +22,14 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using brenvo::test::ReadLine;
+using brenvo::test::SavedEnvironment;
 using brenvo::test::Spawn;
 using brenvo::test::WaitForExit;
 
@@ -467,15 +469,7 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverReplaced) {
 // A relative XDG_CONFIG_HOME or HOME counts as unset: the key would otherwise move
 // with the folder the program is started from.
 TEST_F(SettingsFile, KeyPathIgnoresRelativeFolders) {
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-  };
-  std::vector<Saved> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
-    const char* v = std::getenv(name);
-    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-  }
+  const SavedEnvironment saved({"BRENVO_KEY_FILE", "XDG_CONFIG_HOME", "HOME"});
   struct Case {
     const char *key_file, *config, *home, *path;
   };
@@ -490,22 +484,10 @@ TEST_F(SettingsFile, KeyPathIgnoresRelativeFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.config ? c.config : "(unset)") + " " + (c.home ? c.home : "(unset)"));
-    auto put = [](const char* name, const char* value) {
-      if (value)
-        setenv(name, value, 1);
-      else
-        unsetenv(name);
-    };
-    put("BRENVO_KEY_FILE", c.key_file);
-    put("XDG_CONFIG_HOME", c.config);
-    put("HOME", c.home);
+    SavedEnvironment::Put("BRENVO_KEY_FILE", c.key_file);
+    SavedEnvironment::Put("XDG_CONFIG_HOME", c.config);
+    SavedEnvironment::Put("HOME", c.home);
     EXPECT_EQ(settings::KeyFilePath(), c.path);
-  }
-  for (const Saved& s : saved) {
-    if (s.value)
-      setenv(s.name, s.value->c_str(), 1);
-    else
-      unsetenv(s.name);
   }
 }
 
