@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -112,15 +111,8 @@ std::string ReadNotes(const SheetItems& read) {
 std::string UploadFolder() {
   const std::string program_folder = rg_QuYunXingMuLu();
   if (!program_folder.empty() && UsableFolder(program_folder + "txt")) return program_folder + "txt/";
-  // A relative XDG_CACHE_HOME or HOME counts as unset, as the base-directory rules ask.
-  std::string base;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    base = cache;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.cache";
-  } else {
-    return {};
-  }
+  const std::string base = settings::UserFolder("XDG_CACHE_HOME", ".cache");
+  if (base.empty()) return {};
   std::error_code ec;
   std::filesystem::create_directories(base + "/brenvo", ec);
   const std::string folder = base + "/brenvo/txt";

@@ -136,6 +136,9 @@ class Service {
   ImportEnd StoreImport(Upload& upload, const std::string& tid, ImportSource& source);
   // Marks the upload's import ended, for 6002.
   static void EndImport(Upload& upload, const ImportEnd& end);
+  // Stores how the import of `filekey` ended in brenvo_imports; when that fails,
+  // tells why and leaves its state "running".
+  void RecordImportEnd(const std::string& filekey, const ImportEnd& end);
   // The answer to 6002 for an import the server no longer holds, from its stored state.
   std::string StoredImportProgress(const std::string& filekey, const std::string& agentid);
   void JoinEndedImports();

@@ -425,15 +425,7 @@ std::string Service::ImportStart(const Form& form) {
     // before it stored anything, as the refusals above do, and its state says so.
     source.reset();
     const std::string why = FailedMsg(0, TellFailure("6001", e));
-    try {
-      std::lock_guard<std::mutex> lock(db_mutex_);
-      Statement s(db_.handle(), "UPDATE brenvo_imports SET state = 'failed', msg = ?, updated = ? WHERE filekey = ?");
-      s.Bind(1, why).Bind(2, NowText()).Bind(3, filekey);
-      s.Run();
-    } catch (const std::exception& stored) {
-      // The state stays "running": 6002 reads it as unfinished after a restart.
-      TellFailure("6001", stored);
-    }
+    RecordImportEnd(filekey, {"failed", why});
     throw refuse(why);
   }
   return Ok("6001", "开始导入" + std::to_string(total) + "个号码");
@@ -502,6 +494,11 @@ Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, Impo
   if (ended) return {"finished", finished_msg};
   ImportEnd end = error.empty() ? ImportEnd{"interrupted", InterruptedMsg(imported)}
                                 : ImportEnd{"failed", FailedMsg(imported, error)};
+  RecordImportEnd(filekey, end);
+  return end;
+}
+
+void Service::RecordImportEnd(const std::string& filekey, const ImportEnd& end) {
   try {
     std::lock_guard<std::mutex> lock(db_mutex_);
     Statement s(db_.handle(), "UPDATE brenvo_imports SET state = ?, msg = ?, updated = ? WHERE filekey = ?");
@@ -511,7 +508,6 @@ Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, Impo
     // The state stays "running": 6002 then reads it as unfinished, for no cause it can know.
     TellFailure("6001", e);
   }
-  return end;
 }
 
 void Service::EndImport(Upload& up, const ImportEnd& end) {

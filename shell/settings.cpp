@@ -184,6 +184,14 @@ FileRead ReadSettingsFile(const std::string& file, std::string* bytes) {
   return ok ? FileRead::kRead : FileRead::kRefused;
 }
 
+// flock(fd, how), through interruptions by signals.
+bool LockFile(int fd, int how) {
+  int rc;
+  while ((rc = ::flock(fd, how)) != 0 && errno == EINTR) {
+  }
+  return rc == 0;
+}
+
 std::mutex hooks_mutex;
 settings::WriteHooks write_hooks;
 
@@ -214,10 +222,7 @@ class WriteLock {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
     if (errno == EWOULDBLOCK) {
       RunHook(&settings::WriteHooks::waiting);
-      int rc;
-      while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-      }
-      if (rc == 0) return;
+      if (LockFile(fd_, LOCK_EX)) return;
     }
     ::close(fd_);  // a file system without flock: the mutex alone
     fd_ = -1;
@@ -357,13 +362,6 @@ std::string NewKey() {
   return key;
 }
 
-bool LockFile(int fd, int how) {
-  int rc;
-  while ((rc = ::flock(fd, how)) != 0 && errno == EINTR) {
-  }
-  return rc == 0;
-}
-
 enum class Made { kMade, kThere, kFailed };
 
 // Makes the key file where there is none: the key goes to a new file of its own name
@@ -430,16 +428,20 @@ std::string UserKey(bool create) {
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
 }  // namespace
+
+std::string UserFolder(const char* variable, const char* under_home) {
+  // Relative values are ignored, as the base-directory rules ask.
+  auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  if (const char* x = std::getenv(variable); absolute(x)) return x;
+  if (const char* h = std::getenv("HOME"); absolute(h)) return std::string(h) + "/" + under_home;
+  return {};
+}
 
 std::string KeyFilePath() {
   if (const char* p = std::getenv("BRENVO_KEY_FILE"); p != nullptr && *p != '\0') return p;
-  // Relative values are ignored, as the base-directory rules ask.
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); Absolute(x)) return std::string(x) + "/brenvo/conf.key";
-  if (const char* h = std::getenv("HOME"); Absolute(h)) return std::string(h) + "/.config/brenvo/conf.key";
-  return {};
+  const std::string config = UserFolder("XDG_CONFIG_HOME", ".config");
+  return config.empty() ? std::string() : config + "/brenvo/conf.key";
 }
 
 std::string SealPassword(const std::string& clear) {

@@ -68,4 +68,9 @@ std::string OpenPassword(const std::string& stored);
 // a relative XDG_CONFIG_HOME or HOME counts as unset. Empty when there is none.
 std::string KeyFilePath();
 
+// A base folder of the user's: the environment variable `variable` (XDG_CONFIG_HOME,
+// XDG_CACHE_HOME), else $HOME/`under_home` (".config", ".cache"); a relative value
+// counts as unset. Empty when neither is set to an absolute path.
+std::string UserFolder(const char* variable, const char* under_home);
+
 }  // namespace settings
