@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     int port = server.Start(options);
     if (options.demo) {
       // Through the queue like every line of a running server: a standard error
-      // nobody reads must not keep it from saying where it listens. The
-      // password given is no login when the demo's phone had an account.
+      // nobody reads must not keep it from saying where it listens. When the
+      // demo's phone had an account, the password given need not be its own.
       brenvo::server::TellLine("demo login: phone " + options.demo_phone +
                                (server.demo_was_there() ? " (already there; its password is unchanged)"
                                                         : ", password " + options.demo_password));
