@@ -115,6 +115,8 @@ int Server::Start(const Options& options) {
   if (options.db_path.empty()) {
     throw std::runtime_error("the database needs a file name (:memory: for a database that keeps nothing)");
   }
+  if (options.demo && options.demo_phone.empty()) throw std::runtime_error(kNoDemoPhone);
+  if (options.demo && options.demo_password.empty()) throw std::runtime_error(kNoDemoPassword);
   // A client that goes away before its reply is written must not end the process,
   // nor a write past the file-size limit it was started under (ulimit -f): such a
   // write fails with EFBIG instead, and is told as a full disk. Unless the program
@@ -140,7 +142,7 @@ int Server::Start(const Options& options) {
     opened->RefuseWritesWhen(
         [held = file_lock.get(), why = Removed(options.db_path)] { return held->Removed() ? why : std::string(); });
   }
-  if (options.demo) opened->AddDemoData(options.demo_phone, options.demo_password);
+  demo_was_there_ = options.demo && !opened->AddDemoData(options.demo_phone, options.demo_password);
   lock_ = std::move(lock);
   file_lock_ = std::move(file_lock);
   db_path_ = options.db_path;

@@ -14,6 +14,11 @@ class DatabaseFileLock;
 class DatabaseLock;
 class HttpFront;
 
+// Why a start with the demo asked is refused: an empty phone or password (as
+// "$PW" gives with PW unset) would make accounts no client logs in to.
+inline constexpr const char* kNoDemoPhone = "--demo-phone needs a phone";
+inline constexpr const char* kNoDemoPassword = "--demo-password needs a password";
+
 struct Options {
   std::string host = "127.0.0.1";
   int port = 12369;  // 0 picks a free port
@@ -66,7 +71,9 @@ class Server {
   // long, not a regular file, a loop of symbolic links) is refused before a
   // lock is taken (CheckDatabaseName in db.h).
   // Refuses an empty db_path at once (it would open a database that keeps
-  // nothing, unasked: ":memory:" is the name for that). Takes the database's
+  // nothing, unasked: ":memory:" is the name for that), and with the demo
+  // asked an empty demo_phone or demo_password (kNoDemoPhone,
+  // kNoDemoPassword). Takes the database's
   // lock file, binds host:port and holds the database file (one server per
   // database file, whatever name reaches it, in this process or any other;
   // ":memory:" takes no lock), refusing a file with a second name; only then
@@ -94,12 +101,15 @@ class Server {
   // Stops serving: reads no new request, lets requests being handled finish
   // and writes their replies (HttpFront::Stop); waits for imports in
   // progress, closes the database and then frees its locks; then writes out
-  // what was told on standard error and the counts owed, waiting at most 1 s
-  // for it (FlushTold in failure.h). Safe to repeat: a Stop with nothing to
-  // stop returns at once.
+  // what was told on standard error and the counts owed, and on standard
+  // output, waiting at most 1 s for both (FlushTold in failure.h). Safe to
+  // repeat: a Stop with nothing to stop returns at once.
   void Stop();
 
   Service& service() { return *service_; }
+  // After a Start with the demo asked: whether an account had its phone
+  // already, so that nothing was added and that account's password stands.
+  bool demo_was_there() const { return demo_was_there_; }
 
  private:
   // Held from before the database opens until it has closed: "<database file>.lock",
@@ -109,6 +119,7 @@ class Server {
   std::unique_ptr<Service> service_;
   std::unique_ptr<HttpFront> http_;
   std::string db_path_;  // as given, for what the stop tells
+  bool demo_was_there_ = false;
 };
 
 }  // namespace brenvo::server
