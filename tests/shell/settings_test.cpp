@@ -36,9 +36,11 @@ using brenvo::test::WaitForExit;
 // Long enough for a sanitizer build to start a process.
 constexpr std::chrono::seconds kDeadline{30};
 
-// A writer in a process of its own (tests/shell/settings_writer_main.cpp).
+// A writer in a process of its own (tests/shell/settings_writer_main.cpp), found
+// beside this program, so that a copy of the two runs anywhere (scripts/user-tests.sh).
 brenvo::test::Child StartWriter(const std::vector<std::string>& args) {
-  return Spawn(BRENVO_SETTINGS_WRITER, args, /*capture_stderr=*/false);
+  const fs::path writer = fs::read_symlink("/proc/self/exe").parent_path() / "settings_writer";
+  return Spawn(writer.string(), args, /*capture_stderr=*/false);
 }
 
 std::string ReadAllOf(const std::string& path) {
