@@ -12,6 +12,7 @@ tests=(
   SettingsFile.UnusableKeyIsLeftAloneAndNothingIsRemembered
   SettingsFile.AReadOnlyFolderStillLetsTheUsersOwnFileForget
   SettingsFile.AFileThatCannotBeReadIsNeverReplaced
+  SettingsFile.ALongerWriteThatCannotFitLeavesTheFileWhole
 )
 if [ "$(id -u)" != 0 ]; then
   echo "user-tests: running as $(id -un), whose ctest run covered them"
