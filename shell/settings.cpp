@@ -240,21 +240,20 @@ bool LockFile(int fd, int how) {
 std::mutex hooks_mutex;
 settings::WriteHooks write_hooks;
 
-void RunHook(std::function<void()> settings::WriteHooks::*which) {
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(hooks_mutex);
-    hook = write_hooks.*which;
-  }
-  if (hook) hook();
+// A copy of one hook, called outside the hooks' mutex.
+template <typename Hook>
+Hook HookOf(Hook settings::WriteHooks::*which) {
+  std::lock_guard lock(hooks_mutex);
+  return write_hooks.*which;
 }
 
-int RunErrorHook() {
-  std::function<int()> hook;
-  {
-    std::lock_guard lock(hooks_mutex);
-    hook = write_hooks.temporary_write_error;
-  }
+void RunHook(std::function<void()> settings::WriteHooks::*which) {
+  if (const auto hook = HookOf(which)) hook();
+}
+
+// The errno a test makes the temporary file's write fail with; 0 for none.
+int TemporaryWriteError() {
+  const auto hook = HookOf(&settings::WriteHooks::temporary_write_error);
   return hook ? hook() : 0;
 }
 
@@ -315,7 +314,7 @@ Replaced ReplaceFile(const std::string& file, const std::string& text) {
   int error = 0;
   if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
     error = errno;
-  } else if (const int made_to_fail = RunErrorHook(); made_to_fail != 0) {
+  } else if (const int made_to_fail = TemporaryWriteError(); made_to_fail != 0) {
     error = made_to_fail;
   } else if (!WriteAll(fd, text) || ::fdatasync(fd) != 0) {
     error = errno;
