@@ -19,7 +19,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 0
 fi
 user=65534
-cmake --build "$build" -j"$(nproc)" --target shell_tests settings_writer >/dev/null
+cmake --build "$build" -j"$(nproc)" --target shell_tests settings_writer
 folder="$(mktemp -d /tmp/brenvo.XXXXXX)"
 trap 'rm -rf "$folder"' EXIT
 mkdir "$folder/bin" "$folder/u"
