@@ -3,7 +3,8 @@
 # mode 000), which root may do and so skips or leaves out. Run as root, this runs them again as uid 65534: the test
 # program and the settings writer beside it are copied where that user reaches them (a build under a home that
 # other users cannot enter stays out of reach otherwise), HOME and TMPDIR are a fresh folder of that user's (its path
-# kept short: one test binds a socket inside), and any failure, any skip or a test name that matches nothing fails. Run as another user, it does nothing: ctest ran them as that user.
+# kept short: one test binds a socket inside), and any failure, any skip or a listed test that did not pass (a name
+# that matches nothing) fails. Run as another user, it does nothing: ctest ran them as that user.
 #   scripts/user-tests.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,6 @@ filter="$(IFS=:; echo "${tests[*]}")"
 status=0
 output="$(cd "$folder/u" && "${as_user[@]}" "$folder/bin/shell_tests" --gtest_filter="$filter" 2>&1)" || status=$?
 echo "$output"
-ran="$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' <<<"$output")"
 if [ "$status" != 0 ]; then
   echo "user-tests: failed as uid $user (exit $status)" >&2
   exit 1
@@ -46,8 +46,10 @@ if grep -q '^\[  SKIPPED \]' <<<"$output"; then
   echo "user-tests: a test skipped as uid $user" >&2
   exit 1
 fi
-if [ "$ran" != "${#tests[@]}" ]; then
-  echo "user-tests: ran ${ran:-no} tests as uid $user, not the ${#tests[@]} listed here" >&2
-  exit 1
-fi
-echo "user-tests: ${#tests[@]} tests passed as uid $user"
+for test in "${tests[@]}"; do
+  if ! grep -qF "[       OK ] $test (" <<<"$output"; then
+    echo "user-tests: $test did not pass as uid $user (no test of that name ran)" >&2
+    exit 1
+  fi
+done
+echo "user-tests: the listed tests passed as uid $user"
