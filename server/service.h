@@ -39,8 +39,10 @@ class Service {
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
   // Throws std::runtime_error for a file of another program ("the database
   // DB_PATH belongs to another program (...); give the server a file of its
-  // own"), leaving it as it was, and a failure to bring the tables up to date
-  // leaves the file as it was too.
+  // own") or one with a journal to roll back (Database), leaving it as it
+  // was. A failure to bring the tables up to date throws DbError "cannot bring
+  // the database DB_PATH up to date: ..." and leaves the tables as they were,
+  // the file in WAL mode and its owner's only.
   // The upload folder is named after ResolvedDatabasePath(db_path) (db.h).
   explicit Service(const std::string& db_path, UploadLimits limits = {});
   // The same with that name resolved already: a server names the database's

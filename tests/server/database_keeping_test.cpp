@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -47,6 +48,28 @@ std::set<std::string> NamesUnder(const std::filesystem::path& folder) {
     names.insert(e.path().lexically_relative(folder).string());
   }
   return names;
+}
+
+// Makes `db` a file in rollback mode (0644) with a journal beside it that a
+// program left as it ended in the middle of a transaction: the file holds some
+// of the transaction's pages, the journal the pages as they were.
+void MakeFileWithAJournalToRollBack(const std::string& db) {
+  const std::string writer = db + ".writer";
+  sqlite3* w = nullptr;
+  ASSERT_EQ(sqlite3_open(writer.c_str(), &w), SQLITE_OK);
+  // A cache of two pages spills the transaction's pages into the file.
+  for (const char* sql :
+       {"CREATE TABLE notes (x)", "INSERT INTO notes VALUES ('kept')", "PRAGMA cache_size=2", "BEGIN",
+        "INSERT INTO notes SELECT randomblob(3000) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM "
+        "c WHERE n < 50) SELECT n FROM c)"}) {
+    EXPECT_EQ(sqlite3_exec(w, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(w);
+  }
+  ASSERT_TRUE(std::filesystem::exists(writer + "-journal"));
+  std::filesystem::copy_file(writer, db);
+  std::filesystem::copy_file(writer + "-journal", db + "-journal");
+  sqlite3_close(w);
+  std::filesystem::remove(writer);
+  std::filesystem::permissions(db + "-journal", std::filesystem::perms(0644));
 }
 
 class DatabaseKeeping : public ServerTest {
@@ -92,10 +115,16 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
       return "the database " + db + " belongs to another program (" + why + "); give the server a file of its own";
     };
   };
+  const auto rollback = [](const std::string& db) {
+    return "the database " + db + " has a journal to roll back, " + db +
+           "-journal: let the program that wrote it open the file first, or give the server a file of its own";
+  };
   const struct {
     const char* what;
     std::vector<std::string> statements;  // none: a text file
     std::function<std::string(const std::string&)> refusal;
+    std::string name = "";                                   // of the file, when not "otherN.db"
+    std::function<void(const std::string&)> make = nullptr;  // makes the file in place of the statements
   } cases[] = {
       {"a table of one of the server's names with other columns",
        {"CREATE TABLE t_numberlist (x)", "INSERT INTO t_numberlist VALUES (1)"},
@@ -109,12 +138,26 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
        {"PRAGMA application_id = 7", "CREATE TABLE notes (x)"},
        other("its application id is 7")},
       {"a file that is no SQLite database", {}, [](const std::string&) { return "file is not a database"; }},
+      // Read as immutable: a connection that reads it, read-only or not, makes
+      // its "-wal" and "-shm".
+      {"a file in WAL mode with no log beside it",
+       {"PRAGMA journal_mode=WAL", "CREATE TABLE notes (x)"},
+       other("it has no table t_agent")},
+      {"the same under a name with characters a URI reads as its own",
+       {"PRAGMA journal_mode=WAL", "CREATE TABLE notes (x)"},
+       other("it has no table t_agent"),
+       "odd ?immutable=0&mode=memory#%41 名.db"},
+      // Read through a read-only connection: a read-write one would roll the
+      // journal back, changing the file and removing the journal.
+      {"a file with a journal to roll back", {}, rollback, "", MakeFileWithAJournalToRollBack},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string db = (dir_ / ("other" + std::to_string(++n) + ".db")).string();
-    if (c.statements.empty()) {
+    const std::string db = (dir_ / (c.name.empty() ? "other" + std::to_string(++n) + ".db" : c.name)).string();
+    if (c.make) {
+      c.make(db);
+    } else if (c.statements.empty()) {
       std::ofstream(db) << std::string(8192, 'x');
     } else {
       RunOn(db, c.statements);
@@ -122,13 +165,23 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
     std::filesystem::permissions(db, std::filesystem::perms(0644));
     const std::string before = Contents(db);
     ASSERT_FALSE(before.empty());
+    // What is beside the file stays as it was: nothing, but for the row's journal.
+    std::map<std::string, std::string> beside;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      if (std::filesystem::exists(db + suffix)) beside[suffix] = Contents(db + suffix);
+    }
 
     ExpectExecutableRefusal(db, "brenvo-server: " + c.refusal(db));
     ExpectLibraryRefusal(db, c.refusal(db));
     EXPECT_TRUE(Contents(db) == before) << "the file changed";
     EXPECT_EQ(Mode(db), 0644u);
     for (const char* suffix : {"-journal", "-wal", "-shm", ".uploads"}) {
-      EXPECT_FALSE(std::filesystem::exists(db + suffix)) << suffix;
+      if (beside.count(suffix)) {
+        EXPECT_TRUE(Contents(db + suffix) == beside[suffix]) << suffix << " changed";
+        EXPECT_EQ(Mode(db + suffix), 0644u) << suffix;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(db + suffix)) << suffix;
+      }
     }
   }
 
@@ -194,7 +247,10 @@ TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFi
          "CREATE TRIGGER keep_numbers BEFORE UPDATE ON t_numberlist BEGIN "
          "SELECT RAISE(ABORT, 'numbers stay as they are'); END"});
   const std::string before = Contents(DatabaseFile());
-  ExpectLibraryRefusal(DatabaseFile(), "numbers stay as they are");
+  const auto up_to_date = [](const std::string& db, const std::string& why) {
+    return "cannot bring the database " + db + " up to date: " + why;
+  };
+  ExpectLibraryRefusal(DatabaseFile(), up_to_date(DatabaseFile(), "numbers stay as they are"));
   EXPECT_TRUE(Contents(DatabaseFile()) == before) << "the file changed";
   EXPECT_EQ(SqlOn(DatabaseFile(), "SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'brenvo_%'"),
             std::vector<std::string>{"0"});
@@ -203,6 +259,23 @@ TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFi
   RestartServer();
   s = Login("13800000001", "secret123");
   EXPECT_EQ(Count(s, "t_numberlist"), 5);
+
+  // A file stamped as the server's, in rollback mode and readable by all, whose
+  // numbers' table has other columns: the upgrade fails on it. The file is then
+  // in WAL mode and its owner's only, its tables as they were, and no journal
+  // is left to roll back.
+  const std::string stamped = (dir_ / "stamped.db").string();
+  RunOn(stamped, {"PRAGMA application_id = " + std::to_string(kApplicationId), "CREATE TABLE t_numberlist (x)",
+                  "INSERT INTO t_numberlist VALUES ('kept')"});
+  std::filesystem::permissions(stamped, std::filesystem::perms(0644));
+  const std::string refusal = up_to_date(stamped, "no such column: agentid");
+  ExpectExecutableRefusal(stamped, "brenvo-server: " + refusal);
+  ExpectLibraryRefusal(stamped, refusal);
+  EXPECT_EQ(SqlOn(stamped, "SELECT name FROM sqlite_schema"), std::vector<std::string>{"t_numberlist"});
+  EXPECT_EQ(SqlOn(stamped, "SELECT x FROM t_numberlist"), std::vector<std::string>{"kept"});
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    EXPECT_FALSE(std::filesystem::exists(stamped + suffix)) << suffix;
+  }
 }
 
 TEST_F(DatabaseKeeping, AFileRemovedWhileTheServerRunsTakesNoMoreWritesAndTheStopSaysSo) {
