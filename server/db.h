@@ -85,9 +85,18 @@ class Database {
   // From now on each commit first asks `why`: a text (not "") refuses it. The
   // transaction then rolls back, and the statement or the COMMIT that would have
   // committed it throws DbError(that text, SQLITE_READONLY_DBMOVED). `why` runs
-  // on the committing thread, inside SQLite, and must not use the connection.
-  // An empty function ends it. Not while another thread uses the connection.
+  // on the committing thread, inside SQLite, and must not use the connection
+  // but to ask Moved(). An empty function ends it. Not while another thread
+  // uses the connection.
   void RefuseCommitsWhen(std::function<std::string()> why);
+  // Whether the file's name, as SQLite opened it (symbolic links resolved), no
+  // longer leads to the file the connection holds: it was moved, renamed or
+  // removed (SQLite's SQLITE_FCNTL_HAS_MOVED). SQLite then checkpoints nothing
+  // when the connection closes. False for a database in memory.
+  bool Moved() const;
+  // Moves every commit of the write-ahead log into the database file, wherever
+  // the file now is, and empties the log (a TRUNCATE checkpoint). Throws DbError.
+  void Checkpoint();
   int64_t LastInsertId() const;
   int Changes() const;
   sqlite3* handle() const { return db_; }

@@ -117,7 +117,9 @@ Service::Service(const std::string& db_path, const std::string& resolved_path, U
   }
 }
 
-Service::~Service() {
+Service::~Service() { StopImports(); }
+
+void Service::StopImports() {
   stopping_ = true;
   std::vector<std::thread> threads;
   {
@@ -149,6 +151,13 @@ std::string Service::HandleForm(std::string_view body) {
 void Service::RefuseWritesWhen(std::function<std::string()> why) {
   std::lock_guard<std::mutex> lock(db_mutex_);
   db_.RefuseCommitsWhen(std::move(why));
+}
+
+bool Service::DatabaseMoved() { return db_.Moved(); }
+
+void Service::CheckpointDatabase() {
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  db_.Checkpoint();
 }
 
 void Service::UseConnectionForTests(const std::function<void(sqlite3*)>& use) {

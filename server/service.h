@@ -49,7 +49,7 @@ class Service {
   // lock file and its upload folder after one resolution, so that a symbolic
   // link changed meanwhile cannot give them different files.
   Service(const std::string& db_path, const std::string& resolved_path, UploadLimits limits);
-  ~Service();  // waits for running imports
+  ~Service();  // StopImports()
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
@@ -80,8 +80,20 @@ class Service {
 
   // From now on each write asks `why` before it is stored: a text (not "")
   // refuses it, and the request fails as on an internal failure, with that text
-  // as its line on standard error. `why` must not use the service.
+  // as its line on standard error. `why` must not use the service but to ask
+  // DatabaseMoved().
   void RefuseWritesWhen(std::function<std::string()> why);
+  // Whether the database file was moved, renamed or removed since the service
+  // opened it (Database::Moved); takes no lock of the service.
+  bool DatabaseMoved();
+  // Moves every commit of the log into the database file and empties the log
+  // (Database::Checkpoint): for the stop, once no request is handled and no
+  // import runs. Throws DbError.
+  void CheckpointDatabase();
+  // Ends the imports in progress, each after its batch (recorded as
+  // interrupted), and the expiry of uploads, and waits for them: for the stop,
+  // once no request is handled. Safe to repeat.
+  void StopImports();
 
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();

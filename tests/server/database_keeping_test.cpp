@@ -1,7 +1,8 @@
 // What the database keeps and whose file it is: each answered write is synced
 // before its reply, a file of another program is refused untouched, one an
 // earlier server made is taken and stamped, a start that fails changes nothing,
-// a file removed under a running server takes no more writes, and the default
+// a file moved or removed under a running server takes no writes until it is
+// back under its name and holds every commit after the stop, and the default
 // database is kept in the user's own folder or not at all.
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 #include "server/schema.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 #include "tests/support/child_process.h"
 
 namespace brenvo::server::testing {
@@ -98,6 +100,44 @@ class DatabaseKeeping : public ServerTest {
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), what);
     }
+  }
+  // The executable serving `args`, the client pointed at its port: false when
+  // it did not start.
+  bool ServeExecutable(const std::vector<std::string>& args, Child& c) {
+    c = Spawn(BRENVO_SERVER_EXE, args);
+    if (c.pid <= 0) return false;
+    const std::string line = ReadLine(c.out, kDeadline);
+    if (line.rfind("listening on http://127.0.0.1:", 0) != 0) {
+      ADD_FAILURE() << "it did not start: " << line;
+      StopWith(c, SIGKILL);
+      return false;
+    }
+    Use(PortOf(line));
+    return true;
+  }
+  // Stops the executable `c` serving `db`, a file moved or removed while it
+  // ran: it exits 0, having told that for a write of each of `types` and at
+  // its stop, and leaves nothing in the log under the file's name to be
+  // replayed into a file later put there.
+  void ExpectStopOfAMovedFile(Child& c, const std::string& db, const std::vector<std::string>& types) {
+    client_.reset();
+    std::string err;
+    EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
+    const std::string said = "the database " + db + " was moved or removed while the server ran\n";
+    for (const auto& type : types) {
+      EXPECT_NE(err.find("brenvo-server: " + type + ": " + said), std::string::npos) << err;
+    }
+    EXPECT_NE(err.find("\nbrenvo-server: " + said), std::string::npos) << err;
+    const std::string log = db + "-wal";
+    EXPECT_TRUE(!std::filesystem::exists(log) || std::filesystem::file_size(log) == 0)
+        << std::filesystem::file_size(log) << " bytes left in " << log;
+  }
+  // Adds a message whose snaid is new; its reply's msg.
+  std::string AddMessage(const Session& s, std::string* snaid) {
+    *snaid = NextSerial();
+    const Json::Value r = Insert(s, "t_message", "snaid,agentid,bt,nr,fabuzhe",
+                                 "\"" + *snaid + "\",\"" + s.agentid + "\",\"标题\",\"内容\",\"管理员\"");
+    return Msg(r, "5004");
   }
   int64_t ApplicationId(const std::string& db) {
     const auto rows = SqlOn(db, "PRAGMA application_id");
@@ -280,11 +320,8 @@ TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFi
 
 TEST_F(DatabaseKeeping, AFileRemovedWhileTheServerRunsTakesNoMoreWritesAndTheStopSaysSo) {
   const std::string db = (dir_ / "gone.db").string();
-  Child c = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db, "--demo"});
-  ASSERT_GT(c.pid, 0);
-  const std::string line = ReadLine(c.out, kDeadline);
-  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-  client_ = std::make_unique<httplib::Client>("127.0.0.1", std::atoi(line.c_str() + line.rfind(':') + 1));
+  Child c;
+  ASSERT_TRUE(ServeExecutable({"--port", "0", "--db", db, "--demo"}, c));
   Session s = Login("13800000000", "demo123456");
   const std::string tid = Rows(s, "t_numberType")[0]["tid"].asString();
   const Json::Value up = Upload(Items(10), s.key);
@@ -301,13 +338,104 @@ TEST_F(DatabaseKeeping, AFileRemovedWhileTheServerRunsTakesNoMoreWritesAndTheSto
   // What it has can still be read.
   EXPECT_GT(Count(s, "t_numberType"), 0);
 
+  ExpectStopOfAMovedFile(c, db, {"5004", "6001"});
+}
+
+TEST_F(DatabaseKeeping, AFileMovedWhileTheServerRunsTakesWritesOnlyUnderItsNameAndKeepsThemAllAtTheStop) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& from, const fs::path& to)> move;
+  } ways[] = {
+      {"mv", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
+      {"ln and rm",
+       [](const fs::path& from, const fs::path& to) {
+         fs::create_hard_link(from, to);
+         fs::remove(from);
+       }},
+  };
+  int n = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    const fs::path folder = dir_ / ("way" + std::to_string(++n));
+    fs::create_directories(folder);
+    const std::string db = (folder / "s.db").string(), moved = (folder / "moved.db").string();
+    Child c;
+    ASSERT_TRUE(ServeExecutable({"--port", "0", "--db", db}, c));
+    // A young database: everything it holds is still in its log.
+    const Session s = NewMerchant("13800000001");
+    std::vector<std::string> stored;
+    std::string snaid;
+    ASSERT_EQ(AddMessage(s, &snaid), "添加成功");
+    stored.push_back(snaid);
+
+    way.move(db, moved);
+    EXPECT_EQ(AddMessage(s, &snaid), "服务器内部错误");
+    EXPECT_GT(Count(s, "t_message"), 0) << "reads answer";
+    // Back under its name, it takes writes again.
+    way.move(moved, db);
+    ASSERT_EQ(AddMessage(s, &snaid), "添加成功");
+    stored.push_back(snaid);
+    way.move(db, moved);
+    EXPECT_EQ(AddMessage(s, &snaid), "服务器内部错误");
+
+    ExpectStopOfAMovedFile(c, db, {"5004"});
+    // The file alone, in a folder of its own, holds every write answered as stored.
+    const fs::path alone = folder / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(moved, alone / "moved.db");
+    const std::string copy = (alone / "moved.db").string();
+    EXPECT_EQ(SqlOn(copy, "SELECT snaid FROM t_message ORDER BY rowid"), stored);
+    EXPECT_EQ(SqlOn(copy, "SELECT phone FROM t_agent_operator"), std::vector<std::string>{"13800000001"});
+    EXPECT_EQ(SqlOn(copy, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  }
+}
+
+TEST_F(DatabaseKeeping, ADatabaseLinkRetargetedWhileTheServerRunsStillTakesWrites) {
+  namespace fs = std::filesystem;
+  // --db names a link to a file not made yet; another file stands beside it.
+  const std::string link = (dir_ / "link.db").string(), db = (dir_ / "a.db").string(), other = (dir_ / "b.db").string();
+  fs::create_symlink("a.db", link);
+  std::ofstream(other) << "another file";
+  Child c;
+  ASSERT_TRUE(ServeExecutable({"--port", "0", "--db", link}, c));
+  const Session s = NewMerchant("13800000001");
+  std::vector<std::string> stored(2);
+  ASSERT_EQ(AddMessage(s, &stored[0]), "添加成功");
+
+  fs::remove(link);
+  fs::create_symlink("b.db", link);
+  EXPECT_EQ(AddMessage(s, &stored[1]), "添加成功");
+
   client_.reset();
   std::string err;
   EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
-  const std::string removed = "the database " + db + " was removed while the server ran\n";
-  EXPECT_NE(err.find("brenvo-server: 5004: " + removed), std::string::npos) << err;
-  EXPECT_NE(err.find("brenvo-server: 6001: " + removed), std::string::npos) << err;
-  EXPECT_NE(err.find("\nbrenvo-server: " + removed), std::string::npos) << err;
+  EXPECT_EQ(err.find("moved or removed"), std::string::npos) << err;
+  EXPECT_EQ(SqlOn(db, "SELECT snaid FROM t_message ORDER BY rowid"), stored);
+  EXPECT_EQ(Contents(other), "another file");
+}
+
+TEST_F(DatabaseKeeping, AStopThatCannotCheckpointAMovedFileSaysWhy) {
+  const Session s = NewMerchant("13800000001");
+  std::string snaid;
+  ASSERT_EQ(AddMessage(s, &snaid), "添加成功");
+  // A reader in the middle of a read keeps the checkpoint from emptying the log.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM t_message", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::filesystem::rename(DatabaseFile(), dir_ / "moved.db");
+  server_.service().UseConnectionForTests([](sqlite3* db) { sqlite3_busy_timeout(db, 100); });
+  CaptureTold();
+  server_.Stop();
+  const std::string told = CapturedTold();
+  sqlite3_close(reader);
+  const std::string db = DatabaseFile();
+  EXPECT_NE(told.find("brenvo-server: the database " + db + " was moved or removed while the server ran\n"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("brenvo-server: cannot checkpoint the database " + db + ": database is locked\n"),
+            std::string::npos)
+      << told;
 }
 
 // The unix VFS, made the default while the object lives, with the syncs of
