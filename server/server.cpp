@@ -81,8 +81,8 @@ Server::~Server() { Stop(); }
 
 namespace {
 
-std::string Removed(const std::string& db_path) {
-  return "the database " + db_path + " was removed while the server ran";
+std::string Moved(const std::string& db_path) {
+  return "the database " + db_path + " was moved or removed while the server ran";
 }
 
 bool IsUpload(const HttpHead& head) { return head.Has("fy_key") || head.Has("fy-type"); }
@@ -139,8 +139,12 @@ int Server::Start(const Options& options) {
   if (!InMemory(options.db_path)) {
     // A write to a file that has lost its name would be answered as stored and
     // then be gone at the stop, and the next start would make an empty database.
-    opened->RefuseWritesWhen(
-        [held = file_lock.get(), why = Removed(options.db_path)] { return held->Removed() ? why : std::string(); });
+    // One moved elsewhere would keep it only in the log under the old name,
+    // which SQLite does not move into a moved file, and which a start under the
+    // new name does not read. The file takes writes again once back under its name.
+    opened->RefuseWritesWhen([service = opened.get(), why = Moved(options.db_path)] {
+      return service->DatabaseMoved() ? why : std::string();
+    });
   }
   demo_was_there_ = options.demo && !opened->AddDemoData(options.demo_phone, options.demo_password);
   lock_ = std::move(lock);
@@ -221,8 +225,22 @@ void Server::Stop() {
     http_->Stop();
     http_.reset();
   }
+  if (service_ && !InMemory(db_path_)) {
+    // SQLite checkpoints at close only a file that has not moved: the commits
+    // would stay in the log under the old name, to be replayed into whatever
+    // file is later put there. So, once no request or import writes, and
+    // before the connection closes, the file, wherever it is, takes them all.
+    service_->StopImports();
+    if (service_->DatabaseMoved()) {
+      TellLine("brenvo-server: " + Moved(db_path_));
+      try {
+        service_->CheckpointDatabase();
+      } catch (const std::exception& e) {
+        TellLine("brenvo-server: cannot checkpoint the database " + db_path_ + ": " + e.what());
+      }
+    }
+  }
   service_.reset();  // closes the database's SQLite connection
-  if (file_lock_ && file_lock_->Removed()) TellLine("brenvo-server: " + Removed(db_path_));
   file_lock_.reset();
   lock_.reset();
   // What the server told is written out, unless standard error is not being read.

@@ -92,18 +92,23 @@ class Server {
   // "cannot open /dev/null: ...", "another server is using the database
   // FILE", "cannot listen on HOST:PORT", "the database FILE has another name
   // (a hard link); ...", "the database FILE belongs to another program (...);
-  // ...", ...); when a lock or the port was not to be had, or the file has a
-  // second name or is another program's, nothing was changed but perhaps a
-  // new lock file. Once the database file has lost its last name (it was
-  // removed) every write is refused, and the stop says so. SIGPIPE and
-  // SIGXFSZ are set to be ignored when they still have their default action.
+  // ...", "the database FILE has a journal to roll back, ...", "cannot bring
+  // the database FILE up to date: ...", ...); when a lock or the port was not
+  // to be had, or the file has a second name, is another program's or has a
+  // journal to roll back, nothing was changed but perhaps a new lock file.
+  // While the database file's name no longer leads to it (it was moved,
+  // renamed or removed: Database::Moved) every write is refused, and the stop
+  // says so. SIGPIPE and SIGXFSZ are set to be ignored when they still have
+  // their default action.
   int Start(const Options& options);
   // Stops serving: reads no new request, lets requests being handled finish
   // and writes their replies (HttpFront::Stop); waits for imports in
-  // progress, closes the database and then frees its locks; then writes out
-  // what was told on standard error and the counts owed, and on standard
-  // output, waiting at most 1 s for both (FlushTold in failure.h). Safe to
-  // repeat: a Stop with nothing to stop returns at once.
+  // progress; when the database file was moved or removed, says so and moves
+  // every commit of the log into the file (a checkpoint), saying so when that
+  // fails; closes the database and then frees its locks; then writes out what
+  // was told on standard error and the counts owed, and on standard output,
+  // waiting at most 1 s for both (FlushTold in failure.h). Safe to repeat: a
+  // Stop with nothing to stop returns at once.
   void Stop();
 
   Service& service() { return *service_; }

@@ -89,12 +89,16 @@ Service::Service(const std::string& db_path, const std::string& resolved_path, U
     : db_(db_path, [&db_path](Database& db) { RefuseAnotherProgramsFile(db, db_path); }),
       limits_(limits),
       upload_folder_(resolved_path) {
-  {
-    // One transaction: a start that fails halfway leaves the file as it was.
+  try {
+    // One transaction: a start that fails halfway leaves the file's tables as
+    // they were. WAL mode was set first, so that no rollback journal is left.
     Transaction tx(db_);
     for (const auto& s : SchemaStatements()) db_.Exec(s);
     Upgrade(db_);
     tx.Commit();
+  } catch (const DbError& e) {
+    throw DbError("cannot bring the database " + db_path + " up to date: " + e.what(), e.extended_code(),
+                  e.sys_errno());
   }
   // An import a server stopped records its end ("interrupted"); one still marked
   // running ended with no end recorded, which 6002 tells as such. The state of old
@@ -113,7 +117,9 @@ Service::Service(const std::string& db_path, const std::string& resolved_path, U
   }
 }
 
-Service::~Service() {
+Service::~Service() { StopImports(); }
+
+void Service::StopImports() {
   stopping_ = true;
   std::vector<std::thread> threads;
   {
@@ -145,6 +151,13 @@ std::string Service::HandleForm(std::string_view body) {
 void Service::RefuseWritesWhen(std::function<std::string()> why) {
   std::lock_guard<std::mutex> lock(db_mutex_);
   db_.RefuseCommitsWhen(std::move(why));
+}
+
+bool Service::DatabaseMoved() { return db_.Moved(); }
+
+void Service::CheckpointDatabase() {
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  db_.Checkpoint();
 }
 
 void Service::UseConnectionForTests(const std::function<void(sqlite3*)>& use) {

@@ -39,15 +39,17 @@ class Service {
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
   // Throws std::runtime_error for a file of another program ("the database
   // DB_PATH belongs to another program (...); give the server a file of its
-  // own"), leaving it as it was, and a failure to bring the tables up to date
-  // leaves the file as it was too.
+  // own") or one with a journal to roll back (Database), leaving it as it
+  // was. A failure to bring the tables up to date throws DbError "cannot bring
+  // the database DB_PATH up to date: ..." and leaves the tables as they were,
+  // the file in WAL mode and its owner's only.
   // The upload folder is named after ResolvedDatabasePath(db_path) (db.h).
   explicit Service(const std::string& db_path, UploadLimits limits = {});
   // The same with that name resolved already: a server names the database's
   // lock file and its upload folder after one resolution, so that a symbolic
   // link changed meanwhile cannot give them different files.
   Service(const std::string& db_path, const std::string& resolved_path, UploadLimits limits);
-  ~Service();  // waits for running imports
+  ~Service();  // StopImports()
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
@@ -78,8 +80,20 @@ class Service {
 
   // From now on each write asks `why` before it is stored: a text (not "")
   // refuses it, and the request fails as on an internal failure, with that text
-  // as its line on standard error. `why` must not use the service.
+  // as its line on standard error. `why` must not use the service but to ask
+  // DatabaseMoved().
   void RefuseWritesWhen(std::function<std::string()> why);
+  // Whether the database file was moved, renamed or removed since the service
+  // opened it (Database::Moved); takes no lock of the service.
+  bool DatabaseMoved();
+  // Moves every commit of the log into the database file and empties the log
+  // (Database::Checkpoint): for the stop, once no request is handled and no
+  // import runs. Throws DbError.
+  void CheckpointDatabase();
+  // Ends the imports in progress, each after its batch (recorded as
+  // interrupted), and the expiry of uploads, and waits for them: for the stop,
+  // once no request is handled. Safe to repeat.
+  void StopImports();
 
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();
