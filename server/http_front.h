@@ -97,8 +97,10 @@ class HttpFront {
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
 
-  // Serves on the listener: starts the reading thread and the workers. Returns
-  // the bound port; throws std::runtime_error.
+  // Serves on the listener: fits the workers and connections to the descriptor
+  // limit (HttpLimits::max_connections), saying so on standard error when it
+  // leaves room for fewer than 64 connections, and starts the reading thread
+  // and the workers. Returns the bound port; throws std::runtime_error.
   int Start(Listener listener);
   // The same on a new listener bound to host:port.
   int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
@@ -184,7 +186,7 @@ class HttpFront {
   void Worker();
   void Wake();
 
-  const HttpLimits limits_;
+  HttpLimits limits_;  // its workers and connections fitted to the descriptor limit at the start
   const HttpHandler handler_;
   const std::string spool_folder_;
   // Bytes of replies waiting to be sent: in memory, and in files.

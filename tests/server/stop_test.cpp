@@ -308,51 +308,103 @@ TEST_F(Stop, AFileSizeLimitReadsAsAFullDisk) {
   EXPECT_NE(err.find("brenvo-server: 6001: disk I/O error (File too large)\n"), std::string::npos) << err;
 }
 
-// Under a low descriptor limit, connections take no more descriptors than
-// leave room for files: with as many connections open as the server takes, an
-// upload on one of them is kept in a file.
-TEST_F(Stop, AFullHouseOfConnectionsLeavesDescriptorsForFiles) {
-  constexpr int kLimit = 200;
-  Child c = Spawn("/usr/bin/prlimit", {"--nofile=" + std::to_string(kLimit), "--", BRENVO_SERVER_EXE, "--port", "0",
-                                       "--db", (dir_ / "files.db").string(), "--demo"});
+// Under a low descriptor limit the server still takes more than a few
+// connections at once: clients that connect and send nothing do not keep a
+// check out until they time out (idle_timeout, 5 s).
+TEST_F(Stop, IdleConnectionsUnderALowDescriptorLimitKeepNoOtherClientWaiting) {
+  Child c = Spawn("/usr/bin/prlimit",
+                  {"--nofile=64", "--", BRENVO_SERVER_EXE, "--port", "0", "--db", (dir_ / "low.db").string()});
   ASSERT_GT(c.pid, 0);
   const int port = PortOf(ReadLine(c.out));
   ASSERT_GT(port, 0);
-  const Options demo;
-  const std::string login = "type=1002&phone=" + demo.demo_phone + "&password=" + demo.demo_password;
-  const int user = ConnectTo(port);
-  ASSERT_TRUE(SendAll(user, PostHead(login.size()) + login));
-  const std::string key = ParseJson(ReadReply(user).body)["1002"]["tempkey"].asString();
-  ASSERT_FALSE(key.empty());
-  // A head begun keeps a connection open for head_timeout (10 s), an idle one
-  // only for idle_timeout (5 s).
-  ASSERT_TRUE(SendAll(user, "P"));
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(ConnectTo(port));
+  const RawReply check = PostOnce(port, "type=9999", std::chrono::seconds(3));
+  EXPECT_EQ(Code(ParseJson(check.body), "9999"), "0") << "a check waited behind " << idle.size() << " idle clients";
+  for (int fd : idle) close(fd);
+  EXPECT_EQ(StopWith(c, SIGTERM), 0);
+}
 
-  // Connections that each had a request answered, until one is not: the server
-  // takes no more.
-  std::vector<int> open;
-  bool full = false;
-  while (!full && open.size() < static_cast<size_t>(kLimit)) {
-    const int fd = ConnectTo(port);
-    ASSERT_GE(fd, 0);
-    open.push_back(fd);
-    ASSERT_TRUE(SendAll(fd, PostHead(9) + "type=9999"));
-    full = ReadReply(fd, std::chrono::seconds(2)).status != 200;
-    if (!full) {
-      ASSERT_TRUE(SendAll(fd, "P"));
+// Under a low descriptor limit, connections take no more descriptors than
+// leave room for files, and workers give theirs up first. With as many
+// connections open as the server takes, each reading its body into a file, an
+// upload on one of them is kept in a file, and every request is answered with
+// its own reply. A limit that leaves room for fewer than 64 connections is told
+// at the start.
+TEST_F(Stop, AFullHouseOfConnectionsLeavesDescriptorsForFiles) {
+  struct Row {
+    int limit;
+    size_t fewest;  // connections the server takes at least
+    bool told;      // whether the limit is told
+  };
+  for (const Row row : {Row{64, 8, true}, Row{200, 52, false}}) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(row.limit));
+    const std::string db = (dir_ / ("files" + std::to_string(row.limit) + ".db")).string();
+    Child c = Spawn("/usr/bin/prlimit", {"--nofile=" + std::to_string(row.limit), "--", BRENVO_SERVER_EXE, "--port",
+                                         "0", "--db", db, "--demo"});
+    ASSERT_GT(c.pid, 0);
+    const int port = PortOf(ReadLine(c.out));
+    ASSERT_GT(port, 0);
+    const Options demo;
+    const std::string login = "type=1002&phone=" + demo.demo_phone + "&password=" + demo.demo_password;
+    const int user = ConnectTo(port);
+    ASSERT_TRUE(SendAll(user, PostHead(login.size()) + login));
+    const Json::Value logged = ParseJson(ReadReply(user).body)["1002"];
+    const std::string key = logged["tempkey"].asString(), agentid = logged["agentid"].asString();
+    ASSERT_FALSE(key.empty());
+    // A head begun keeps a connection open for head_timeout (10 s), an idle one
+    // only for idle_timeout (5 s).
+    ASSERT_TRUE(SendAll(user, "P"));
+
+    // Connections that each had a request answered, until one is not: the server
+    // takes no more. Each then begins a body larger than those read into memory
+    // (memory_body, 16 KiB), which the server reads into a file as it comes.
+    std::vector<int> open;
+    std::vector<std::string> bodies;
+    bool full = false;
+    while (!full && open.size() < static_cast<size_t>(row.limit)) {
+      const int fd = ConnectTo(port);
+      ASSERT_GE(fd, 0);
+      open.push_back(fd);
+      ASSERT_TRUE(SendAll(fd, PostHead(9) + "type=9999"));
+      full = ReadReply(fd, std::chrono::seconds(2)).status != 200;
+      if (full) break;
+      const std::string body = "type=5004&userkey=" + key +
+                               "&table=t_numberType&field=serialnumber,agentid,names&value=\"" + NextSerial() +
+                               "\",\"" + agentid + "\",\"full" + std::to_string(bodies.size()) +
+                               "\"&pad=" + std::string(size_t{20} << 10, 'x');
+      ASSERT_TRUE(SendAll(fd, PostHead(body.size()) + body.substr(0, size_t{17} << 10)));
+      bodies.push_back(body);
     }
-  }
-  ASSERT_TRUE(full) << "the server took " << open.size() << " connections under a limit of " << kLimit;
+    ASSERT_TRUE(full) << "the server took " << open.size() << " connections under a limit of " << row.limit;
+    const size_t house = bodies.size() + 1;  // with the user's
+    EXPECT_GE(house, row.fewest);
 
-  const std::string items = Items(10);
-  ASSERT_TRUE(SendAll(user, PostHead(items.size(), "fy-type: txt;0.001\r\nfy_key: " + key + "\r\n").substr(1) + items));
-  const Json::Value kept = ParseJson(ReadReply(user).body);
-  EXPECT_EQ(Code(kept, "up"), "0") << Msg(kept, "up") << " with " << open.size() - 1 << " other connections";
-  for (int fd : open) close(fd);
-  close(user);
-  std::string err;
-  EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
-  EXPECT_EQ(err, "demo login: phone 13800000000, password demo123456\n");
+    const std::string items = Items(10);
+    ASSERT_TRUE(
+        SendAll(user, PostHead(items.size(), "fy-type: txt;0.001\r\nfy_key: " + key + "\r\n").substr(1) + items));
+    const Json::Value kept = ParseJson(ReadReply(user).body);
+    EXPECT_EQ(Code(kept, "up"), "0") << Msg(kept, "up") << " with " << bodies.size() << " other connections";
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      ASSERT_TRUE(SendAll(open[i], std::string_view(bodies[i]).substr(size_t{17} << 10)));
+    }
+    std::vector<std::string> answered;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const RawReply r = ReadReply(open[i]);
+      EXPECT_EQ(r.status, 200) << r.body;
+      if (Msg(ParseJson(r.body), "5004") == "添加成功") answered.push_back("full" + std::to_string(i));
+    }
+    EXPECT_EQ(answered.size(), bodies.size());
+    for (int fd : open) close(fd);
+    close(user);
+    std::string err;
+    EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(SqlOn(db, "SELECT names FROM t_numberType WHERE names LIKE 'full%' ORDER BY names"), answered);
+    const std::string limited = "brenvo-server: descriptors limited to " + std::to_string(row.limit) + ": at most " +
+                                std::to_string(house) + " connections and 4 workers at once\n";
+    EXPECT_EQ(err, (row.told ? limited : "") + "demo login: phone 13800000000, password demo123456\n");
+  }
 }
 
 }  // namespace
