@@ -898,21 +898,24 @@ void HttpFront::BeginStop() {
   }
   // Connections waiting in the listening queue are refused, and new ones too.
   shutdown(listener_, SHUT_RD);
-  // Requests no worker took were never handled: their connections close, and
-  // their bodies' files go with their jobs.
+  // Requests no worker took are never handled: their bodies' files go with
+  // their jobs, and their connections end as idle ones do.
+  const auto deadline = Clock::now() + kStopWrite;
   std::deque<Job> untaken;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     untaken.swap(work_);
   }
   for (const Job& job : untaken) {
-    if (auto it = connections_.find(job.id); it != connections_.end()) Close(*it->second);
+    if (auto it = connections_.find(job.id); it != connections_.end()) CloseAfterReplies(*it->second, deadline);
   }
   untaken.clear();
   revisit_.clear();
   // A request being handled keeps its connection for its reply, and so does a
-  // reply being sent or lingering; nothing else is read.
-  const auto deadline = Clock::now() + kStopWrite;
+  // reply being sent or lingering. No other request is read, but a connection
+  // between requests (or inside one) may still owe its client the bytes of
+  // earlier replies: closed with what the client sends next unread, it would
+  // be reset, and they would be lost.
   for (auto& [id, cp] : connections_) {
     Connection& c = *cp;
     if (c.dead) continue;
@@ -925,10 +928,31 @@ void HttpFront::BeginStop() {
         break;
       case Connection::State::kHead:
       case Connection::State::kBody:
-        Close(c);
+        CloseAfterReplies(c, deadline);
         break;
     }
   }
+}
+
+void HttpFront::CloseAfterReplies(Connection& c, Clock::time_point deadline) {
+  c.request = HttpRequest{};  // a body file goes at once, and its room
+  Unspool(c);
+  c.to_file = false;
+  c.answer.reset();
+  c.dropping = false;
+  c.stop_deadline = deadline;
+  if (c.out_pos < c.out.size) {
+    // An answer sent before its body came is still on its way.
+    c.state = Connection::State::kWrite;
+    c.close_after = true;
+    Watch(c, EPOLLOUT);
+    return;
+  }
+  if (Delivered(c.fd)) {
+    Close(c);
+    return;
+  }
+  Linger(c);
 }
 
 void HttpFront::EndAtStop(Clock::time_point now) {

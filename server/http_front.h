@@ -105,10 +105,14 @@ class HttpFront {
   // The same on a new listener bound to host:port.
   int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
   // Stops accepting and reading requests: a request not yet taken by a worker
-  // is never handled, and its connection closes. Those being handled finish,
-  // and their replies (and any reply being sent) are written before their
-  // connections close, each within kStopWrite of being ready for a client that
-  // reads slowly; then every connection closes. Safe to repeat.
+  // is never handled, and gets no reply. Those being handled finish, and their
+  // replies (and any reply being sent) are written, each within kStopWrite of
+  // being ready for a client that reads slowly. A connection closes once its
+  // client has acknowledged every byte of its replies (at once when nothing is
+  // left to acknowledge, as on a connection that never had a reply), or
+  // kStopWrite after the stop or its last reply; until then what the client
+  // sends is read and dropped, so that it cannot reset the connection and take
+  // back replies it has not read yet. Safe to repeat.
   void Stop();
   // How long a reply being sent at a stop waits for its client to read it.
   static constexpr std::chrono::seconds kStopWrite{3};
@@ -178,8 +182,13 @@ class HttpFront {
   void Watch(Connection& c, uint32_t events);
   void Unwatch(Connection& c);
   void Expire(Clock::time_point now);
-  // At a stop: closes what is not a reply to send, and the requests no worker took.
+  // At a stop: ends the connections with no reply to send, the requests no
+  // worker took included, with CloseAfterReplies.
   void BeginStop();
+  // Reads no more requests on c: it closes once the client has acknowledged
+  // every byte of its replies (at once when it has), or at `deadline`, reading
+  // and dropping what the client sends meanwhile.
+  void CloseAfterReplies(Connection& c, Clock::time_point deadline);
   // At a stop: closes the connections whose reply is delivered or late.
   void EndAtStop(Clock::time_point now);
   void TakeFinished();

@@ -45,12 +45,23 @@ bool Eventually(const std::function<bool()>& done, std::chrono::seconds deadline
 // handled, until they are let go.
 class HeldHandler {
  public:
+  // The reply to "reply": far more than a small receive window holds, and
+  // little enough for the server's side of a loopback connection to take in one
+  // send.
+  static constexpr size_t kReply = size_t{64} << 10;
+
   HttpHandler handler() {
     HttpHandler h;
+    h.early = [this](const HttpHead&) {
+      std::lock_guard<std::mutex> lock(m_);
+      ++heads_;
+      return HeadVerdict{};
+    };
     h.handle = [this](HttpRequest& request) -> HttpReply {
       std::unique_lock<std::mutex> lock(m_);
       handled_.push_back(request.body);
       if (request.body == "large") return HttpReply{200, std::string(size_t{16} << 20, 'x')};
+      if (request.body == "reply") return HttpReply{200, std::string(kReply, 'y')};
       if (request.body != "hold") return HttpReply{200, "served"};
       holding_ = true;
       cv_.notify_all();
@@ -73,18 +84,25 @@ class HeldHandler {
     std::lock_guard<std::mutex> lock(m_);
     return handled_;
   }
+  // How many heads of requests to "/" have come.
+  int heads() {
+    std::lock_guard<std::mutex> lock(m_);
+    return heads_;
+  }
 
  private:
   std::mutex m_;
   std::condition_variable cv_;
   bool holding_ = false, released_ = false;
+  int heads_ = 0;
   std::vector<std::string> handled_;
 };
 
-// At a stop the front reads nothing more: an idle connection and one whose head
-// is coming close at once, and a request that came whole but that no worker
-// took is never handled. A request being handled finishes, and its reply is
-// written before its connection ends in order.
+// At a stop the front reads nothing more: an idle connection whose client has
+// every byte of its replies, and one whose head is coming that never had a
+// reply, close at once, and a request that came whole but that no worker took
+// is never handled. A request being handled finishes, and its reply is written
+// before its connection ends in order.
 TEST(FrontStop, WritesTheReplyOfARequestBeingHandledAndReadsNothingMore) {
   HeldHandler held;
   const UploadFolder folder("");  // a private folder of its own, removed when done
@@ -122,6 +140,66 @@ TEST(FrontStop, WritesTheReplyOfARequestBeingHandledAndReadsNothingMore) {
   stopper.join();
   EXPECT_EQ(held.handled(), (std::vector<std::string>{"ok", "hold"}));
   for (int fd : {idle, holding, queued, coming}) close(fd);
+}
+
+// A client that pipelines and reads slowly may still be owed bytes of its
+// replies when the stop finds its next request begun, coming in part, or whole
+// and waiting for a worker. What it sends during the stop is read and dropped,
+// so that it cannot reset the connection: it reads every reply of a request
+// that was handled, and then the end, in order, and its next request is never
+// handled.
+TEST(FrontStop, APipeliningClientReadsEveryReplyOfARequestHandledWhateverItSendsDuringTheStop) {
+  struct Case {
+    const char* name;
+    std::string before, during;  // of the next request, before the stop and during it
+    int heads;                   // of its heads, those that come whole before the stop
+  };
+  const Case cases[] = {
+      {"its next head begun", "POST / HTTP/1.1\r\nContent-", "Length: 2\r\n\r\nok" + PostHead(2) + "ok", 0},
+      {"its next body coming", PostHead(6) + "que", "ued" + PostHead(2) + "ok", 1},
+      {"its next request whole, no worker free", PostHead(6) + "queued", PostHead(2) + "ok", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldHandler held;
+    const UploadFolder folder("");
+    HttpLimits limits;
+    limits.workers = 1;  // so that a next request waits for a worker
+    HttpFront front(limits, held.handler(), folder.path());
+    const int port = front.Start("127.0.0.1", 0);
+    // The held request goes however the case ends, before the front stops.
+    struct Release {
+      HeldHandler& held;
+      ~Release() { held.Release(); }
+    } release{held};
+
+    const int pipelining = ConnectTo(port, 4096);  // reads nothing until the stop
+    ASSERT_TRUE(SendAll(pipelining, PostHead(5) + "reply"));
+    pollfd arrived{pipelining, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 30000), 1) << "no reply came";
+    const int holding = ConnectTo(port);
+    ASSERT_TRUE(SendAll(holding, PostHead(4) + "hold"));
+    ASSERT_TRUE(held.WaitUntilHolding());
+    ASSERT_TRUE(SendAll(pipelining, c.before));
+    ASSERT_TRUE(Eventually([&] { return held.heads() == 2 + c.heads; })) << "the next head was not read";
+    const int idle = ConnectTo(port);
+
+    std::thread stopper([&] { front.Stop(); });
+    EXPECT_TRUE(ClosedWithin(idle, std::chrono::seconds(10))) << "the stop did not begin";
+    EXPECT_TRUE(SendAll(pipelining, c.during));
+    std::string pending;
+    const RawReply reply = ReadReply(pipelining, pending, std::chrono::seconds(10));
+    EXPECT_TRUE(reply.status == 200 && reply.body.size() == HeldHandler::kReply)
+        << "the reply of a request handled was taken back: " << pending.size() << " of its bytes came";
+    std::string extra;
+    EXPECT_TRUE(EndsInOrderWithin(pipelining, std::chrono::seconds(10), &extra));
+    if (reply.status == 200) EXPECT_EQ(pending + extra, "") << "a request sent during the stop was answered";
+    held.Release();
+    EXPECT_EQ(ReadReply(holding, std::chrono::seconds(10)).body, "stored");
+    stopper.join();
+    EXPECT_EQ(held.handled(), (std::vector<std::string>{"reply", "hold"}));
+    for (int fd : {pipelining, holding, idle}) close(fd);
+  }
 }
 
 // A reply whose client does not read it holds the stop for kStopWrite, no
