@@ -678,10 +678,11 @@ void HttpFront::BodyComplete(Connection& c) {
     }
     const HttpHead head = std::move(request->head);
     *request = HttpRequest{};  // a body file goes before the reply
-    Outgoing out = Prepare(std::move(reply), close, head);
+    Finished done{id, {}, reply.unanswered};
+    if (!done.unanswered) done.reply = Prepare(std::move(reply), close, head);
     {
       std::lock_guard<std::mutex> l(mutex_);
-      finished_.push_back({id, std::move(out)});
+      finished_.push_back(std::move(done));
     }
     Wake();
   };
@@ -703,7 +704,11 @@ void HttpFront::TakeFinished() {
     if (it == connections_.end() || it->second->dead) continue;
     Connection& c = *it->second;
     Unspool(c);
-    SendReply(c, std::move(f.reply), !c.keep_alive);
+    if (f.unanswered) {
+      CloseAfterReplies(c, Clock::now() + kStopWrite);
+    } else {
+      SendReply(c, std::move(f.reply), !c.keep_alive);
+    }
   }
 }
 

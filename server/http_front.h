@@ -38,6 +38,10 @@ struct HttpRequest {
 struct HttpReply {
   int status = 200;
   std::string body;  // JSON
+  // The request was not handled (the server is stopping): nothing is sent for
+  // it, and its connection closes as at a stop, once the client has its earlier
+  // replies.
+  bool unanswered = false;
 };
 
 // What is known of a request once its head is in.
@@ -223,6 +227,7 @@ class HttpFront {
   struct Finished {
     uint64_t id;
     Outgoing reply;
+    bool unanswered = false;  // no reply: HttpReply::unanswered
   };
   // A request waiting for a worker, for the connection `id`.
   struct Job {

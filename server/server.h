@@ -92,7 +92,9 @@ class Server {
   // SIGXFSZ are set to be ignored when they still have their default action.
   int Start(const Options& options);
   // Stops serving: reads no new request, lets requests being handled finish
-  // and writes their replies (HttpFront::Stop); waits for imports in
+  // and writes their replies (HttpFront::Stop), where a request that had not
+  // taken the database yet is not handled and gets no reply
+  // (Service::BeginStop); waits for imports in
   // progress, closes the database and then frees its locks; then writes out
   // what was told on standard error and the counts owed, waiting at most 1 s
   // for it (FlushTold in failure.h). Safe to repeat: a Stop with nothing to

@@ -292,6 +292,89 @@ TEST_F(Stop, EveryRowStoredBeforeAStopWasAnsweredToItsClient) {
   }
 }
 
+// Holds the first write that changes a row, inside SQLite and so under the
+// service's database lock, until it is let go.
+class RowGate {
+ public:
+  void InstallOn(Service& service) {
+    service.UseConnectionForTests([this](sqlite3* db) { sqlite3_update_hook(db, &RowGate::OnRow, this); });
+  }
+  bool WaitUntilHolding() {
+    std::unique_lock<std::mutex> lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [this] { return holding_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  static void OnRow(void* self, int, const char*, const char*, sqlite3_int64) {
+    auto& gate = *static_cast<RowGate*>(self);
+    std::unique_lock<std::mutex> lock(gate.m_);
+    gate.holding_ = true;
+    gate.cv_.notify_all();
+    gate.cv_.wait(lock, [&] { return gate.released_; });
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool holding_ = false, released_ = false;
+};
+
+// A stop waits only for the requests in progress: writes that wait for the
+// database when it begins are not handled (nothing of them is stored, and their
+// clients get no reply, so that they may send them again), while the write that
+// holds the database runs to its end and is answered.
+TEST_F(Stop, WritesWaitingForTheDatabaseAtAStopAreNotHandled) {
+  const Session s = NewMerchant("13800000001");
+  auto insert = [&](const std::string& name) {
+    const std::string body = "type=5004&userkey=" + s.key + "&table=t_numberType&field=serialnumber,agentid,names" +
+                             "&value=\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\"";
+    return PostHead(body.size()) + body;
+  };
+  RowGate gate;
+  gate.InstallOn(server_.service());
+  // The gate goes however the test ends, before the server stops.
+  struct Release {
+    RowGate& gate;
+    ~Release() { gate.Release(); }
+  } release{gate};
+  const int holder = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(holder, insert("holder")));
+  ASSERT_TRUE(gate.WaitUntilHolding());
+  constexpr int kQueued = 8;
+  std::vector<int> queued;
+  for (int i = 0; i < kQueued; ++i) {
+    queued.push_back(ConnectTo(port_));
+    ASSERT_TRUE(SendAll(queued.back(), insert("queued" + std::to_string(i))));
+  }
+  ASSERT_TRUE(Eventually([&] { return server_.service().DatabaseWaitersForTests() == kQueued; }))
+      << server_.service().DatabaseWaitersForTests() << " writes wait for the database";
+  const int idle = ConnectTo(port_);
+
+  Clock::time_point stopped;
+  std::thread stopper([&] {
+    server_.Stop();
+    stopped = Clock::now();
+  });
+  EXPECT_TRUE(ClosedWithin(idle, std::chrono::seconds(10))) << "the stop did not begin";
+  const auto released = Clock::now();
+  gate.Release();
+  const RawReply held = ReadReply(holder, std::chrono::seconds(10));
+  EXPECT_EQ(Msg(ParseJson(held.body), "5004"), "添加成功");
+  for (int fd : queued) {
+    const RawReply r = ReadReply(fd, std::chrono::seconds(10));
+    EXPECT_EQ(r.status, 0) << "a write that waited for the database at the stop was answered: " << r.body;
+  }
+  stopper.join();
+  EXPECT_LE(stopped - released, HttpFront::kStopWrite + std::chrono::seconds(2));
+  EXPECT_EQ(Sql("SELECT names FROM t_numberType WHERE names = 'holder' OR names LIKE 'queued%'"),
+            std::vector<std::string>{"holder"});
+  for (int fd : queued) close(fd);
+  for (int fd : {holder, idle}) close(fd);
+}
+
 // SIGHUP (the terminal the server ran in was closed) stops it as SIGTERM does:
 // an import running is recorded as interrupted, and held uploads go, also
 // those of a database in memory, which live under TMPDIR.
