@@ -20,11 +20,13 @@
 #include "tests/server/server_fixture.h"
 #include "tests/server/told.h"
 #include "tests/support/child_process.h"
+#include "tests/support/gate.h"
 
 namespace brenvo::server::testing {
 namespace {
 
 using brenvo::test::Child;
+using brenvo::test::Gate;
 using brenvo::test::ReadLine;
 using brenvo::test::Spawn;
 using brenvo::test::StopWith;
@@ -292,35 +294,14 @@ TEST_F(Stop, EveryRowStoredBeforeAStopWasAnsweredToItsClient) {
   }
 }
 
-// Holds the first write that changes a row, inside SQLite and so under the
-// service's database lock, until it is let go.
-class RowGate {
- public:
-  void InstallOn(Service& service) {
-    service.UseConnectionForTests([this](sqlite3* db) { sqlite3_update_hook(db, &RowGate::OnRow, this); });
-  }
-  bool WaitUntilHolding() {
-    std::unique_lock<std::mutex> lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(30), [this] { return holding_; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> lock(m_);
-    released_ = true;
-    cv_.notify_all();
-  }
-
- private:
-  static void OnRow(void* self, int, const char*, const char*, sqlite3_int64) {
-    auto& gate = *static_cast<RowGate*>(self);
-    std::unique_lock<std::mutex> lock(gate.m_);
-    gate.holding_ = true;
-    gate.cv_.notify_all();
-    gate.cv_.wait(lock, [&] { return gate.released_; });
-  }
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool holding_ = false, released_ = false;
-};
+// Holds each write that changes a row, inside SQLite and so under the service's
+// database lock, at the gate until it opens.
+void HoldRowChangesAt(Service& service, Gate& gate) {
+  service.UseConnectionForTests([&gate](sqlite3* db) {
+    sqlite3_update_hook(
+        db, [](void* at, int, const char*, const char*, sqlite3_int64) { static_cast<Gate*>(at)->Wait(); }, &gate);
+  });
+}
 
 // A stop waits only for the requests in progress: writes that wait for the
 // database when it begins are not handled (nothing of them is stored, and their
@@ -333,16 +314,16 @@ TEST_F(Stop, WritesWaitingForTheDatabaseAtAStopAreNotHandled) {
                              "&value=\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\"";
     return PostHead(body.size()) + body;
   };
-  RowGate gate;
-  gate.InstallOn(server_.service());
-  // The gate goes however the test ends, before the server stops.
-  struct Release {
-    RowGate& gate;
-    ~Release() { gate.Release(); }
-  } release{gate};
+  Gate gate;
+  HoldRowChangesAt(server_.service(), gate);
+  // The gate opens however the test ends, before the server stops.
+  struct Open {
+    Gate& gate;
+    ~Open() { gate.Open(); }
+  } open{gate};
   const int holder = ConnectTo(port_);
   ASSERT_TRUE(SendAll(holder, insert("holder")));
-  ASSERT_TRUE(gate.WaitUntilHolding());
+  ASSERT_TRUE(Eventually([&] { return gate.Arrived() == 1; })) << "the write did not reach the database";
   constexpr int kQueued = 8;
   std::vector<int> queued;
   for (int i = 0; i < kQueued; ++i) {
@@ -360,7 +341,7 @@ TEST_F(Stop, WritesWaitingForTheDatabaseAtAStopAreNotHandled) {
   });
   EXPECT_TRUE(ClosedWithin(idle, std::chrono::seconds(10))) << "the stop did not begin";
   const auto released = Clock::now();
-  gate.Release();
+  gate.Open();
   const RawReply held = ReadReply(holder, std::chrono::seconds(10));
   EXPECT_EQ(Msg(ParseJson(held.body), "5004"), "添加成功");
   for (int fd : queued) {
