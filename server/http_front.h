@@ -38,6 +38,10 @@ struct HttpRequest {
 struct HttpReply {
   int status = 200;
   std::string body;  // JSON
+  // The request was not handled (the server is stopping): nothing is sent for
+  // it, and its connection closes as at a stop, once the client has its earlier
+  // replies.
+  bool unanswered = false;
 };
 
 // What is known of a request once its head is in.
@@ -97,16 +101,22 @@ class HttpFront {
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
 
-  // Serves on the listener: starts the reading thread and the workers. Returns
-  // the bound port; throws std::runtime_error.
+  // Serves on the listener: fits the workers and connections to the descriptor
+  // limit (HttpLimits::max_connections), saying so on standard error when it
+  // leaves room for fewer than 64 connections, and starts the reading thread
+  // and the workers. Returns the bound port; throws std::runtime_error.
   int Start(Listener listener);
   // The same on a new listener bound to host:port.
   int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
   // Stops accepting and reading requests: a request not yet taken by a worker
-  // is never handled, and its connection closes. Those being handled finish,
-  // and their replies (and any reply being sent) are written before their
-  // connections close, each within kStopWrite of being ready for a client that
-  // reads slowly; then every connection closes. Safe to repeat.
+  // is never handled, and gets no reply. Those being handled finish, and their
+  // replies (and any reply being sent) are written, each within kStopWrite of
+  // being ready for a client that reads slowly. A connection closes once its
+  // client has acknowledged every byte of its replies (at once when nothing is
+  // left to acknowledge, as on a connection that never had a reply), or
+  // kStopWrite after the stop or its last reply; until then what the client
+  // sends is read and dropped, so that it cannot reset the connection and take
+  // back replies it has not read yet. Safe to repeat.
   void Stop();
   // How long a reply being sent at a stop waits for its client to read it.
   static constexpr std::chrono::seconds kStopWrite{3};
@@ -176,15 +186,20 @@ class HttpFront {
   void Watch(Connection& c, uint32_t events);
   void Unwatch(Connection& c);
   void Expire(Clock::time_point now);
-  // At a stop: closes what is not a reply to send, and the requests no worker took.
+  // At a stop: ends the connections with no reply to send, the requests no
+  // worker took included, with CloseAfterReplies.
   void BeginStop();
+  // Reads no more requests on c: it closes once the client has acknowledged
+  // every byte of its replies (at once when it has), or at `deadline`, reading
+  // and dropping what the client sends meanwhile.
+  void CloseAfterReplies(Connection& c, Clock::time_point deadline);
   // At a stop: closes the connections whose reply is delivered or late.
   void EndAtStop(Clock::time_point now);
   void TakeFinished();
   void Worker();
   void Wake();
 
-  const HttpLimits limits_;
+  HttpLimits limits_;  // its workers and connections fitted to the descriptor limit at the start
   const HttpHandler handler_;
   const std::string spool_folder_;
   // Bytes of replies waiting to be sent: in memory, and in files.
@@ -212,6 +227,7 @@ class HttpFront {
   struct Finished {
     uint64_t id;
     Outgoing reply;
+    bool unanswered = false;  // no reply: HttpReply::unanswered
   };
   // A request waiting for a worker, for the connection `id`.
   struct Job {

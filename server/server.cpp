@@ -175,16 +175,20 @@ int Server::Start(const Options& options) {
   };
   handler.handle = [service](HttpRequest& req) {
     HttpReply reply;
-    if (IsUpload(req.head)) {
-      reply.body =
-          req.file ? service->HandleUpload(std::move(req.file), Header(req.head, "fy-type"), Header(req.head, "fy_key"))
-                   : service->HandleUpload(std::string_view(req.body), Header(req.head, "fy-type"),
-                                           Header(req.head, "fy_key"));
-    } else if (req.file) {
-      MappedFile body(req.file.path());
-      reply.body = service->HandleForm(body.bytes());
-    } else {
-      reply.body = service->HandleForm(req.body);
+    try {
+      if (IsUpload(req.head)) {
+        reply.body = req.file ? service->HandleUpload(std::move(req.file), Header(req.head, "fy-type"),
+                                                      Header(req.head, "fy_key"))
+                              : service->HandleUpload(std::string_view(req.body), Header(req.head, "fy-type"),
+                                                      Header(req.head, "fy_key"));
+      } else if (req.file) {
+        MappedFile body(req.file.path());
+        reply.body = service->HandleForm(body.bytes());
+      } else {
+        reply.body = service->HandleForm(req.body);
+      }
+    } catch (const StopBegun&) {
+      reply.unanswered = true;  // as a request no worker took: the client may send it again
     }
     return reply;
   };
@@ -221,6 +225,8 @@ void Server::Stop() {
   // A second Stop (the destructor's) has nothing to write out: it must not wait
   // on a standard error nobody reads once more.
   const bool stopping = http_ || service_ || file_lock_ || lock_;
+  // Before the workers are waited for: only the requests in progress hold the stop.
+  if (service_) service_->BeginStop();
   if (http_) {
     http_->Stop();
     http_.reset();

@@ -102,13 +102,15 @@ class Server {
   // their default action.
   int Start(const Options& options);
   // Stops serving: reads no new request, lets requests being handled finish
-  // and writes their replies (HttpFront::Stop); waits for imports in
-  // progress; when the database file was moved or removed, says so and moves
-  // every commit of the log into the file (a checkpoint), saying so when that
-  // fails; closes the database and then frees its locks; then writes out what
-  // was told on standard error and the counts owed, and on standard output,
-  // waiting at most 1 s for both (FlushTold in failure.h). Safe to repeat: a
-  // Stop with nothing to stop returns at once.
+  // and writes their replies (HttpFront::Stop), where a request that had not
+  // taken the database yet is not handled and gets no reply
+  // (Service::BeginStop); waits for imports in progress; when the database
+  // file was moved or removed, says so and moves every commit of the log into
+  // the file (a checkpoint), saying so when that fails; closes the database
+  // and then frees its locks; then writes out what was told on standard error
+  // and the counts owed, and on standard output, waiting at most 1 s for both
+  // (FlushTold in failure.h). Safe to repeat: a Stop with nothing to stop
+  // returns at once.
   void Stop();
 
   Service& service() { return *service_; }

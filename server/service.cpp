@@ -11,6 +11,10 @@
 namespace brenvo::server {
 namespace {
 
+// Whether the thread handles a request that has not taken the database yet:
+// false outside a request (an import, the start), which a stop never drops.
+thread_local bool request_before_database = false;
+
 const std::set<std::string>& KnownTypes() {
   static const std::set<std::string> types = {"1001", "1002", "5001", "5002", "5003",
                                               "5004", "6001", "6002", "7001", "9999"};
@@ -133,7 +137,25 @@ void Service::StopImports() {
 
 std::string Service::Refusal(const std::string& code, const std::string& msg) { return Wrap(code, Body("1", msg)); }
 
+Service::RequestScope::RequestScope() : outer_(std::exchange(request_before_database, true)) {}
+
+Service::RequestScope::~RequestScope() { request_before_database = outer_; }
+
+Service::DatabaseHold::DatabaseHold(Service& service) : lock_(service.db_mutex_, std::defer_lock) {
+  ++service.database_waiters_;
+  lock_.lock();
+  --service.database_waiters_;
+  if (request_before_database && service.stop_begun_) {
+    lock_.unlock();
+    throw StopBegun{};
+  }
+  request_before_database = false;
+}
+
+void Service::BeginStop() { stop_begun_ = true; }
+
 std::string Service::HandleForm(std::string_view body) {
+  RequestScope request;
   FormResult parsed = ParseForm(body);
   if (!parsed.form) return Refusal(GuessType(body), parsed.error);
   const std::string* type = parsed.form->Find("type");

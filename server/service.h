@@ -34,6 +34,12 @@ struct UploadLimits {
   std::chrono::milliseconds life = std::chrono::hours(2);
 };
 
+// Thrown out of HandleForm and HandleUpload for a request that would first take
+// the database after the stop began (Service::BeginStop): it was not handled,
+// and gets no reply. Not a std::exception, so that nothing that handles
+// failures takes it for one.
+struct StopBegun {};
+
 class Service {
  public:
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
@@ -95,6 +101,12 @@ class Service {
   // once no request is handled. Safe to repeat.
   void StopImports();
 
+  // The stop has begun: from now on a request that first takes the database is
+  // not handled (StopBegun, nothing of it stored), so that a stop waits only
+  // for the requests in progress. One that has taken it runs to its end, and
+  // one that needs no database is answered.
+  void BeginStop();
+
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();
   // Import threads not joined yet: running ones, and ones that ended since the
@@ -110,6 +122,8 @@ class Service {
   // For tests: runs `use` with the service's database connection, under its
   // database lock (to shorten its busy timeout, or limit its pages).
   void UseConnectionForTests(const std::function<void(sqlite3*)>& use);
+  // For tests: how many threads wait for the database lock.
+  int DatabaseWaitersForTests() const { return database_waiters_.load(); }
 
  private:
   std::string Dispatch(const std::string& type, const Form& form);
@@ -159,8 +173,32 @@ class Service {
   std::string CreateMerchant(const std::string& phone, const std::string& password_hash, const std::string& names,
                              const std::string& address, const std::string& tel, const std::string& credit);
 
+  // db_mutex_, held for a request's (or an import's) work with the database.
+  // Once the stop has begun, a request that takes it for the first time lets
+  // it go at once and throws StopBegun.
+  class DatabaseHold {
+   public:
+    explicit DatabaseHold(Service& service);
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+  };
+  // Marks the request the thread handles while it lives, for DatabaseHold.
+  class RequestScope {
+   public:
+    RequestScope();
+    ~RequestScope();
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+   private:
+    bool outer_;
+  };
+
   std::mutex db_mutex_;
   Database db_;
+  std::atomic<bool> stop_begun_{false};
+  std::atomic<int> database_waiters_{0};
 
   struct Session {
     int64_t lid;
