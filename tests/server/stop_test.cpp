@@ -195,7 +195,9 @@ TEST(FrontStop, APipeliningClientReadsEveryReplyOfARequestHandledWhateverItSends
         << "the reply of a request handled was taken back: " << pending.size() << " of its bytes came";
     std::string extra;
     EXPECT_TRUE(EndsInOrderWithin(pipelining, std::chrono::seconds(10), &extra));
-    if (reply.status == 200) EXPECT_EQ(pending + extra, "") << "a request sent during the stop was answered";
+    if (reply.status == 200) {
+      EXPECT_EQ(pending + extra, "") << "a request sent during the stop was answered";
+    }
     held.Release();
     EXPECT_EQ(ReadReply(holding, std::chrono::seconds(10)).body, "stored");
     stopper.join();
