@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -56,9 +57,10 @@ class Fixture {
 
  private:
   Fixture() {
-    dir_ = std::filesystem::temp_directory_path() / "brenvo-dispatch-bench";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // A folder of this run's own: two runs at once must not remove each other's files.
+    std::string name = (std::filesystem::temp_directory_path() / "brenvo-dispatch-bench-XXXXXX").string();
+    if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a folder " + name);
+    dir_ = name;
     db_path_ = (dir_ / "bench.db").string();
     brenvo::server::Options o;
     o.port = 0;
@@ -132,7 +134,10 @@ void BM_DialogRun100x1000(benchmark::State& state) {
     });
     w.ShowModal();
     brenvo::test::ProcessEvents();
-    if (!ok) state.SkipWithError("the run did not end as it should");
+    if (!ok) {
+      state.SkipWithError("the run did not end as it should");
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kStaff * kEach);
@@ -150,8 +155,12 @@ void BM_ServerOnly100x1000(benchmark::State& state) {
       const api::Result r =
           api::Call(api::kDispatch, api::DispatchBody(std::to_string(kKid), std::to_string(kFirstUid + i),
                                                       std::to_string(kTid), std::to_string(kEach)));
-      if (!r.Ok()) state.SkipWithError(r.Message().c_str());
+      if (!r.Ok()) {
+        state.SkipWithError(r.Message().c_str());
+        break;
+      }
     }
+    if (state.error_occurred()) break;
   }
   state.SetItemsProcessed(state.iterations() * kStaff * kEach);
 }
