@@ -66,9 +66,13 @@ class Database {
  public:
   // Opens or creates, WAL mode, each commit synced; group and others lose their
   // rights on the file and its journal files (found under the name SQLite
-  // opened, symbolic links resolved). `check`, when given, runs first on the open
-  // connection, before anything is written or any mode changed: what it throws
-  // closes the connection and leaves the constructor.
+  // opened, symbolic links resolved), and one of them that belongs to another
+  // user is refused (OtherUsersFile). `check`, when given, runs first on the
+  // open connection, before anything is written or any mode changed: what it
+  // throws closes the connection and leaves the constructor. A journal file
+  // that cannot be opened or made is named: "cannot open FILE-shm: Too many
+  // open files (descriptors limited to 8)", "cannot make FILE-wal: Permission
+  // denied".
   explicit Database(const std::string& path, const std::function<void(Database&)>& check = {});
   ~Database();
   Database(const Database&) = delete;
@@ -126,6 +130,15 @@ std::string ResolvedDatabasePath(const std::string& path);
 // link to one, is taken. `resolved_path` is ResolvedDatabasePath(path).
 // Databases in memory pass.
 void CheckDatabaseName(const std::string& path, const std::string& resolved_path);
+// What a file of the database (the database file, a journal file, the lock
+// file, the upload folder) that belongs to another user, `uid`, is refused with:
+// its owner could read the database, or change it under the server.
+std::string OtherUsersFile(const std::string& name, unsigned uid);
+// Throws std::runtime_error (OtherUsersFile) when the database file at
+// `resolved_path` (ResolvedDatabasePath), its "-journal", "-wal" or "-shm",
+// its lock file or its upload folder exists and belongs to another user. It
+// only looks. Databases in memory pass.
+void RefuseOtherUsersFiles(const std::string& resolved_path);
 // What a name refused for leading to something of `mode` (st_mode) other
 // than a regular file is refused with.
 std::string NotARegularFile(const std::string& path, unsigned mode);

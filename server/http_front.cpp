@@ -17,6 +17,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "server/failure.h"
@@ -175,9 +176,13 @@ Listener::Listener(const std::string& host, int port) {
     throw std::runtime_error("cannot resolve " + host);
   }
   int fd = -1;
+  int no_descriptor = 0;  // a descriptor limit kept it from having a socket
   for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
     fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE) no_descriptor = errno;
+      continue;
+    }
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     // A burst of connections waits in a full-size queue, not in SYN retries.
@@ -187,7 +192,10 @@ Listener::Listener(const std::string& host, int port) {
     }
   }
   freeaddrinfo(found);
-  if (fd < 0) throw std::runtime_error("cannot listen on " + host + ":" + service);
+  if (fd < 0) {
+    throw std::runtime_error("cannot listen on " + host + ":" + service +
+                             (no_descriptor ? ": " + ErrnoText(no_descriptor) : std::string()));
+  }
   sockaddr_storage bound{};
   socklen_t len = sizeof bound;
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
@@ -204,12 +212,38 @@ Listener::Listener(Listener&& other) noexcept : fd_(std::exchange(other.fd_, -1)
 
 int Listener::Take() { return std::exchange(fd_, -1); }
 
+void HttpFront::StartThreads() {
+  StartTelling();
+  if (!workers_.empty() || reader_.joinable()) return;
+  try {
+    for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back(&HttpFront::Worker, this);
+    reader_ = std::thread([this] {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_cv_.wait(lock, [this] { return serving_ || stopping_; });
+        if (!serving_) return;
+      }
+      Run();
+    });
+  } catch (const std::system_error& e) {
+    Stop();
+    throw std::runtime_error("cannot start a thread (" + ErrnoText(e.code().value()) +
+                             "): raise the process or memory limit");
+  }
+}
+
+int HttpFront::Start(Listener listener, std::string spool_folder) {
+  if (listener_ >= 0) throw std::runtime_error("already listening");
+  spool_folder_ = std::move(spool_folder);
+  return Start(std::move(listener));
+}
+
 int HttpFront::Start(Listener listener) {
   if (listener_ >= 0) throw std::runtime_error("already listening");
+  StartThreads();
   const int bound_port = listener.port();
   const int fd = listener.Take();
   if (fd < 0) throw std::runtime_error("no socket to listen on");
-  StartTelling();
 
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -219,8 +253,7 @@ int HttpFront::Start(Listener listener) {
     if (epoll_ >= 0) close(epoll_);
     if (wake_ >= 0) close(wake_);
     epoll_ = wake_ = -1;
-    errno = err;
-    throw std::runtime_error(std::string("cannot start: ") + std::strerror(errno));
+    throw std::runtime_error("cannot start: " + ErrnoText(err));
   }
   listener_ = fd;
   epoll_event ev{};
@@ -231,19 +264,23 @@ int HttpFront::Start(Listener listener) {
   ev.data.u64 = kWakeId;
   epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
 
-  for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back(&HttpFront::Worker, this);
-  reader_ = std::thread(&HttpFront::Run, this);
+  {
+    // The reading thread and the workers wait on work_cv_.
+    std::lock_guard<std::mutex> lock(mutex_);
+    serving_ = true;
+  }
+  work_cv_.notify_all();
   return bound_port;
 }
 
 void HttpFront::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (listener_ < 0 || stopping_) return;
+    if (stopping_ || (listener_ < 0 && workers_.empty() && !reader_.joinable())) return;
     stopping_ = true;
   }
   work_cv_.notify_all();
-  Wake();
+  if (listener_ >= 0) Wake();
   if (reader_.joinable()) reader_.join();
   for (auto& w : workers_) w.join();
   workers_.clear();
@@ -253,6 +290,7 @@ void HttpFront::Stop() {
     if (c->fd >= 0) close(c->fd);
   }
   connections_.clear();
+  if (listener_ < 0) return;  // its threads started, it never served
   close(listener_);
   close(epoll_);
   close(wake_);
