@@ -594,14 +594,7 @@ TEST_F(DatabaseKeeping, AnotherUsersDatabaseFileOrItsNeighbourIsRefusedUntouched
     folder = std::filesystem::canonical(folder);
     std::filesystem::permissions(folder, std::filesystem::perms(01777));
     const std::string db = (folder / "s.db").string();
-    if (!suffix.empty()) {  // the server's own database, stopped cleanly
-      Server own;
-      Options o;
-      o.port = 0;
-      o.db_path = db;
-      own.Start(o);
-      own.Stop();
-    }
+    if (!suffix.empty()) ServeAndStop(db);  // the server's own database
     const std::string theirs = db + suffix;
     if (suffix == ".uploads") {
       std::filesystem::create_directory(theirs);

@@ -249,45 +249,45 @@ TEST_F(Executable, EndsWithAStandardErrorNobodyReads) {
 // process limit does not count root's processes.
 TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
   const bool root = geteuid() == 0;
-  // The database of a clean start and stop, at `db`.
-  const auto served = [](const std::string& db) {
-    Server server;
-    Options o;
-    o.port = 0;
-    o.db_path = db;
-    server.Start(o);
-    server.Stop();
-  };
   const std::string no_thread =
       "brenvo-server: cannot start a thread (Resource temporarily unavailable): raise the process or memory limit";
   struct Case {
     const char* what;
     std::vector<std::string> before;  // the command the server runs under
     std::function<void(const std::filesystem::path& folder, const std::string& db)> make;
-    bool runs;
-    std::function<std::string(const std::string& db)> line;  // "" for the descriptor limit's
+    const char* skipped;                                     // why the row cannot run here, or nothing
+    std::function<std::string(const std::string& db)> line;  // none for the descriptor limit's, checked apart
     bool makes_nothing;
   } cases[] = {
       {"an address space with no room for the threads' stacks",
        {"/usr/bin/prlimit", "--as=268435456", "--"},
        nullptr,
-       !brenvo::test::kSanitizedBuild,  // a sanitizer reserves far more at once
+       brenvo::test::kSanitizedBuild ? "a sanitizer reserves far more at once" : nullptr,
        [&](const std::string&) { return no_thread; },
        true},
-      {"a limit of three processes, as another user (a sanitizer's end takes a thread of its own)",
+      // Room for the main thread, the one that writes standard error and one
+      // more, which a sanitizer takes as the process ends.
+      {"a limit of three processes, as another user",
        {"/usr/bin/prlimit", "--nproc=3", "--", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
         "--"},
        [](const std::filesystem::path& folder, const std::string&) {
          EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
        },
-       root,
+       root ? nullptr : "the limit does not hold back an ordinary user's other processes",
        [&](const std::string&) { return no_thread; },
        true},
-      {"8 descriptors", {"/usr/bin/prlimit", "--nofile=8", "--"}, nullptr, true, nullptr, false},
+      {"8 descriptors",
+       {"/usr/bin/prlimit", "--nofile=8", "--"},
+       nullptr,
+       brenvo::test::kSanitizedBuild
+           ? "UndefinedBehaviorSanitizer's look at an object's type makes a pipe, and ends the process without one"
+           : nullptr,
+       nullptr,
+       false},
       {"a file-size limit of 0 bytes",
        {"/usr/bin/prlimit", "--fsize=0", "--"},
        nullptr,
-       true,
+       nullptr,
        [](const std::string& db) {
          return "brenvo-server: no room on disk for the database " + db +
                 ": File too large (file size limited to 0 bytes)";
@@ -297,24 +297,24 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
        root ? std::vector<std::string>{"/usr/bin/setpriv", "--inh-caps=-all",
                                        "--bounding-set=-dac_override,-dac_read_search", "--"}
             : std::vector<std::string>{},
-       [&](const std::filesystem::path& folder, const std::string& db) {
-         served(db);
+       [](const std::filesystem::path& folder, const std::string& db) {
+         ServeAndStop(db);
          std::filesystem::permissions(folder, std::filesystem::perms(0555));
        },
-       true,
+       nullptr,
        [](const std::string& db) {
          return "brenvo-server: cannot make " + std::filesystem::canonical(db).string() + "-wal: Permission denied";
        },
        true},
       {"a damaged file",
        {},
-       [&](const std::filesystem::path&, const std::string& db) {
-         served(db);
+       [](const std::filesystem::path&, const std::string& db) {
+         ServeAndStop(db);
          std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
          file.seekp(100);  // the first page's tree, past the header
          file << std::string(200, '\xff');
        },
-       true,
+       nullptr,
        [](const std::string& db) {
          return "brenvo-server: the database " + db + " is damaged (database disk image is malformed)";
        },
@@ -323,8 +323,8 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!c.runs) {
-      std::printf("  skipped %s: %s\n", root ? "as root" : "as an ordinary user", c.what);
+    if (c.skipped) {
+      std::printf("  skipped %s: %s\n", c.what, c.skipped);
       continue;
     }
     const std::filesystem::path folder = dir_ / ("limit" + std::to_string(++n));
