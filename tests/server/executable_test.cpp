@@ -280,7 +280,7 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
        {"/usr/bin/prlimit", "--nofile=8", "--"},
        nullptr,
        brenvo::test::kSanitizedBuild
-           ? "UndefinedBehaviorSanitizer's look at an object's type makes a pipe, and ends the process without one"
+           ? "a sanitizer needs descriptors of its own (UndefinedBehaviorSanitizer a pipe to look at a type)"
            : nullptr,
        nullptr,
        false},
