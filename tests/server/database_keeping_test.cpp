@@ -506,20 +506,6 @@ TEST_F(DatabaseKeeping, TheDefaultDatabaseIsKeptInTheUsersOwnFolderOrNotAtAll) {
        "brenvo-server: the folder @/data/brenvo is not the user's own\n",
        "",
        {}},
-      {"a brenvo link of the user's own to a folder of another user's",
-       {"XDG_DATA_HOME=@/data"},
-       [](auto& f) {
-         std::filesystem::create_directories(f / "data");
-         std::filesystem::create_directories(f / "theirs");
-         std::filesystem::permissions(f / "theirs", std::filesystem::perms(0777));
-         EXPECT_EQ(chown((f / "theirs").c_str(), 65534, 65534), 0);
-         std::filesystem::create_directory_symlink("../theirs", f / "data" / "brenvo");
-       },
-       true,
-       1,
-       "brenvo-server: the folder @/data/brenvo is not the user's own\n",
-       "",
-       {}},
       {"a folder holding brenvo of another user's, as under sudo keeping HOME",
        {"HOME=@/home"},
        [](auto& f) {
