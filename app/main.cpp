@@ -6,8 +6,11 @@
 #include "platform/ui/window.h"
 #include "resources/images.h"
 #include "shell/api/transport.h"
+#include "shell/settings.h"
 
 int main(int argc, char** argv) {
+  // Before any thread exists: the signal's action is the process's.
+  settings::IgnoreFileSizeSignal();
   // The HTTP library is set up before any thread exists and released last.
   api::StartTransport();
   int result = 0;

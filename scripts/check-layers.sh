@@ -2,26 +2,48 @@
 # Fails when a folder includes a folder above it or, for the page folders, beside it.
 # From the bottom up:
 #   platform/  <  shell/  <  staff/ numbers/ plans/ stats/  <  app/
-# (layoutlib/ and server/ stand apart: they include platform/ and shell/api/
-# at most). Prints every offending include. Also fails on a thread started
-# through Qt (QThread, QThreadPool, QRunnable, QtConcurrent) in any tracked C++
-# file outside tests/.
+# server/ and layoutlib/ stand apart: of the repository's folders, server/
+# includes only itself, platform/object, platform/text and shell/api, and
+# layoutlib/ only itself and platform/object. platform/object, platform/text,
+# shell/api, server/ and layoutlib/ stay free of Qt: no <Q...> include and
+# nothing of platform/ui/ or platform/pool/. Prints every offending include.
+# Also fails on a thread started through Qt (QThread, QThreadPool, QRunnable,
+# QtConcurrent) in any tracked C++ file outside tests/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 status=0
+# The include lines of a folder that match a pattern, as "file:line:text".
+includes() {
+  grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+$2" "$1" \
+    --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' || true
+}
 check() {
   local folder="$1" forbidden="$2"
   [ -d "$folder" ] || return 0
   local hits
-  hits="$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($forbidden)/" "$folder" \
-            --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' || true)"
+  hits="$(includes "$folder" "\"($forbidden)/")"
   if [ -n "$hits" ]; then
     echo "$folder must not include $forbidden:" >&2
     echo "$hits" >&2
     status=1
   fi
 }
+# A folder that stands apart: any include of a folder of the repository other
+# than itself and the allowed ones is refused.
+check_apart() {
+  local folder="$1" allowed="$2"
+  [ -d "$folder" ] || return 0
+  local hits
+  hits="$(includes "$folder" "\"($repository_folders)/" |
+          grep -vE "^[^:]+:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]+\"($folder|$allowed)/" || true)"
+  if [ -n "$hits" ]; then
+    echo "$folder may include, besides itself, only ${allowed//|/, }:" >&2
+    echo "$hits" >&2
+    status=1
+  fi
+}
+repository_folders="$(find . -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f\n' | paste -sd'|')"
 
 check platform 'shell|staff|numbers|plans|stats|app|server|layoutlib'
 check shell 'staff|numbers|plans|stats|app|server|layoutlib'
@@ -31,12 +53,14 @@ for sub in "${pages[@]}"; do
   others="$(printf '%s\n' "${pages[@]}" | grep -vx "$sub" | paste -sd'|')"
   check "$sub" "app|server|layoutlib|$others"
 done
-check layoutlib 'shell|staff|numbers|plans|stats|app|server'
-check server 'staff|numbers|plans|stats|app|layoutlib|shell/[a-z_]+\.h'
+check_apart server 'platform/object|platform/text|shell/api'
+check_apart layoutlib 'platform/object'
 # The Qt-free libraries stay Qt-free.
-for qt_free in platform/object platform/text shell/api; do
-  if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+[<"](Q[A-Za-z]+|platform/ui/|platform/pool/)' \
-       "$qt_free" --include='*.h' --include='*.cpp' >&2; then
+for qt_free in platform/object platform/text shell/api server layoutlib; do
+  [ -d "$qt_free" ] || continue
+  hits="$(includes "$qt_free" '[<"](Q[A-Za-z]+|platform/ui/|platform/pool/)')"
+  if [ -n "$hits" ]; then
+    echo "$hits" >&2
     echo "$qt_free must stay free of Qt and the window layer" >&2
     status=1
   fi

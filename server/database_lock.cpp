@@ -185,11 +185,6 @@ void DatabaseFileLock::Release() {
   }
 }
 
-bool DatabaseFileLock::Removed() const {
-  struct stat st {};
-  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
-}
-
 void DatabaseFileLock::SetBeforeOpenForTests(std::function<void()> hook) {
   HeldFiles& held = Held();
   std::lock_guard<std::mutex> guard(held.mutex);

@@ -45,10 +45,6 @@ class DatabaseFileLock {
   DatabaseFileLock(const DatabaseFileLock&) = delete;
   DatabaseFileLock& operator=(const DatabaseFileLock&) = delete;
 
-  // Whether the file held has lost its last name (it was removed) since it was
-  // taken: what is written to it then is gone once the server closes it.
-  bool Removed() const;
-
   // For tests: called by every later constructor between its look at the path
   // and its open of it; an empty function ends that.
   static void SetBeforeOpenForTests(std::function<void()> hook);

@@ -65,6 +65,51 @@ void KeepPrivate(const std::string& file) {
   }
 }
 
+// Reads the first bytes of the database file open on `db` into `header`,
+// zero-filled past the file's end. Read through SQLite's own descriptor of the
+// file: a descriptor opened and closed here would drop the locks SQLite holds
+// on the file for the connections of the process. False when it cannot be read.
+bool ReadHeader(sqlite3* db, unsigned char (&header)[20]) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+    return false;
+  }
+  const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+  return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
+}
+
+// Whether the database file open on `db` is in WAL mode (bytes 18 and 19 of
+// its header are 2) with no "-wal" beside it.
+bool InWalModeWithoutLog(sqlite3* db) {
+  unsigned char header[20] = {};
+  if (!ReadHeader(db, header) || header[18] != 2 || header[19] != 2) return false;
+  struct stat st {};
+  return ::lstat(sqlite3_filename_wal(sqlite3_db_filename(db, "main")), &st) != 0 && errno == ENOENT;
+}
+
+// The URI that opens the file named `name` (absolute, or beginning with "./")
+// as immutable: read only, without locks, journals or logs. Every byte but the
+// unreserved ones and "/" is percent-encoded, so that no "?", "#" or "%" of the
+// name is read as the URI's.
+std::string ImmutableUri(const std::string& name) {
+  // "file://" and an empty authority before an absolute name, which may itself
+  // begin with "//".
+  std::string uri = name.front() == '/' ? "file://" : "file:";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // The failure `e` of the connection `db` to open or make a journal file of its
 // database, told with that file's name; "" for any other failure. In WAL mode
 // (byte 18 of the header is 2) it is the log, or, once the log is there, its
@@ -75,12 +120,8 @@ std::string JournalFailure(sqlite3* db, const DbError& e) {
   if (!cannot_make && e.code() != SQLITE_CANTOPEN) return {};
   const char* opened = sqlite3_db_filename(db, "main");
   if (!opened || !*opened) return {};
-  // Read through SQLite's own file: a descriptor of it closed here would drop its locks.
-  sqlite3_file* file = nullptr;
   unsigned char header[20] = {};
-  const bool wal = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-                   file->pMethods && file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
-                   header[18] == 2;
+  const bool wal = ReadHeader(db, header) && header[18] == 2;
   std::string name = opened;
   struct stat log {};
   name += !wal ? "-journal" : ::lstat((name + "-wal").c_str(), &log) != 0 || !S_ISREG(log.st_mode) ? "-wal" : "-shm";
@@ -261,12 +302,8 @@ void CheckDatabaseName(const std::string& path, const std::string& resolved_path
   if (!S_ISREG(st.st_mode)) throw std::runtime_error(NotARegularFile(path, st.st_mode));
 }
 
-Database::Database(const std::string& path, const std::function<void(Database&)>& check) {
-  // No descriptor of the file is opened here: closing it would drop the locks
-  // SQLite holds on the file for every connection of the process. The server
-  // makes a new database file (0600) and holds it before it opens it here.
-  int rc = sqlite3_open_v2(OpenedDatabaseName(path).c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+void Database::Open(const std::string& name, int flags, const std::string& path) {
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
@@ -277,15 +314,54 @@ Database::Database(const std::string& path, const std::function<void(Database&)>
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 5000);
-  try {
-    // Nothing is written, nor any mode changed, before the check has read the
-    // file: not even the checkpoint a last connection makes as it closes, which
-    // would move a log left beside a file the check refuses into that file.
-    if (check) {
-      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-      check(*this);
-      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+Database::Database(const std::string& path, Reader) {
+  if (InMemory(path)) return;
+  const std::string name = OpenedDatabaseName(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 && errno == ENOENT) return;  // the read-write open makes it
+  // Opening reads nothing yet: the first statement would. A read-only
+  // connection to a file in WAL mode makes its "-wal" and "-shm" when they are
+  // missing; read as immutable, such a file takes no lock and no file is made.
+  Open(name, SQLITE_OPEN_READONLY, path);
+  if (InWalModeWithoutLog(db_)) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    Open(ImmutableUri(name), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
+  }
+  // Nor is a log left beside the file moved into it as the connection closes.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+Database::Database(const std::string& path, const std::function<void(Database&)>& check) {
+  // Nothing is written, nor any mode changed, before the check has read the
+  // file, through a connection of its own that only reads (a read-write one
+  // would roll back a journal left beside the file as it reads).
+  if (check) {
+    Database reader(path, Reader{});
+    if (reader.db_) {
+      try {
+        check(reader);
+      } catch (const DbError& e) {
+        if (e.extended_code() != SQLITE_READONLY_ROLLBACK) {
+          // The log beside the file, or its shared memory, could not be opened.
+          const std::string journal_failure = JournalFailure(reader.db_, e);
+          if (journal_failure.empty()) throw;
+          throw DbError(journal_failure, e.extended_code(), e.sys_errno());
+        }
+        const char* journal = sqlite3_filename_journal(sqlite3_db_filename(reader.db_, "main"));
+        throw DbError("the database " + path + " has a journal to roll back, " + (journal ? journal : "") +
+                          ": let the program that wrote it open the file first, or give the server a file of its own",
+                      SQLITE_READONLY_ROLLBACK);
+      }
     }
+  }
+  // No descriptor of the file is opened here: closing it would drop the locks
+  // SQLite holds on the file for every connection of the process. The server
+  // makes a new database file (0600) and holds it before it opens it here.
+  Open(OpenedDatabaseName(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
+  try {
     if (!InMemory(path)) KeepPrivate(sqlite3_db_filename(db_, "main"));
     Exec("PRAGMA journal_mode=WAL");
     // Each commit's log is synced before the commit returns, and so before the
@@ -336,6 +412,16 @@ int Database::OnCommit(void* self) {
     refused_commit = e.what();
   }
   return 1;  // rolls the transaction back
+}
+
+bool Database::Moved() const {
+  int moved = 0;
+  return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+void Database::Checkpoint() {
+  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) Throw(db_, rc);
 }
 
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

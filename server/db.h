@@ -67,12 +67,18 @@ class Database {
   // Opens or creates, WAL mode, each commit synced; group and others lose their
   // rights on the file and its journal files (found under the name SQLite
   // opened, symbolic links resolved), and one of them that belongs to another
-  // user is refused (OtherUsersFile). `check`, when given, runs first on the
-  // open connection, before anything is written or any mode changed: what it
-  // throws closes the connection and leaves the constructor. A journal file
-  // that cannot be opened or made is named: "cannot open FILE-shm: Too many
-  // open files (descriptors limited to 8)", "cannot make FILE-wal: Permission
-  // denied".
+  // user is refused (OtherUsersFile). `check`, when given and the file exists,
+  // first runs on a connection that only reads it, before the file is opened
+  // to write, and leaves the file, its mode and the files beside it as they
+  // were: a file in WAL mode (header bytes 18-19 are 2) with no "-wal" beside
+  // it is read as immutable, through a URI built here with the name
+  // percent-encoded, and any other through a read-only connection. What the
+  // check throws leaves the constructor; a file whose rollback journal would
+  // have to be rolled back before it can be read is refused with DbError
+  // (SQLITE_READONLY_ROLLBACK) "the database PATH has a journal to roll back,
+  // JOURNAL: ...". A journal file that cannot be opened or made is named:
+  // "cannot open FILE-shm: Too many open files (descriptors limited to 8)",
+  // "cannot make FILE-wal: Permission denied".
   explicit Database(const std::string& path, const std::function<void(Database&)>& check = {});
   ~Database();
   Database(const Database&) = delete;
@@ -82,14 +88,29 @@ class Database {
   // From now on each commit first asks `why`: a text (not "") refuses it. The
   // transaction then rolls back, and the statement or the COMMIT that would have
   // committed it throws DbError(that text, SQLITE_READONLY_DBMOVED). `why` runs
-  // on the committing thread, inside SQLite, and must not use the connection.
-  // An empty function ends it. Not while another thread uses the connection.
+  // on the committing thread, inside SQLite, and must not use the connection
+  // but to ask Moved(). An empty function ends it. Not while another thread
+  // uses the connection.
   void RefuseCommitsWhen(std::function<std::string()> why);
+  // Whether the file's name, as SQLite opened it (symbolic links resolved), no
+  // longer leads to the file the connection holds: it was moved, renamed or
+  // removed (SQLite's SQLITE_FCNTL_HAS_MOVED). SQLite then checkpoints nothing
+  // when the connection closes. False for a database in memory.
+  bool Moved() const;
+  // Moves every commit of the write-ahead log into the database file, wherever
+  // the file now is, and empties the log (a TRUNCATE checkpoint). Throws DbError.
+  void Checkpoint();
   int64_t LastInsertId() const;
   int Changes() const;
   sqlite3* handle() const { return db_; }
 
  private:
+  struct Reader {};
+  // The connection that only reads the existing file at `path` for the check
+  // (see the constructor); none when there is no file.
+  Database(const std::string& path, Reader);
+  // Opens the connection to `name` with `flags`; failures name `path`.
+  void Open(const std::string& name, int flags, const std::string& path);
   static int OnCommit(void* self);
   sqlite3* db_ = nullptr;
   std::function<std::string()> refuse_commits_;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -52,22 +53,40 @@ const char* TextOf(const DbError& e) {
 
 using Clock = std::chrono::steady_clock;
 
-// Writes all of `line` to standard error, waiting as long as it takes. False
-// when standard error refuses it (closed, or its reader gone).
-bool WriteAll(std::string_view line) {
+// Writes all of `line` to the descriptor `fd` (standard error or output),
+// waiting as long as it takes. False when it refuses it (closed, or its reader
+// gone).
+bool WriteAll(int fd, std::string_view line) {
   while (!line.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+    const ssize_t n = ::write(fd, line.data(), line.size());
     if (n >= 0) {
       line.remove_prefix(static_cast<size_t>(n));
     } else if (errno == EAGAIN) {
       // Whoever shares the descriptor made it non-blocking: wait until it takes more.
-      pollfd p{STDERR_FILENO, POLLOUT, 0};
+      pollfd p{fd, POLLOUT, 0};
       ::poll(&p, 1, -1);
     } else if (errno != EINTR) {
       return false;
     }
   }
   return true;
+}
+
+// Runs `write_out` on a detached thread of its own, with every signal blocked:
+// signals are for the threads that serve, and a write to a pipe whose reader
+// has gone fails with EPIPE there. False when no thread is to be had.
+bool StartWriter(std::function<void()> write_out) {
+  try {
+    std::thread([write_out = std::move(write_out)] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      write_out();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 std::string Plural(uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
@@ -137,8 +156,7 @@ class Teller {
     }
   }
 
-  bool Flush(Clock::duration limit, bool owed) {
-    const auto deadline = Clock::now() + limit;
+  bool Flush(Clock::time_point deadline, bool owed) {
     std::unique_lock<std::mutex> lock(mutex_);
     const uint64_t target = queued_;
     if (!owed) return written_cv_.wait_until(lock, deadline, [&] { return written_ >= target; });
@@ -220,14 +238,9 @@ class Teller {
     wake_.notify_one();
   }
 
+  // With no thread to be had now, what is owed waits for the next try.
   void StartLocked() {
-    if (started_) return;
-    try {
-      std::thread(&Teller::Run, this).detach();
-      started_ = true;
-    } catch (const std::system_error&) {
-      // No thread to be had now: what is owed waits for the next try.
-    }
+    if (!started_) started_ = StartWriter([this] { Run(); });
   }
 
   bool OwedLocked() const {
@@ -260,11 +273,6 @@ class Teller {
   }
 
   void Run() {
-    // Signals are for the threads that serve; a write to a pipe whose reader
-    // has gone fails with EPIPE here.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       const auto due = OweDueLocked();
@@ -280,7 +288,7 @@ class Teller {
       lines_.pop_front();
       bytes_ -= line.size();
       lock.unlock();
-      WriteAll(line);
+      WriteAll(STDERR_FILENO, line);
       lock.lock();
       ++written_;
       written_cv_.notify_all();
@@ -304,6 +312,58 @@ class Teller {
 Teller& TheTeller() {
   static Teller* teller = new Teller;  // never destroyed: see Teller
   return *teller;
+}
+
+// The lines of standard output and the one thread that writes them, made and
+// kept as the Teller is. Only main writes there, a line or two in all.
+class OutWriter {
+ public:
+  void Tell(std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(std::move(line));
+    ++queued_;
+    StartLocked();
+    wake_.notify_one();
+  }
+
+  bool Flush(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (written_ == queued_) return true;
+    StartLocked();  // when no thread was to be had at the line
+    const uint64_t target = queued_;
+    return written_cv_.wait_until(lock, deadline, [&] { return written_ >= target; });
+  }
+
+ private:
+  // With no thread to be had now, the lines wait for the next try.
+  void StartLocked() {
+    if (!started_) started_ = StartWriter([this] { Run(); });
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return !lines_.empty(); });
+      std::string line = std::move(lines_.front());
+      lines_.pop_front();
+      lock.unlock();
+      WriteAll(STDOUT_FILENO, line);
+      lock.lock();
+      ++written_;
+      written_cv_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, written_cv_;
+  std::deque<std::string> lines_;
+  uint64_t queued_ = 0, written_ = 0;
+  bool started_ = false;
+};
+
+OutWriter& TheOutWriter() {
+  static OutWriter* writer = new OutWriter;  // never destroyed: see Teller
+  return *writer;
 }
 
 std::string Line(std::string_view who, std::string_view cause, int sys_errno) {
@@ -369,9 +429,15 @@ void TellLine(std::string_view line) { TheTeller().TellLine(std::string(line)); 
 
 void StartTelling() { TheTeller().Start(); }
 
-void FlushTold(std::chrono::milliseconds limit) { TheTeller().Flush(limit, true); }
+void TellOutLine(std::string_view line) { TheOutWriter().Tell(std::string(line) + '\n'); }
 
-bool FlushToldForTests(std::chrono::milliseconds limit) { return TheTeller().Flush(limit, false); }
+void FlushTold(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  TheTeller().Flush(deadline, true);
+  TheOutWriter().Flush(deadline);
+}
+
+bool FlushToldForTests(std::chrono::milliseconds limit) { return TheTeller().Flush(Clock::now() + limit, false); }
 
 void SetToldIntervalForTests(std::chrono::milliseconds interval) { TheTeller().SetInterval(interval); }
 

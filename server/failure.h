@@ -78,6 +78,14 @@ void TellCause(Told kind, std::string_view who, const std::exception& e);
 // Queues `line` (its "\n" is added) as it is, with no limit of its kind.
 void TellLine(std::string_view line);
 
+// Queues `line` (its "\n" is added) for standard output, and returns at once.
+// A thread of its own, started at the first line, writes it whole with
+// write(2) on descriptor 1, never through stdio: a standard output nobody reads
+// (a supervisor's log pipe that stalls, a terminal stopped with Ctrl+S) holds
+// that thread only, and no exit, which flushes stdio's buffers. FlushTold waits
+// for it too.
+void TellOutLine(std::string_view line);
+
 // Starts the thread that writes standard error, when it is not running yet. A
 // server starts it first, with its other threads: the lines that matter most
 // come when the process has nothing to spare (no thread or descriptor to be
@@ -86,8 +94,10 @@ void StartTelling();
 
 // Queues the counts still owed for lines left out and dropped, as the queue
 // has room for them, and waits, at most `limit`, until standard error has taken
-// them and every line queued before. For a stop, and for the last line of a
-// process: a standard error nobody reads makes it wait `limit`, never longer.
+// them and every line queued before, and standard output every line of
+// TellOutLine. For a stop, and for the last line of a process: a standard
+// error or output nobody reads makes it wait `limit`, never longer, both within
+// the same `limit`.
 void FlushTold(std::chrono::milliseconds limit);
 
 // For tests: waits until every line queued so far is written, for at most

@@ -1,5 +1,7 @@
 #include "server/http_front.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,7 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -54,31 +56,71 @@ constexpr int kAnonymousSpool = 1;
 
 bool Blocked(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
-// Descriptors kept for the server's own files, besides one for each worker: the
-// standard descriptors, the locks, the database with its journals and temporary
-// files, the listener, epoll and the wake-up. A worker opens a file at a time (an
-// upload it writes, a body it maps); an import maps its upload.
-constexpr size_t kOwnDescriptors = 32;
+// Descriptors kept for the server's files opened later, besides those open when
+// the front starts serving (as the workers are fitted: when its threads start,
+// and those the server will still open) and one for each worker: epoll and the
+// wake-up, the database's temporary files and statement journals, an import's
+// upload. A worker opens a file at a time (an upload it writes, a body it maps).
+constexpr size_t kSpareDescriptors = 8;
+// The connections a descriptor limit should leave room for: below that, workers
+// give up their descriptors first, down to kFewestWorkers.
+constexpr size_t kFullHouse = 64;
+constexpr size_t kFewestWorkers = 4;
 
-// How many connections the descriptor limit leaves room for. Each takes its
-// socket and at most one file besides: its body being read into a file, or its
-// reply being sent from one.
-size_t ConnectionsTheDescriptorsAllow(size_t workers) {
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
-    return std::numeric_limits<size_t>::max();
+// How many descriptors the process has open.
+size_t OpenDescriptors(rlim_t limit) {
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    size_t open = 0;
+    while (const dirent* e = readdir(dir)) open += e->d_name[0] != '.';
+    closedir(dir);
+    return open - 1;  // the folder's own
   }
-  const rlim_t kept = kOwnDescriptors + workers;
-  return files.rlim_cur > kept ? static_cast<size_t>((files.rlim_cur - kept) / 2) : 0;
+  // No /proc, or no descriptor left to read it with.
+  size_t open = 0;
+  for (rlim_t fd = 0; fd < std::min<rlim_t>(limit, 1 << 16); ++fd) {
+    open += fcntl(static_cast<int>(fd), F_GETFD) != -1;
+  }
+  return open;
 }
 
-// At least one connection and one worker, whatever was asked, and no more
-// connections than leave descriptors for files.
+// At least one connection and one worker, whatever was asked.
 HttpLimits Usable(HttpLimits limits) {
   limits.workers = std::max<size_t>(limits.workers, 1);
-  limits.max_connections =
-      std::max<size_t>(std::min(limits.max_connections, ConnectionsTheDescriptorsAllow(limits.workers)), 1);
+  limits.max_connections = std::max<size_t>(limits.max_connections, 1);
   return limits;
+}
+
+// The descriptor limit (RLIMIT_NOFILE's soft limit), and the descriptors it
+// leaves for the workers and connections beside those open, `to_come` more and
+// the spare ones; nothing when there is no limit.
+struct DescriptorRoom {
+  rlim_t limit;
+  rlim_t left;
+};
+std::optional<DescriptorRoom> DescriptorsLeft(size_t to_come) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const rlim_t kept = OpenDescriptors(files.rlim_cur) + to_come + kSpareDescriptors;
+  return DescriptorRoom{files.rlim_cur, files.rlim_cur > kept ? files.rlim_cur - kept : 0};
+}
+
+// How many connections `left` descriptors leave room for beside `workers`
+// workers. Each connection takes its socket and at most one file besides (its
+// body being read into a file, or its reply being sent from one), so that a
+// full house never leaves a file without a descriptor.
+size_t ConnectionsBeside(rlim_t left, size_t workers) {
+  return left > workers ? static_cast<size_t>((left - workers) / 2) : 0;
+}
+
+// Fits the workers to `left` descriptors: when they would leave room for fewer
+// connections than a full house (or than were asked), they give up their
+// descriptors first, down to kFewestWorkers.
+void FitWorkers(HttpLimits& limits, rlim_t left) {
+  const size_t wanted = std::min(limits.max_connections, kFullHouse);
+  if (ConnectionsBeside(left, limits.workers) >= wanted) return;
+  const rlim_t spare = left > 2 * wanted ? left - 2 * wanted : 0;
+  limits.workers =
+      std::max(std::min(limits.workers, kFewestWorkers), static_cast<size_t>(std::min<rlim_t>(limits.workers, spare)));
 }
 
 // Whether the client has acknowledged every byte sent on the socket, its end
@@ -212,9 +254,12 @@ Listener::Listener(Listener&& other) noexcept : fd_(std::exchange(other.fd_, -1)
 
 int Listener::Take() { return std::exchange(fd_, -1); }
 
-void HttpFront::StartThreads() {
+void HttpFront::StartThreads(size_t descriptors_to_come) {
   StartTelling();
   if (!workers_.empty() || reader_.joinable()) return;
+  // How many workers there are is settled here, for good: the connections are
+  // fitted beside them at Start, to the descriptors open then.
+  if (const auto room = DescriptorsLeft(descriptors_to_come)) FitWorkers(limits_, room->left);
   try {
     for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back(&HttpFront::Worker, this);
     reader_ = std::thread([this] {
@@ -244,6 +289,15 @@ int HttpFront::Start(Listener listener) {
   const int bound_port = listener.port();
   const int fd = listener.Take();
   if (fd < 0) throw std::runtime_error("no socket to listen on");
+  if (const auto room = DescriptorsLeft(0)) {
+    const size_t allowed = ConnectionsBeside(room->left, limits_.workers);
+    limits_.max_connections = std::max<size_t>(std::min(limits_.max_connections, allowed), 1);
+    if (allowed < kFullHouse) {
+      TellLine("brenvo-server: descriptors limited to " + std::to_string(room->limit) + ": at most " +
+               std::to_string(limits_.max_connections) + " connections and " + std::to_string(limits_.workers) +
+               " workers at once");
+    }
+  }
 
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -678,10 +732,11 @@ void HttpFront::BodyComplete(Connection& c) {
     }
     const HttpHead head = std::move(request->head);
     *request = HttpRequest{};  // a body file goes before the reply
-    Outgoing out = Prepare(std::move(reply), close, head);
+    Finished done{id, {}, reply.unanswered};
+    if (!done.unanswered) done.reply = Prepare(std::move(reply), close, head);
     {
       std::lock_guard<std::mutex> l(mutex_);
-      finished_.push_back({id, std::move(out)});
+      finished_.push_back(std::move(done));
     }
     Wake();
   };
@@ -703,7 +758,11 @@ void HttpFront::TakeFinished() {
     if (it == connections_.end() || it->second->dead) continue;
     Connection& c = *it->second;
     Unspool(c);
-    SendReply(c, std::move(f.reply), !c.keep_alive);
+    if (f.unanswered) {
+      CloseAfterReplies(c, Clock::now() + kStopWrite);
+    } else {
+      SendReply(c, std::move(f.reply), !c.keep_alive);
+    }
   }
 }
 
@@ -898,21 +957,24 @@ void HttpFront::BeginStop() {
   }
   // Connections waiting in the listening queue are refused, and new ones too.
   shutdown(listener_, SHUT_RD);
-  // Requests no worker took were never handled: their connections close, and
-  // their bodies' files go with their jobs.
+  // Requests no worker took are never handled: their bodies' files go with
+  // their jobs, and their connections end as idle ones do.
+  const auto deadline = Clock::now() + kStopWrite;
   std::deque<Job> untaken;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     untaken.swap(work_);
   }
   for (const Job& job : untaken) {
-    if (auto it = connections_.find(job.id); it != connections_.end()) Close(*it->second);
+    if (auto it = connections_.find(job.id); it != connections_.end()) CloseAfterReplies(*it->second, deadline);
   }
   untaken.clear();
   revisit_.clear();
   // A request being handled keeps its connection for its reply, and so does a
-  // reply being sent or lingering; nothing else is read.
-  const auto deadline = Clock::now() + kStopWrite;
+  // reply being sent or lingering. No other request is read, but a connection
+  // between requests (or inside one) may still owe its client the bytes of
+  // earlier replies: closed with what the client sends next unread, it would
+  // be reset, and they would be lost.
   for (auto& [id, cp] : connections_) {
     Connection& c = *cp;
     if (c.dead) continue;
@@ -925,10 +987,31 @@ void HttpFront::BeginStop() {
         break;
       case Connection::State::kHead:
       case Connection::State::kBody:
-        Close(c);
+        CloseAfterReplies(c, deadline);
         break;
     }
   }
+}
+
+void HttpFront::CloseAfterReplies(Connection& c, Clock::time_point deadline) {
+  c.request = HttpRequest{};  // a body file goes at once, and its room
+  Unspool(c);
+  c.to_file = false;
+  c.answer.reset();
+  c.dropping = false;
+  c.stop_deadline = deadline;
+  if (c.out_pos < c.out.size) {
+    // An answer sent before its body came is still on its way.
+    c.state = Connection::State::kWrite;
+    c.close_after = true;
+    Watch(c, EPOLLOUT);
+    return;
+  }
+  if (Delivered(c.fd)) {
+    Close(c);
+    return;
+  }
+  Linger(c);
 }
 
 void HttpFront::EndAtStop(Clock::time_point now) {

@@ -38,6 +38,10 @@ struct HttpRequest {
 struct HttpReply {
   int status = 200;
   std::string body;  // JSON
+  // The request was not handled (the server is stopping): nothing is sent for
+  // it, and its connection closes as at a stop, once the client has its earlier
+  // replies.
+  bool unanswered = false;
 };
 
 // What is known of a request once its head is in.
@@ -103,23 +107,33 @@ class HttpFront {
   // Starts the thread that writes standard error (StartTelling), the workers
   // and the reading thread, which wait for Start; nothing when they run. A
   // server starts them before it makes anything, so that a process or memory
-  // limit that leaves no thread refuses the start with nothing made. Throws
+  // limit that leaves no thread refuses the start with nothing made. The
+  // workers are fitted to the descriptor limit first (HttpLimits::workers),
+  // counting the descriptors open and `descriptors_to_come`, those the caller
+  // will still open and keep before Start (its listener, its files). Throws
   // std::runtime_error ("cannot start a thread (Resource temporarily
   // unavailable): raise the process or memory limit"), the threads it started
   // ended.
-  void StartThreads();
-  // Serves on the listener, starting the threads unless they run. Returns the
-  // bound port; throws std::runtime_error.
+  void StartThreads(size_t descriptors_to_come = 0);
+  // Serves on the listener, starting the threads unless they run: fits the
+  // connections to the descriptor limit (HttpLimits::max_connections) with
+  // the descriptors open now, saying so on standard error when it leaves room
+  // for fewer than 64 connections. Returns the bound port; throws
+  // std::runtime_error.
   int Start(Listener listener);
   // The same with the spool folder known only now.
   int Start(Listener listener, std::string spool_folder);
   // The same on a new listener bound to host:port.
   int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
   // Stops accepting and reading requests: a request not yet taken by a worker
-  // is never handled, and its connection closes. Those being handled finish,
-  // and their replies (and any reply being sent) are written before their
-  // connections close, each within kStopWrite of being ready for a client that
-  // reads slowly; then every connection closes. Safe to repeat.
+  // is never handled, and gets no reply. Those being handled finish, and their
+  // replies (and any reply being sent) are written, each within kStopWrite of
+  // being ready for a client that reads slowly. A connection closes once its
+  // client has acknowledged every byte of its replies (at once when nothing is
+  // left to acknowledge, as on a connection that never had a reply), or
+  // kStopWrite after the stop or its last reply; until then what the client
+  // sends is read and dropped, so that it cannot reset the connection and take
+  // back replies it has not read yet. Safe to repeat.
   void Stop();
   // How long a reply being sent at a stop waits for its client to read it.
   static constexpr std::chrono::seconds kStopWrite{3};
@@ -189,15 +203,22 @@ class HttpFront {
   void Watch(Connection& c, uint32_t events);
   void Unwatch(Connection& c);
   void Expire(Clock::time_point now);
-  // At a stop: closes what is not a reply to send, and the requests no worker took.
+  // At a stop: ends the connections with no reply to send, the requests no
+  // worker took included, with CloseAfterReplies.
   void BeginStop();
+  // Reads no more requests on c: it closes once the client has acknowledged
+  // every byte of its replies (at once when it has), or at `deadline`, reading
+  // and dropping what the client sends meanwhile.
+  void CloseAfterReplies(Connection& c, Clock::time_point deadline);
   // At a stop: closes the connections whose reply is delivered or late.
   void EndAtStop(Clock::time_point now);
   void TakeFinished();
   void Worker();
   void Wake();
 
-  const HttpLimits limits_;
+  // Its workers fitted to the descriptor limit as the threads start, and its
+  // connections as it starts serving.
+  HttpLimits limits_;
   const HttpHandler handler_;
   std::string spool_folder_;  // set before the threads serve
   // Bytes of replies waiting to be sent: in memory, and in files.
@@ -225,6 +246,7 @@ class HttpFront {
   struct Finished {
     uint64_t id;
     Outgoing reply;
+    bool unanswered = false;  // no reply: HttpReply::unanswered
   };
   // A request waiting for a worker, for the connection `id`.
   struct Job {

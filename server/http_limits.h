@@ -50,14 +50,16 @@ struct HttpLimits {
   uint64_t reply_spool_bytes = uint64_t{1} << 30;
   // Connections open at once (at least one); more wait in the listening queue.
   // Fewer when the descriptor limit (RLIMIT_NOFILE's soft limit when the front
-  // is made) has no room for them: a connection may take two descriptors (its
-  // socket, and a file for its body or its reply), and 32 plus one for each
-  // worker are kept for the server's own files, so that a full house of
-  // connections never leaves an upload without a file.
+  // starts) has no room for them: a connection may take two descriptors (its
+  // socket, and a file for its body or its reply), and those open when the
+  // front starts, 8 more and one for each worker are kept for the server's own
+  // files, so that a full house of connections never leaves an upload without a
+  // file.
   size_t max_connections = 2048;
   // Requests are handled by this many workers (at least one). A request reaches
   // a worker only once it has come whole, so a slow client holds a connection,
-  // never a worker.
+  // never a worker. When the descriptor limit leaves room for fewer than 64
+  // connections, workers give up their descriptors first, down to 4.
   size_t workers = 64;
 };
 

@@ -1,14 +1,17 @@
 // brenvo-server: the stand-in merchant API server.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "server/failure.h"
 #include "server/server.h"
@@ -24,12 +27,17 @@ int EndWith(int status, const std::string& line) {
   return status;
 }
 
-int Usage(int status) {
-  return EndWith(status,
-                 "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
-                 "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n"
-                 "                     [--reply-memory MIB] [--reply-disk MIB]");
-}
+constexpr const char* kUsage =
+    "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
+    "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n"
+    "                     [--reply-memory MIB] [--reply-disk MIB] [--help]";
+
+// A command line not understood: what is wrong, then the usage.
+int Misused(const std::string& what) { return EndWith(2, "brenvo-server: " + what + "\n" + kUsage); }
+
+// The options followed by a value.
+constexpr std::string_view kValued[] = {"--host",          "--port",         "--db",        "--demo-phone",
+                                        "--demo-password", "--reply-memory", "--reply-disk"};
 
 }  // namespace
 
@@ -43,29 +51,37 @@ int main(int argc, char** argv) {
   brenvo::server::Options options;
   bool db_given = false;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      // Through a thread of its own, as "listening on": a standard output
+      // nobody reads holds the exit 1 s at most.
+      brenvo::server::TellOutLine(kUsage);
+      brenvo::server::FlushTold(std::chrono::seconds(1));
+      return 0;
+    }
     if (arg == "--demo") {
       options.demo = true;
-    } else if (arg == "--host" && value(v)) {
+      continue;
+    }
+    if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
+      return Misused("unknown option " + arg);
+    }
+    if (i + 1 >= argc) return Misused(arg + " needs a value");
+    const std::string v = argv[++i];
+    if (arg == "--host") {
       options.host = v;
-    } else if (arg == "--port" && value(v)) {
+    } else if (arg == "--port") {
       char* end = nullptr;
       long port = std::strtol(v.c_str(), &end, 10);
       if (*end || port < 0 || port > 65535) return EndWith(2, "brenvo-server: bad port " + v);
       options.port = static_cast<int>(port);
-    } else if (arg == "--db" && value(v)) {
+    } else if (arg == "--db") {
       if (v.empty()) {  // --db "$DB" with DB unset: a database that would keep nothing, unasked
         return EndWith(2, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)");
       }
       options.db_path = v;
       db_given = true;
-    } else if ((arg == "--reply-memory" || arg == "--reply-disk") && value(v)) {
+    } else if (arg == "--reply-memory" || arg == "--reply-disk") {
       // MiB of replies waiting for their readers, in memory and in files.
       char* end = nullptr;
       const unsigned long long mib = std::strtoull(v.c_str(), &end, 10);
@@ -73,14 +89,13 @@ int main(int argc, char** argv) {
         return EndWith(2, "brenvo-server: bad size " + v);
       }
       (arg == "--reply-memory" ? options.http.reply_memory : options.http.reply_spool_bytes) = uint64_t{mib} << 20;
-    } else if (arg == "--demo-phone" && value(v)) {
+    } else if (arg == "--demo-phone") {
+      // "$PHONE" with PHONE unset, as for --db: refused even without --demo.
+      if (v.empty()) return EndWith(2, std::string("brenvo-server: ") + brenvo::server::kNoDemoPhone);
       options.demo_phone = v;
-    } else if (arg == "--demo-password" && value(v)) {
+    } else {  // --demo-password
+      if (v.empty()) return EndWith(2, std::string("brenvo-server: ") + brenvo::server::kNoDemoPassword);
       options.demo_password = v;
-    } else if (arg == "--help" || arg == "-h") {
-      return Usage(0);
-    } else {
-      return Usage(2);
     }
   }
 
@@ -116,11 +131,15 @@ int main(int argc, char** argv) {
     int port = server.Start(options);
     if (options.demo) {
       // Through the queue like every line of a running server: a standard error
-      // nobody reads must not keep it from saying where it listens.
-      brenvo::server::TellLine("demo login: phone " + options.demo_phone + ", password " + options.demo_password);
+      // nobody reads must not keep it from saying where it listens. When the
+      // demo's phone had an account, the password given need not be its own.
+      brenvo::server::TellLine("demo login: phone " + options.demo_phone +
+                               (server.demo_was_there() ? " (already there; its password is unchanged)"
+                                                        : ", password " + options.demo_password));
     }
-    std::printf("listening on http://%s:%d\n", options.host.c_str(), port);
-    std::fflush(stdout);
+    // Neither must a standard output nobody reads keep main from sigwait: the
+    // stop waits for this line within the second it gives standard error.
+    brenvo::server::TellOutLine("listening on http://" + options.host + ":" + std::to_string(port));
   } catch (const std::exception& e) {
     return EndWith(1, std::string("brenvo-server: ") + e.what());
   }

@@ -107,8 +107,8 @@ Server::~Server() { Stop(); }
 
 namespace {
 
-std::string Removed(const std::string& db_path) {
-  return "the database " + db_path + " was removed while the server ran";
+std::string Moved(const std::string& db_path) {
+  return "the database " + db_path + " was moved or removed while the server ran";
 }
 
 bool IsUpload(const HttpHead& head) { return head.Has("fy_key") || head.Has("fy-type"); }
@@ -136,16 +136,20 @@ HttpHandler ServiceHandler(const std::unique_ptr<Service>& service_of) {
   handler.handle = [&service_of](HttpRequest& req) {
     Service& service = *service_of;
     HttpReply reply;
-    if (IsUpload(req.head)) {
-      reply.body =
-          req.file ? service.HandleUpload(std::move(req.file), Header(req.head, "fy-type"), Header(req.head, "fy_key"))
-                   : service.HandleUpload(std::string_view(req.body), Header(req.head, "fy-type"),
-                                          Header(req.head, "fy_key"));
-    } else if (req.file) {
-      MappedFile body(req.file.path());
-      reply.body = service.HandleForm(body.bytes());
-    } else {
-      reply.body = service.HandleForm(req.body);
+    try {
+      if (IsUpload(req.head)) {
+        reply.body = req.file ? service.HandleUpload(std::move(req.file), Header(req.head, "fy-type"),
+                                                     Header(req.head, "fy_key"))
+                              : service.HandleUpload(std::string_view(req.body), Header(req.head, "fy-type"),
+                                                     Header(req.head, "fy_key"));
+      } else if (req.file) {
+        MappedFile body(req.file.path());
+        reply.body = service.HandleForm(body.bytes());
+      } else {
+        reply.body = service.HandleForm(req.body);
+      }
+    } catch (const StopBegun&) {
+      reply.unanswered = true;  // as a request no worker took: the client may send it again
     }
     return reply;
   };
@@ -167,16 +171,18 @@ HttpHandler ServiceHandler(const std::unique_ptr<Service>& service_of) {
 
 // What a start that failed on the database says, naming its file: a damaged
 // file, a file that is no SQLite database, and no room on disk, which a
-// file-size limit is too, as requests tell it (DiskFull).
+// file-size limit is too, as requests tell it (DiskFull). These are told by
+// SQLite's own text for their code, whichever step of the start met them (the
+// upgrade's failures name the file already).
 std::string DatabaseFailure(const std::string& db_path, const DbError& e) {
-  const std::string what = e.what();
-  if (e.code() == SQLITE_CORRUPT) return "the database " + db_path + " is damaged (" + what + ")";
-  if (e.code() == SQLITE_NOTADB) return "the database " + db_path + " is not an SQLite database (" + what + ")";
+  const char* cause = sqlite3_errstr(e.code());
+  if (e.code() == SQLITE_CORRUPT) return "the database " + db_path + " is damaged (" + cause + ")";
+  if (e.code() == SQLITE_NOTADB) return "the database " + db_path + " is not an SQLite database (" + cause + ")";
   if (DiskFull(e)) {
     return "no room on disk for the database " + db_path + ": " +
-           (e.sys_errno() != 0 ? ErrnoText(e.sys_errno()) : what);
+           (e.sys_errno() != 0 ? ErrnoText(e.sys_errno()) : std::string(cause));
   }
-  return what;
+  return e.what();
 }
 
 }  // namespace
@@ -202,6 +208,8 @@ int Server::Start(const Options& options) {
   if (options.db_path.empty()) {
     throw std::runtime_error("the database needs a file name (:memory: for a database that keeps nothing)");
   }
+  if (options.demo && options.demo_phone.empty()) throw std::runtime_error(kNoDemoPhone);
+  if (options.demo && options.demo_password.empty()) throw std::runtime_error(kNoDemoPassword);
   // A client that goes away before its reply is written must not end the process,
   // nor a write past the file-size limit it was started under (ulimit -f): such a
   // write fails with EFBIG instead, and is told as a full disk. Unless the program
@@ -218,9 +226,13 @@ int Server::Start(const Options& options) {
   CheckDatabaseName(options.db_path, resolved);
   RefuseOtherUsersFiles(resolved);
   // The threads first: a process or memory limit that leaves none refuses the
-  // start with nothing made. They wait until the front serves.
+  // start with nothing made. They wait until the front serves. How many workers
+  // a descriptor limit leaves is settled here, so the descriptors the start
+  // still opens and keeps are counted with those open: the lock file, the
+  // listener, the database file's holder (DatabaseFileLock), and SQLite's
+  // database file, log and shared memory; the listener alone for ":memory:".
   auto http = std::make_unique<HttpFront>(options.http, ServiceHandler(service_));
-  http->StartThreads();
+  http->StartThreads(InMemory(options.db_path) ? 1 : 6);
   auto lock = std::make_unique<DatabaseLock>(options.db_path, resolved);
   Listener listener(options.host, options.port);
   // Only a server that can listen makes the database file.
@@ -231,10 +243,14 @@ int Server::Start(const Options& options) {
     if (!InMemory(options.db_path)) {
       // A write to a file that has lost its name would be answered as stored and
       // then be gone at the stop, and the next start would make an empty database.
-      opened->RefuseWritesWhen(
-          [held = file_lock.get(), why = Removed(options.db_path)] { return held->Removed() ? why : std::string(); });
+      // One moved elsewhere would keep it only in the log under the old name,
+      // which SQLite does not move into a moved file, and which a start under the
+      // new name does not read. The file takes writes again once back under its name.
+      opened->RefuseWritesWhen([service = opened.get(), why = Moved(options.db_path)] {
+        return service->DatabaseMoved() ? why : std::string();
+      });
     }
-    if (options.demo) opened->AddDemoData(options.demo_phone, options.demo_password);
+    demo_was_there_ = options.demo && !opened->AddDemoData(options.demo_phone, options.demo_password);
   } catch (const DbError& e) {
     throw std::runtime_error(DatabaseFailure(options.db_path, e));
   }
@@ -270,12 +286,28 @@ void Server::Stop() {
   // A second Stop (the destructor's) has nothing to write out: it must not wait
   // on a standard error nobody reads once more.
   const bool stopping = http_ || service_ || file_lock_ || lock_;
+  // Before the workers are waited for: only the requests in progress hold the stop.
+  if (service_) service_->BeginStop();
   if (http_) {
     http_->Stop();
     http_.reset();
   }
+  if (service_ && !InMemory(db_path_)) {
+    // SQLite checkpoints at close only a file that has not moved: the commits
+    // would stay in the log under the old name, to be replayed into whatever
+    // file is later put there. So, once no request or import writes, and
+    // before the connection closes, the file, wherever it is, takes them all.
+    service_->StopImports();
+    if (service_->DatabaseMoved()) {
+      TellLine("brenvo-server: " + Moved(db_path_));
+      try {
+        service_->CheckpointDatabase();
+      } catch (const std::exception& e) {
+        TellLine("brenvo-server: cannot checkpoint the database " + db_path_ + ": " + e.what());
+      }
+    }
+  }
   service_.reset();  // closes the database's SQLite connection
-  if (file_lock_ && file_lock_->Removed()) TellLine("brenvo-server: " + Removed(db_path_));
   file_lock_.reset();
   lock_.reset();
   // What the server told is written out, unless standard error is not being read.

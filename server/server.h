@@ -14,6 +14,11 @@ class DatabaseFileLock;
 class DatabaseLock;
 class HttpFront;
 
+// Why a start with the demo asked is refused: an empty phone or password (as
+// "$PW" gives with PW unset) would make accounts no client logs in to.
+inline constexpr const char* kNoDemoPhone = "--demo-phone needs a phone";
+inline constexpr const char* kNoDemoPassword = "--demo-password needs a password";
+
 struct Options {
   std::string host = "127.0.0.1";
   int port = 12369;  // 0 picks a free port
@@ -71,7 +76,9 @@ class Server {
   // user (RefuseOtherUsersFiles in db.h). Then it starts its threads, so that
   // a process or memory limit refuses it with nothing made.
   // Refuses an empty db_path at once (it would open a database that keeps
-  // nothing, unasked: ":memory:" is the name for that). Takes the database's
+  // nothing, unasked: ":memory:" is the name for that), and with the demo
+  // asked an empty demo_phone or demo_password (kNoDemoPhone,
+  // kNoDemoPassword). Takes the database's
   // lock file, binds host:port and holds the database file (one server per
   // database file, whatever name reaches it, in this process or any other;
   // ":memory:" takes no lock), refusing a file with a second name; only then
@@ -91,23 +98,33 @@ class Server {
   // FILE", "cannot listen on HOST:PORT", "the database FILE has another name
   // (a hard link); ...", "the database FILE belongs to another program (...);
   // ...", "FILE belongs to another user (uid N); ...", "cannot start a thread
-  // (...): ...", "the database FILE is damaged (...)", "no room on disk for the
-  // database FILE: ...", ...: each names the file or the limit that failed);
-  // when a lock or the port was not to be had, or the file has a second name
-  // or is another program's, nothing was changed but perhaps a new lock file.
-  // Once the database file has lost its last name (it was removed) every
-  // write is refused, and the stop says so. SIGPIPE and SIGXFSZ are set to be
-  // ignored when they still have their default action.
+  // (...): ...", "the database FILE has a journal to roll back, ...", "the
+  // database FILE is damaged (...)", "no room on disk for the database FILE:
+  // ...", "cannot bring the database FILE up to date: ...", ...: each names
+  // the file or the limit that failed); when a lock or the port was not to be
+  // had, or the file has a second name, is another program's or has a journal
+  // to roll back, nothing was changed but perhaps a new lock file.
+  // While the database file's name no longer leads to it (it was moved,
+  // renamed or removed: Database::Moved) every write is refused, and the stop
+  // says so. SIGPIPE and SIGXFSZ are set to be ignored when they still have
+  // their default action.
   int Start(const Options& options);
   // Stops serving: reads no new request, lets requests being handled finish
-  // and writes their replies (HttpFront::Stop); waits for imports in
-  // progress, closes the database and then frees its locks; then writes out
-  // what was told on standard error and the counts owed, waiting at most 1 s
-  // for it (FlushTold in failure.h). Safe to repeat: a Stop with nothing to
-  // stop returns at once.
+  // and writes their replies (HttpFront::Stop), where a request that had not
+  // taken the database yet is not handled and gets no reply
+  // (Service::BeginStop); waits for imports in progress; when the database
+  // file was moved or removed, says so and moves every commit of the log into
+  // the file (a checkpoint), saying so when that fails; closes the database
+  // and then frees its locks; then writes out what was told on standard error
+  // and the counts owed, and on standard output, waiting at most 1 s for both
+  // (FlushTold in failure.h). Safe to repeat: a Stop with nothing to stop
+  // returns at once.
   void Stop();
 
   Service& service() { return *service_; }
+  // After a Start with the demo asked: whether an account had its phone
+  // already, so that nothing was added and that account's password stands.
+  bool demo_was_there() const { return demo_was_there_; }
 
  private:
   // Held from before the database opens until it has closed: "<database file>.lock",
@@ -117,6 +134,7 @@ class Server {
   std::unique_ptr<Service> service_;
   std::unique_ptr<HttpFront> http_;
   std::string db_path_;  // as given, for what the stop tells
+  bool demo_was_there_ = false;
 };
 
 }  // namespace brenvo::server

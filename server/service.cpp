@@ -11,6 +11,10 @@
 namespace brenvo::server {
 namespace {
 
+// Whether the thread handles a request that has not taken the database yet:
+// false outside a request (an import, the start), which a stop never drops.
+thread_local bool request_before_database = false;
+
 const std::set<std::string>& KnownTypes() {
   static const std::set<std::string> types = {"1001", "1002", "5001", "5002", "5003",
                                               "5004", "6001", "6002", "7001", "9999"};
@@ -89,12 +93,16 @@ Service::Service(const std::string& db_path, const std::string& resolved_path, U
     : db_(db_path, [&db_path](Database& db) { RefuseAnotherProgramsFile(db, db_path); }),
       limits_(limits),
       upload_folder_(resolved_path) {
-  {
-    // One transaction: a start that fails halfway leaves the file as it was.
+  try {
+    // One transaction: a start that fails halfway leaves the file's tables as
+    // they were. WAL mode was set first, so that no rollback journal is left.
     Transaction tx(db_);
     for (const auto& s : SchemaStatements()) db_.Exec(s);
     Upgrade(db_);
     tx.Commit();
+  } catch (const DbError& e) {
+    throw DbError("cannot bring the database " + db_path + " up to date: " + e.what(), e.extended_code(),
+                  e.sys_errno());
   }
   // An import a server stopped records its end ("interrupted"); one still marked
   // running ended with no end recorded, which 6002 tells as such. The state of old
@@ -113,7 +121,9 @@ Service::Service(const std::string& db_path, const std::string& resolved_path, U
   }
 }
 
-Service::~Service() {
+Service::~Service() { StopImports(); }
+
+void Service::StopImports() {
   stopping_ = true;
   std::vector<std::thread> threads;
   {
@@ -127,7 +137,25 @@ Service::~Service() {
 
 std::string Service::Refusal(const std::string& code, const std::string& msg) { return Wrap(code, Body("1", msg)); }
 
+Service::RequestScope::RequestScope() : outer_(std::exchange(request_before_database, true)) {}
+
+Service::RequestScope::~RequestScope() { request_before_database = outer_; }
+
+Service::DatabaseHold::DatabaseHold(Service& service) : lock_(service.db_mutex_, std::defer_lock) {
+  ++service.database_waiters_;
+  lock_.lock();
+  --service.database_waiters_;
+  if (request_before_database && service.stop_begun_) {
+    lock_.unlock();
+    throw StopBegun{};
+  }
+  request_before_database = false;
+}
+
+void Service::BeginStop() { stop_begun_ = true; }
+
 std::string Service::HandleForm(std::string_view body) {
+  RequestScope request;
   FormResult parsed = ParseForm(body);
   if (!parsed.form) return Refusal(GuessType(body), parsed.error);
   const std::string* type = parsed.form->Find("type");
@@ -145,6 +173,13 @@ std::string Service::HandleForm(std::string_view body) {
 void Service::RefuseWritesWhen(std::function<std::string()> why) {
   std::lock_guard<std::mutex> lock(db_mutex_);
   db_.RefuseCommitsWhen(std::move(why));
+}
+
+bool Service::DatabaseMoved() { return db_.Moved(); }
+
+void Service::CheckpointDatabase() {
+  std::lock_guard<std::mutex> lock(db_mutex_);
+  db_.Checkpoint();
 }
 
 void Service::UseConnectionForTests(const std::function<void(sqlite3*)>& use) {

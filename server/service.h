@@ -34,20 +34,28 @@ struct UploadLimits {
   std::chrono::milliseconds life = std::chrono::hours(2);
 };
 
+// Thrown out of HandleForm and HandleUpload for a request that would first take
+// the database after the stop began (Service::BeginStop): it was not handled,
+// and gets no reply. Not a std::exception, so that nothing that handles
+// failures takes it for one.
+struct StopBegun {};
+
 class Service {
  public:
   // Opens or creates the database and its schema. ":memory:" keeps nothing.
   // Throws std::runtime_error for a file of another program ("the database
   // DB_PATH belongs to another program (...); give the server a file of its
-  // own"), leaving it as it was, and a failure to bring the tables up to date
-  // leaves the file as it was too.
+  // own") or one with a journal to roll back (Database), leaving it as it
+  // was. A failure to bring the tables up to date throws DbError "cannot bring
+  // the database DB_PATH up to date: ..." and leaves the tables as they were,
+  // the file in WAL mode and its owner's only.
   // The upload folder is named after ResolvedDatabasePath(db_path) (db.h).
   explicit Service(const std::string& db_path, UploadLimits limits = {});
   // The same with that name resolved already: a server names the database's
   // lock file and its upload folder after one resolution, so that a symbolic
   // link changed meanwhile cannot give them different files.
   Service(const std::string& db_path, const std::string& resolved_path, UploadLimits limits);
-  ~Service();  // waits for running imports
+  ~Service();  // StopImports()
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
@@ -78,8 +86,26 @@ class Service {
 
   // From now on each write asks `why` before it is stored: a text (not "")
   // refuses it, and the request fails as on an internal failure, with that text
-  // as its line on standard error. `why` must not use the service.
+  // as its line on standard error. `why` must not use the service but to ask
+  // DatabaseMoved().
   void RefuseWritesWhen(std::function<std::string()> why);
+  // Whether the database file was moved, renamed or removed since the service
+  // opened it (Database::Moved); takes no lock of the service.
+  bool DatabaseMoved();
+  // Moves every commit of the log into the database file and empties the log
+  // (Database::Checkpoint): for the stop, once no request is handled and no
+  // import runs. Throws DbError.
+  void CheckpointDatabase();
+  // Ends the imports in progress, each after its batch (recorded as
+  // interrupted), and the expiry of uploads, and waits for them: for the stop,
+  // once no request is handled. Safe to repeat.
+  void StopImports();
+
+  // The stop has begun: from now on a request that first takes the database is
+  // not handled (StopBegun, nothing of it stored), so that a stop waits only
+  // for the requests in progress. One that has taken it runs to its end, and
+  // one that needs no database is answered.
+  void BeginStop();
 
   // Waits until no import runs (for tests and shutdown).
   void WaitForImports();
@@ -96,6 +122,8 @@ class Service {
   // For tests: runs `use` with the service's database connection, under its
   // database lock (to shorten its busy timeout, or limit its pages).
   void UseConnectionForTests(const std::function<void(sqlite3*)>& use);
+  // For tests: how many threads wait for the database lock.
+  int DatabaseWaitersForTests() const { return database_waiters_.load(); }
 
  private:
   std::string Dispatch(const std::string& type, const Form& form);
@@ -145,8 +173,32 @@ class Service {
   std::string CreateMerchant(const std::string& phone, const std::string& password_hash, const std::string& names,
                              const std::string& address, const std::string& tel, const std::string& credit);
 
+  // db_mutex_, held for a request's (or an import's) work with the database.
+  // Once the stop has begun, a request that takes it for the first time lets
+  // it go at once and throws StopBegun.
+  class DatabaseHold {
+   public:
+    explicit DatabaseHold(Service& service);
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+  };
+  // Marks the request the thread handles while it lives, for DatabaseHold.
+  class RequestScope {
+   public:
+    RequestScope();
+    ~RequestScope();
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+   private:
+    bool outer_;
+  };
+
   std::mutex db_mutex_;
   Database db_;
+  std::atomic<bool> stop_begun_{false};
+  std::atomic<int> database_waiters_{0};
 
   struct Session {
     int64_t lid;

@@ -80,7 +80,7 @@ std::string Service::DispatchNumbers(const Form& form) {
   if (!ReadQuantity(Need(form, "num"), num) || num <= 0 || num > kMaxDispatch) {
     throw RequestError("派发数量必须是1到100000之间的整数");
   }
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   Transaction tx(db_);
   std::string msg = DispatchLocked(db_, a.agentid, plan, staff, tid, num, NowText());
   tx.Commit();

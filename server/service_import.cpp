@@ -298,6 +298,7 @@ std::string Service::HandleUpload(HeldFile body, std::string_view file_type, std
 
 std::string Service::KeepUpload(uint64_t size, std::string_view file_type, std::string_view session_key,
                                 const std::function<HeldFile()>& file) {
+  RequestScope request;
   try {
     Actor a;
     if (!FindSession(std::string(TrimBlanks(session_key)), a)) return Refusal("up", kNoSession);
@@ -342,7 +343,7 @@ std::string Service::ImportStart(const Form& form) {
   std::string tid;
   {
     // Refused without touching the file: a start with a category may follow.
-    std::lock_guard<std::mutex> lock(db_mutex_);
+    DatabaseHold lock(*this);
     auto found = FindOwned(db_, "t_numberType", "tid", up->agentid, tid_text);
     if (!found) throw RequestError("号码分类不存在,请先选择号码分类");
     tid = *found;
@@ -384,7 +385,7 @@ std::string Service::ImportStart(const Form& form) {
   try {
     // The import's state is kept with the data, so that a server stop cannot make
     // it unknown: 6002 then tells how far it came.
-    std::lock_guard<std::mutex> lock(db_mutex_);
+    DatabaseHold lock(*this);
     Statement s(db_.handle(),
                 "INSERT OR REPLACE INTO brenvo_imports (filekey, agentid, tid, total, done, stored, state, msg, "
                 "updated) VALUES (?, ?, ?, ?, 0, 0, 'running', '', ?)");
@@ -474,7 +475,7 @@ Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, Impo
         if (unreadable > 0) finished_msg += ",无法识别" + std::to_string(unreadable) + "个";
       }
       const std::string now = NowText();
-      std::lock_guard<std::mutex> lock(db_mutex_);
+      DatabaseHold lock(*this);
       Transaction tx(db_);
       store.Add(items, now);
       Statement state(db_.handle(),
@@ -500,7 +501,7 @@ Service::ImportEnd Service::StoreImport(Upload& up, const std::string& tid, Impo
 
 void Service::RecordImportEnd(const std::string& filekey, const ImportEnd& end) {
   try {
-    std::lock_guard<std::mutex> lock(db_mutex_);
+    DatabaseHold lock(*this);
     Statement s(db_.handle(), "UPDATE brenvo_imports SET state = ?, msg = ?, updated = ? WHERE filekey = ?");
     s.Bind(1, end.state).Bind(2, end.msg).Bind(3, NowText()).Bind(4, filekey);
     s.Run();
@@ -597,7 +598,7 @@ std::string Service::ImportProgress(const Form& form) {
 }
 
 std::string Service::StoredImportProgress(const std::string& filekey, const std::string& agentid) {
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   Statement s(db_.handle(),
               "SELECT total, done, stored, state, msg FROM brenvo_imports WHERE filekey = ? AND agentid = ?");
   s.Bind(1, filekey).Bind(2, agentid);

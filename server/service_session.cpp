@@ -36,7 +36,7 @@ std::optional<int64_t> Service::LiveSession(const std::string& key, bool use) {
 bool Service::FindSession(const std::string& key, Actor& actor) {
   const std::optional<int64_t> lid = LiveSession(key, true);
   if (!lid) return false;
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   // A session ends with its operator, and with its merchant's account when disabled.
   Statement s(db_.handle(),
               "SELECT o.agentid, o.types, o.cgint, o.phone FROM t_agent_operator o JOIN t_agent a "
@@ -102,7 +102,7 @@ std::string Service::SignUp(const Form& form) {
   if (!within(phone, 11, 11)) throw RequestError("请输入登录用的11位手机号");
   if (!within(password, 6, 20)) throw RequestError("请输入6-20位数字登陆密码");
   std::string hash = HashPassword(password);
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   Transaction tx(db_);
   {
     Statement s(db_.handle(), "SELECT 1 FROM t_agent_operator WHERE phone = ?");
@@ -120,7 +120,7 @@ std::string Service::Login(const Form& form) {
   int64_t lid = 0;
   std::string agentid, stored;
   {
-    std::lock_guard<std::mutex> lock(db_mutex_);
+    DatabaseHold lock(*this);
     Statement s(db_.handle(), "SELECT lid, agentid, password FROM t_agent_operator WHERE phone = ?");
     s.Bind(1, phone);
     if (s.Step()) {
@@ -140,7 +140,7 @@ std::string Service::Login(const Form& form) {
   std::string now = NowText();
   Json::Value inner = Body("0", "登录成功");
   {
-    std::lock_guard<std::mutex> lock(db_mutex_);
+    DatabaseHold lock(*this);
     {
       // Finished before the write: a write asked for while a read is still
       // stepping is refused as busy at once, without waiting for the lock.

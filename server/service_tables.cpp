@@ -51,7 +51,7 @@ std::string Service::Query(const Form& form) {
 
   Json::Value inner = Body("0", "查询成功");
   TrimAfterLargeReply trim;
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   if (fields.count) {
     Statement s(db_.handle(), "SELECT COUNT(*)" + from);
     s.BindAll(params);
@@ -145,7 +145,7 @@ std::string Service::Update(const Form& form) {
   std::vector<std::string> params{a.agentid};
   params.insert(params.end(), cond.params.begin(), cond.params.end());
 
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   Transaction tx(db_);
   for (auto& [col, v] : kept) {
     if (!col->ref_table.empty()) v = Canonical(db_, *col, a.agentid, v);
@@ -207,7 +207,7 @@ std::string Service::Delete(const Form& form) {
   std::vector<std::string> params{a.agentid};
   params.insert(params.end(), cond.params.begin(), cond.params.end());
 
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   Transaction tx(db_);
   if (t.name == "t_agent_operator") {
     Statement s(db_.handle(), "SELECT lid, types, cgint FROM t_agent_operator" + where);
@@ -306,7 +306,7 @@ std::string Service::Insert(const Form& form) {
     values.push_back("0");
   }
 
-  std::lock_guard<std::mutex> lock(db_mutex_);
+  DatabaseHold lock(*this);
   Transaction tx(db_);
   for (auto& [col, v] : cols) {
     if (!col->ref_table.empty()) v = Canonical(db_, *col, a.agentid, v);

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/text/ascii.h"
@@ -146,14 +150,29 @@ int OpenRegular(const std::string& path, int flags, bool own_only, mode_t mode =
   return fd;
 }
 
+// On failure errno says why (EIO for a write that took nothing).
 bool WriteAll(int fd, std::string_view bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// Makes a name just made or replaced in the folder of path last through a power cut.
+// A folder that cannot be opened is not synced; one whose file system cannot sync a
+// folder (EINVAL) counts as synced.
+bool SyncFolder(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return ok;
 }
 
 // At most limit bytes from the start of fd.
@@ -173,41 +192,77 @@ bool ReadUpTo(int fd, size_t limit, std::string* bytes) {
 
 enum class FileRead { kMissing, kRead, kRefused };
 
-// The whole of a settings file; kRefused when something is there that cannot be read
-// (no permission, or no regular file).
-FileRead ReadSettingsFile(const std::string& file, std::string* bytes) {
+// Which file a descriptor or a path leads to.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// The whole of a settings file, and which file it was (through a link, the file the
+// link led to); kRefused when something is there that cannot be read (no permission,
+// or no regular file).
+FileRead ReadSettingsFile(const std::string& file, std::string* bytes, FileId* id = nullptr) {
   bytes->clear();
   const int fd = OpenRegular(file, O_RDONLY, false);
   if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kRefused;
-  const bool ok = ReadUpTo(fd, std::numeric_limits<size_t>::max(), bytes);
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && ReadUpTo(fd, std::numeric_limits<size_t>::max(), bytes);
   ::close(fd);
+  if (id != nullptr) *id = IdOf(st);
   return ok ? FileRead::kRead : FileRead::kRefused;
 }
 
-// flock(fd, how), through interruptions by signals.
+std::atomic<std::chrono::milliseconds::rep> lock_wait{std::chrono::milliseconds(2000).count()};
+
+// flock(fd, how) without blocking, tried again until the lock is had or the lock wait
+// has passed (through interruptions by signals; no signal or alarm of its own, as
+// other threads run). On failure errno is EWOULDBLOCK when another holder kept the
+// lock for the whole wait, else flock's (a file system without flock).
 bool LockFile(int fd, int how) {
-  int rc;
-  while ((rc = ::flock(fd, how)) != 0 && errno == EINTR) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(lock_wait.load());
+  for (;;) {
+    if (::flock(fd, how | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    const auto left = end - Clock::now();
+    if (left <= Clock::duration::zero()) {
+      errno = EWOULDBLOCK;
+      return false;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
   }
-  return rc == 0;
 }
 
 std::mutex hooks_mutex;
 settings::WriteHooks write_hooks;
 
+// A copy of one hook, called outside the hooks' mutex.
+template <typename Hook>
+Hook HookOf(Hook settings::WriteHooks::*which) {
+  std::lock_guard lock(hooks_mutex);
+  return write_hooks.*which;
+}
+
 void RunHook(std::function<void()> settings::WriteHooks::*which) {
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(hooks_mutex);
-    hook = write_hooks.*which;
-  }
-  if (hook) hook();
+  if (const auto hook = HookOf(which)) hook();
+}
+
+// The errno a test makes the temporary file's write fail with; 0 for none.
+int TemporaryWriteError() {
+  const auto hook = HookOf(&settings::WriteHooks::temporary_write_error);
+  return hook ? hook() : 0;
 }
 
 // Writers of settings files take this mutex, then flock on a lock file beside the
 // file; without a lock file (the folder refuses one) the mutex holds alone.
 std::mutex write_mutex;
 
+// The mutex is waited on for as long as it takes (only the login writes); the lock
+// file for the lock wait, after which the writer gives up (GaveUp).
 class WriteLock {
  public:
   explicit WriteLock(const std::string& file) {
@@ -223,6 +278,7 @@ class WriteLock {
     if (errno == EWOULDBLOCK) {
       RunHook(&settings::WriteHooks::waiting);
       if (LockFile(fd_, LOCK_EX)) return;
+      gave_up_ = errno == EWOULDBLOCK;
     }
     ::close(fd_);  // a file system without flock: the mutex alone
     fd_ = -1;
@@ -234,32 +290,65 @@ class WriteLock {
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
 
+  // Another process held the lock file for the whole lock wait.
+  bool GaveUp() const { return gave_up_; }
+
  private:
   int fd_ = -1;
+  bool gave_up_ = false;
 };
 
-enum class Replaced { kDone, kFailed, kNoTemporary };
+// A write that failed for want of room (a full disk, a quota, the file-size limit
+// the process was started under), which the shorter in-place rewrite may still fit.
+bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+enum class Replaced { kDone, kFailed, kRewriteInPlace };
 
 // Writes text to a new file of its own name beside file, readable by the owner only,
-// and renames it over file.
+// syncs it and renames it over file, then syncs the folder. kRewriteInPlace when the
+// folder takes no new file, or the new one no bytes for want of room.
 Replaced ReplaceFile(const std::string& file, const std::string& text) {
   std::string temp = file + ".XXXXXX.tmp";
   const int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
-  if (fd < 0) return Replaced::kNoTemporary;
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text);
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), file.c_str()) == 0) return Replaced::kDone;
+  if (fd < 0) return Replaced::kRewriteInPlace;
+  int error = 0;
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    error = errno;
+  } else if (const int made_to_fail = TemporaryWriteError(); made_to_fail != 0) {
+    error = made_to_fail;
+  } else if (!WriteAll(fd, text) || ::fdatasync(fd) != 0) {
+    error = errno;
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp.c_str(), file.c_str()) == 0) {
+    return SyncFolder(file) ? Replaced::kDone : Replaced::kFailed;
+  }
   ::unlink(temp.c_str());
-  return Replaced::kFailed;
+  return NoRoom(error) ? Replaced::kRewriteInPlace : Replaced::kFailed;
+}
+
+// posix_fallocate, which gives its error instead of setting errno.
+bool Reserve(int fd, size_t length) {
+  if (length == 0) return true;
+  int error;
+  while ((error = ::posix_fallocate(fd, 0, static_cast<off_t>(length))) == EINTR) {
+  }
+  errno = error;
+  return error == 0;
 }
 
 // Rewrites file through its own descriptor: only a regular file of the user's (a link
-// is not followed), made owner-only first, then written and cut to the new length.
-bool RewriteInPlace(const std::string& file, const std::string& text) {
-  const int fd = OpenRegular(file, O_WRONLY | O_NOFOLLOW, true);
+// to one will do), and only the one that was read (`read`: its device and inode), made
+// owner-only first. The new length is reserved before any old byte changes, so a full
+// disk or a file-size limit leaves the old text whole; then the text is written, cut
+// to its length and synced. A crash in the middle can still leave the file cut.
+bool RewriteInPlace(const std::string& file, const std::string& text, const FileId& read) {
+  const int fd = OpenRegular(file, O_RDWR, true);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) &&
-            ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && IdOf(st) == read && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+            Reserve(fd, text.size()) && WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+            ::fdatasync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -269,6 +358,13 @@ bool RewriteInPlace(const std::string& file, const std::string& text) {
 void settings::SetWriteHooksForTests(WriteHooks hooks) {
   std::lock_guard lock(hooks_mutex);
   write_hooks = std::move(hooks);
+}
+
+void settings::SetLockWaitForTests(std::chrono::milliseconds wait) { lock_wait.store(wait.count()); }
+
+void settings::IgnoreFileSizeSignal() {
+  struct sigaction current {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string rg_DuPeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
@@ -304,8 +400,11 @@ int settings::WriteValues(const std::string& file, const std::string& section,
     if (value.find_first_of("\r\n") != std::string::npos) return 0;
   }
   WriteLock lock(file);
+  if (lock.GaveUp()) return 0;
   std::string bytes;
-  if (ReadSettingsFile(file, &bytes) == FileRead::kRefused) return 0;  // what cannot be read is never replaced
+  FileId read;
+  const FileRead found = ReadSettingsFile(file, &bytes, &read);
+  if (found == FileRead::kRefused) return 0;  // what cannot be read is never replaced
   std::vector<std::string> lines = SplitLines(bytes);
   for (const auto& [key, value] : values) SetKey(lines, section, key, value);
   std::string text;
@@ -317,11 +416,11 @@ int settings::WriteValues(const std::string& file, const std::string& section,
       return 1;
     case Replaced::kFailed:
       return 0;
-    case Replaced::kNoTemporary:
+    case Replaced::kRewriteInPlace:
       break;
   }
-  // The folder takes no new file, but the file itself may still be the user's.
-  return RewriteInPlace(file, text) ? 1 : 0;
+  // No new file could be written, but the file that was read may still be the user's.
+  return found == FileRead::kRead && RewriteInPlace(file, text, read) ? 1 : 0;
 }
 
 int rg_XiePeiZhiXiang(const std::string& file, const std::string& section, const std::string& key,
@@ -364,9 +463,10 @@ std::string NewKey() {
 
 enum class Made { kMade, kThere, kFailed };
 
-// Makes the key file where there is none: the key goes to a new file of its own name
-// that is then linked into place, so a key that another process makes at the same
-// moment is never overwritten (kThere: read that one).
+// Makes the key file where there is none: the key goes to a new file of its own name,
+// synced, that is then linked into place (and the folder synced), so a key that another
+// process makes at the same moment is never overwritten (kThere: read that one), and a
+// key that has its name has its bytes on disk.
 Made MakeKeyFile(const std::string& path, std::string* key) {
   // A folder made here is the user's alone; one that was already there (it may be
   // shared, such as /tmp) keeps its mode.
@@ -378,19 +478,21 @@ Made MakeKeyFile(const std::string& path, std::string* key) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Made::kFailed;
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, *key);
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, *key) && ::fdatasync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   int placed = ok ? ::link(temp.c_str(), path.c_str()) : -1;
   if (ok && placed != 0 && errno != EEXIST)  // a file system without hard links
     placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   const int why = errno;
   ::unlink(temp.c_str());
-  if (placed == 0) return Made::kMade;
+  if (placed == 0) return SyncFolder(path) ? Made::kMade : Made::kFailed;
   return ok && why == EEXIST ? Made::kThere : Made::kFailed;
 }
 
-// The user's key, made on first use when create is set. Empty when it cannot be had;
-// a path that holds no usable key file is then left as it is.
+// The user's key, made on first use when create is set: where there is no file, or an
+// empty one. Empty when it cannot be had (another process holding the key's lock for
+// the whole lock wait too); a path that holds no usable key file, or a file of another
+// length, is then left as it is.
 std::string UserKey(bool create) {
   const std::string path = KeyFilePath();
   if (path.empty()) return {};
@@ -411,13 +513,15 @@ std::string UserKey(bool create) {
     }
     std::string key;
     bool ok = LockFile(fd, LOCK_SH) && ReadUpTo(fd, kKeySize + 1, &key);
-    if (ok && key.size() != kKeySize && writable) {
-      // A key of the wrong length never sealed anything: replace it, unless another
-      // writer has done so since.
+    if (ok && key.empty() && writable) {
+      // An empty key never sealed anything: fill it, unless another writer has done so
+      // since. A file of any other length may be anything but a key, and is never
+      // written.
       ok = LockFile(fd, LOCK_EX) && ReadUpTo(fd, kKeySize + 1, &key);
-      if (ok && key.size() != kKeySize) {
+      if (ok && key.empty()) {
         key = NewKey();
-        ok = !key.empty() && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::ftruncate(fd, 0) == 0 && WriteAll(fd, key);
+        ok = !key.empty() && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, key) && ::fdatasync(fd) == 0;
+        if (!ok) ::ftruncate(fd, 0);  // left empty, to be filled next time
       }
     }
     ::close(fd);

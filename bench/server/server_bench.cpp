@@ -65,6 +65,28 @@ std::string Field(const std::string& reply, const char* type, const char* member
 // Resident memory of this process in MiB.
 double RssMiB() { return static_cast<double>(brenvo::test::ResidentBytes()) / (1 << 20); }
 
+// A folder of its own under the temporary folder, removed with the object:
+// runs of the bench at the same time never share one.
+class BenchFolder {
+ public:
+  explicit BenchFolder(const std::string& prefix) {
+    std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a folder " + name);
+    path_ = name;
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class Fixture {
  public:
   static constexpr int kNumbers = 100000;
@@ -142,10 +164,7 @@ class Fixture {
 
  private:
   Fixture() {
-    dir_ = std::filesystem::temp_directory_path() / "brenvo-server-bench";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    db_path = (dir_ / "bench.db").string();
+    db_path = (dir_.path() / "bench.db").string();
     brenvo::server::Options o;
     o.port = 0;
     o.db_path = db_path;
@@ -172,22 +191,19 @@ class Fixture {
     sqlite3_close(other_db);
     sqlite3_close(floor_db);
     server_.Stop();
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  BenchFolder dir_{"brenvo-server-bench"};  // goes after the server has stopped
   brenvo::server::Server server_;
 };
 
 // Resident memory after 4 held and 20 refused uploads of 60 MB, each sent from a
 // small buffer so that the client side adds nothing. Counters in MiB.
 void BM_UploadResidentMemory(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "brenvo-server-bench-rss";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const BenchFolder dir("brenvo-server-bench-rss");
   brenvo::server::Server server;
   brenvo::server::Options o;
   o.port = 0;
-  o.db_path = (dir / "rss.db").string();
+  o.db_path = (dir.path() / "rss.db").string();
   o.demo = true;
   const int port = server.Start(o);
   httplib::Client c("127.0.0.1", port);
@@ -205,7 +221,6 @@ void BM_UploadResidentMemory(benchmark::State& state) {
     after = RssMiB();
   }
   server.Stop();
-  std::filesystem::remove_all(dir);
   state.counters["rss_before_MiB"] = before;
   state.counters["rss_after_MiB"] = after;
   state.counters["growth_MiB"] = after - before;
@@ -463,7 +478,10 @@ void BM_DispatchVersusFloor(benchmark::State& state) {
     auto start = Clock::now();
     std::string reply = f.Post(c, f.DispatchBody(num));
     auto took = Clock::now() - start;
-    if (Field(reply, "7001", "code") != "0") state.SkipWithError(("7001 refused: " + reply).c_str());
+    if (Field(reply, "7001", "code") != "0") {
+      state.SkipWithError(("7001 refused: " + reply).c_str());
+      break;
+    }
     dispatch.push_back(Ms(took));
     state.SetIterationTime(std::chrono::duration<double>(took).count());
   }
@@ -563,8 +581,14 @@ void BM_ImportVersusFloor(benchmark::State& state) {
                                       "&filekey=" + filekey.substr(cut + 1) + "&tid=" + import_tid);
     f.WaitForImports();
     auto took = Clock::now() - start;
-    if (Field(reply, "6001", "code") != "0") state.SkipWithError(("6001 refused: " + reply).c_str());
-    if (Count(db, import_tid) != num) state.SkipWithError("the import stored another count");
+    if (Field(reply, "6001", "code") != "0") {
+      state.SkipWithError(("6001 refused: " + reply).c_str());
+      break;
+    }
+    if (Count(db, import_tid) != num) {
+      state.SkipWithError("the import stored another count");
+      break;
+    }
     import.push_back(Ms(took));
     state.SetIterationTime(std::chrono::duration<double>(took).count());
   }

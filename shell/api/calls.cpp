@@ -12,9 +12,10 @@ Result ReadResult(std::string_view request, std::string_view reply_text) {
   bool parsed = false;
   const Node root = Parse(reply_text, &parsed);
   if (!parsed || !root.IsObject()) return r;
-  r.transferred = true;
   Node body = root.Member(request);
-  if (body.IsNull()) body = root.Member("0");
+  if (!body.IsObject()) body = root.Member("0");
+  if (!body.IsObject()) return r;
+  r.transferred = true;
   r.reply = body;
   r.code = body.Member("code").Text();
   r.msg = body.Member("msg").Text();

@@ -20,22 +20,26 @@
 namespace api {
 
 // Shown when a request got no reply the program could read (the server is down,
-// the network failed, or what came back was not a reply).
+// the network failed, or what came back was not a reply to the request).
 inline constexpr char kNoConnection[] = "无法连接服务器，请检查网络后重试";
 
 struct Result {
-  // A reply came and parsed. False for a failed transfer: code and msg are then
-  // empty and every read of reply is empty.
+  // A reply to the request came: a JSON object whose member named after the
+  // request, or else whose member "0", is an object. False otherwise (a failed
+  // transfer, a text that is no JSON object, or JSON such as {} or another web
+  // server's error that answers nothing): code and msg are then empty and
+  // every read of reply is empty.
   bool transferred = false;
   std::string code;  // "0" is success
-  std::string msg;
+  std::string msg;   // empty when the answer carries none
   // The member named after the request code ({"5001": {...}} gives the inner
-  // object). A reply that names no such member but carries the server's
-  // generic refusal under "0" gives that one.
+  // object). A reply whose member of that name is no object but which carries
+  // the server's generic refusal under "0" gives that one.
   Node reply;
 
   bool Ok() const { return code == "0"; }
-  // What to tell the user: the server's msg, or kNoConnection when no reply came.
+  // What to tell the user: the server's msg (even when empty), or kNoConnection
+  // when no reply to the request came.
   std::string Message() const { return transferred ? msg : std::string(kNoConnection); }
   // "dataoA": the rows of a list, or {data, page, zpage} of a paged query.
   Node Rows() const { return reply.Member("dataoA"); }

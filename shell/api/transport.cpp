@@ -14,6 +14,7 @@
 namespace api {
 namespace {
 
+std::atomic<long> g_low_speed_seconds{kLowSpeedWindow.count()};
 std::once_flag g_curl_once;
 std::atomic<bool> g_curl_ready{false};
 
@@ -24,16 +25,12 @@ void EnsureCurlInitialised() {
 struct Sink {
   Transfer* transfer;
   size_t limit;
-  bool overflow = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
-  if (n > sink->limit - sink->transfer->body.size()) {
-    sink->overflow = true;
-    return 0;  // abandons the transfer
-  }
+  if (n > sink->limit - sink->transfer->body.size()) return 0;  // abandons the transfer
   sink->transfer->body.append(data, n);
   return n;
 }
@@ -70,6 +67,8 @@ struct EasyHandle {
 
 }  // namespace
 
+void SetLowSpeedWindowForTests(std::chrono::seconds window) { g_low_speed_seconds.store(window.count()); }
+
 void StartTransport() { EnsureCurlInitialised(); }
 
 void StopTransport() {
@@ -103,8 +102,8 @@ Transfer PostBytes(std::string_view url, std::string_view body, const std::vecto
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_PROXY, "");
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kSlowestBytesPerSecond);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, g_low_speed_seconds.load());
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
@@ -117,7 +116,9 @@ Transfer PostBytes(std::string_view url, std::string_view body, const std::vecto
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
 
   transfer.result = curl_easy_perform(c);
-  if (sink.overflow) transfer.body.clear();
+  // Bytes of a transfer given up (too slow, too long, cut short) are no reply,
+  // even when they read as one.
+  if (transfer.result != CURLE_OK) transfer.body.clear();
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &transfer.status);
   curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &transfer.redirects);
   curl_easy_getinfo(c, CURLINFO_TOTAL_TIME, &transfer.total_seconds);

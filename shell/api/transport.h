@@ -2,6 +2,7 @@
 // Posting to the API server: one libcurl easy handle per request, nothing kept
 // between requests.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct Transfer {
   double total_seconds = 0;
   std::string set_cookie;  // value of the last Set-Cookie header line
   std::string location;    // value of the last Location header line
-  std::string body;        // the reply bytes as they arrived (after content decoding)
+  std::string body;        // the reply bytes (after content decoding); none when result is not 0
 };
 
 // libcurl's process-wide state. The program sets it up before any other thread
@@ -30,11 +31,21 @@ void StopTransport();
 // Largest reply body kept by default; a longer reply is abandoned and reads as empty.
 inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
 
+// A transfer that moves fewer than kSlowestBytesPerSecond bytes a second over the
+// low-speed window is given up, one that trickles as one that is silent.
+inline constexpr long kSlowestBytesPerSecond = 64;
+inline constexpr std::chrono::seconds kLowSpeedWindow{60};
+// Tests shorten the window and set kLowSpeedWindow back when they are done.
+void SetLowSpeedWindowForTests(std::chrono::seconds window);
+
 // POSTs body bytes (sent as they are, exact length, form content type) to url.
 // header_lines are program texts such as "fy_key:abc"; each is sent in GBK as one
 // request header line, in order. A line holding CR or LF is not sent.
-// Bounds: at most 10 redirects, 10 s to connect, the transfer is abandoned when it
-// moves less than 1 byte/s for 60 s; TLS peer and host checks stay on; no proxy.
+// Bounds: at most 10 redirects, 10 s to connect, and the transfer is given up when
+// it moves less than 64 bytes a second over 60 s. There is no overall time-out: a
+// server that keeps sending faster holds the request as long as its reply lasts
+// (at most max_reply_bytes). TLS peer and host checks stay on; no proxy.
+// A transfer that ends in an error keeps no body, whatever bytes came.
 Transfer PostBytes(std::string_view url, std::string_view body, const std::vector<std::string>& header_lines = {},
                    size_t max_reply_bytes = kMaxReplyBytes);
 
@@ -46,5 +57,5 @@ std::string PostToServer(std::string_view body, const std::vector<std::string>& 
 
 // Converts the body text to GBK, posts it to the API base URL (rg_FuWuQiDiZhi, no path
 // added) and returns the reply decoded as UTF-8 (plat::text::DecodeReplyUtf8). A failed
-// transfer gives whatever body bytes arrived, usually none: the empty text.
+// transfer gives the empty text, whatever body bytes arrived.
 std::string rg_FaSongQingQiu(std::string_view body);

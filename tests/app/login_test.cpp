@@ -1,3 +1,4 @@
+#include <httplib.h>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTimer>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_menu.h"
@@ -80,6 +82,9 @@ TEST_F(LoginReply, FailureShowsTheMsgOrTheNoConnectionTextAndLeavesTheFields) {
       {"an empty reply", kDemoPassword, "", no_connection.c_str()},
       {"JSON cut short", kDemoPassword, R"({"1002":{"code":"0","msg":"登录成功")", no_connection.c_str()},
       {"JSON that is no object", kDemoPassword, R"(["1002"])", no_connection.c_str()},
+      {"an empty object", kDemoPassword, "{}", no_connection.c_str()},
+      {"another server's refusal", kDemoPassword, R"({"error":"not found","status":404})", no_connection.c_str()},
+      {"the answer of another request", kDemoPassword, R"({"5001":{"code":"1","msg":"x"}})", no_connection.c_str()},
   };
   auto& p = Start();
   rg_WoDeZhuChuangKou& w = p.rg_DengLuChuangKou;
@@ -290,25 +295,67 @@ TEST_F(Login, AccountBoxRewritesItsNumberWhenItLosesTheFocus) {
   }
 }
 
+// Another web server on the port: every request gets the same reply.
+class FixedReplyServer {
+ public:
+  FixedReplyServer(int status, std::string body) {
+    server_.Post("/", [status, body](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    WaitUntil([this] { return server_.is_running(); });
+  }
+  ~FixedReplyServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 TEST_F(Login, ServerCheckShowsWhetherTheServerAnswers) {
+  enum Server { kLive, kDead, kEmptyObject, kNotFound };
   struct Case {
-    bool alive;
+    const char* what;
+    Server server;
     const char* text;
     int icon;
   };
-  for (const Case& c : {Case{true, "已连接至服务器", 1}, Case{false, "连接服务器失败", 0}}) {
-    SCOPED_TRACE(c.text);
+  const Case cases[] = {
+      {"the API server", kLive, "已连接至服务器", 1},
+      {"no server", kDead, "连接服务器失败", 0},
+      // JSON with no answer to the check does not come from the API server.
+      {"an empty object", kEmptyObject, "连接服务器失败", 0},
+      {"another server's refusal", kNotFound, "连接服务器失败", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     if (program_ != nullptr) program_->Release();
     program_ = nullptr;
     ProcessEvents();
-    if (!c.alive) UseDeadServer();
+    std::optional<FixedReplyServer> other;
+    if (c.server == kEmptyObject) other.emplace(200, "{}");
+    if (c.server == kNotFound) other.emplace(404, R"({"error":"not found","status":404})");
+    if (other) {
+      rg_FuWuQiDiZhi = other->url();
+    } else if (c.server == kDead) {
+      UseDeadServer();
+    } else {
+      UseLiveServer();
+    }
     auto& w = Start().rg_DengLuChuangKou;
     auto& bar = w.rg_DengLuZhuangTaiTiao;
     EXPECT_EQ(bar.PartText(0), " 中心服务:");
     EXPECT_EQ(bar.PartTip(1), "服务器当前运行状态");
     Activate(w);
     // The text comes first, then the icon.
-    ASSERT_TRUE(WaitUntil([&] { return bar.PartText(1) == c.text && bar.PartIcon(1) == c.icon; }))
+    EXPECT_TRUE(WaitUntil([&] { return bar.PartText(1) == c.text && bar.PartIcon(1) == c.icon; }))
         << bar.PartText(1) << " " << bar.PartIcon(1);
   }
 }

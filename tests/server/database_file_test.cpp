@@ -456,23 +456,41 @@ class TemporaryFolderForTests {
 
 TEST_F(OneServerPerDatabase, TheLibraryRefusesAnEmptyNameBeforeItListensOrMakesAnything) {
   // "" would open a database SQLite throws away, its uploads in a new folder
-  // under TMPDIR.
-  const std::filesystem::path tmp = dir_ / "tmp";
+  // under TMPDIR; an empty demo login would make accounts no client logs in to.
+  const std::filesystem::path tmp = dir_ / "tmp", fresh = dir_ / "fresh";
   std::filesystem::create_directories(tmp);
+  std::filesystem::create_directories(fresh);
   const TemporaryFolderForTests use(tmp.string());
-  // On the first server's port, the name is refused before the port is tried.
-  for (const int port : {port_, 0}) {
-    SCOPED_TRACE("port " + std::to_string(port));
-    Options o = On("");
-    o.port = port;
-    Server server;
-    try {
-      server.Start(o);
-      ADD_FAILURE() << "a server started on \"\"";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "the database needs a file name (:memory: for a database that keeps nothing)");
+  Options no_name = On(""), no_password = On((fresh / "demo.db").string());
+  no_password.demo = true;
+  no_password.demo_password = "";
+  Options no_phone = no_password;
+  no_phone.demo_password = "demo123456";
+  no_phone.demo_phone = "";
+  const struct {
+    Options options;
+    std::string message;
+  } cases[] = {
+      {no_name, "the database needs a file name (:memory: for a database that keeps nothing)"},
+      {no_password, "--demo-password needs a password"},
+      {no_phone, "--demo-phone needs a phone"},
+  };
+  for (const auto& c : cases) {
+    // On the first server's port, it is refused before the port is tried.
+    for (const int port : {port_, 0}) {
+      SCOPED_TRACE(c.message + ", port " + std::to_string(port));
+      Options o = c.options;
+      o.port = port;
+      Server server;
+      try {
+        server.Start(o);
+        ADD_FAILURE() << "a server started";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+      EXPECT_TRUE(std::filesystem::is_empty(tmp));
+      EXPECT_TRUE(std::filesystem::is_empty(fresh));
     }
-    EXPECT_TRUE(std::filesystem::is_empty(tmp));
   }
   EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
 }

@@ -1,7 +1,8 @@
 // What the database keeps and whose file it is: each answered write is synced
 // before its reply, a file of another program is refused untouched, one an
 // earlier server made is taken and stamped, a start that fails changes nothing,
-// a file removed under a running server takes no more writes, the default
+// a file moved or removed under a running server takes no writes until it is
+// back under its name and holds every commit after the stop, the default
 // database is kept in the user's own folder or not at all, and files of
 // another user are refused untouched.
 #include <sqlite3.h>
@@ -19,6 +20,7 @@
 
 #include "server/schema.h"
 #include "tests/server/server_fixture.h"
+#include "tests/server/told.h"
 #include "tests/support/child_process.h"
 
 namespace brenvo::server::testing {
@@ -60,6 +62,28 @@ std::map<std::string, std::string> StateUnder(const std::filesystem::path& folde
   return state;
 }
 
+// Makes `db` a file in rollback mode (0644) with a journal beside it that a
+// program left as it ended in the middle of a transaction: the file holds some
+// of the transaction's pages, the journal the pages as they were.
+void MakeFileWithAJournalToRollBack(const std::string& db) {
+  const std::string writer = db + ".writer";
+  sqlite3* w = nullptr;
+  ASSERT_EQ(sqlite3_open(writer.c_str(), &w), SQLITE_OK);
+  // A cache of two pages spills the transaction's pages into the file.
+  for (const char* sql :
+       {"CREATE TABLE notes (x)", "INSERT INTO notes VALUES ('kept')", "PRAGMA cache_size=2", "BEGIN",
+        "INSERT INTO notes SELECT randomblob(3000) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM "
+        "c WHERE n < 50) SELECT n FROM c)"}) {
+    EXPECT_EQ(sqlite3_exec(w, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(w);
+  }
+  ASSERT_TRUE(std::filesystem::exists(writer + "-journal"));
+  std::filesystem::copy_file(writer, db);
+  std::filesystem::copy_file(writer + "-journal", db + "-journal");
+  sqlite3_close(w);
+  std::filesystem::remove(writer);
+  std::filesystem::permissions(db + "-journal", std::filesystem::perms(0644));
+}
+
 class DatabaseKeeping : public ServerTest {
  protected:
   // The executable on `db`: it must refuse to start, with exit 1 and `line` on
@@ -87,6 +111,44 @@ class DatabaseKeeping : public ServerTest {
       EXPECT_EQ(std::string(e.what()), what);
     }
   }
+  // The executable serving `args`, the client pointed at its port: false when
+  // it did not start.
+  bool ServeExecutable(const std::vector<std::string>& args, Child& c) {
+    c = Spawn(BRENVO_SERVER_EXE, args);
+    if (c.pid <= 0) return false;
+    const std::string line = ReadLine(c.out, kDeadline);
+    if (line.rfind("listening on http://127.0.0.1:", 0) != 0) {
+      ADD_FAILURE() << "it did not start: " << line;
+      StopWith(c, SIGKILL);
+      return false;
+    }
+    Use(PortOf(line));
+    return true;
+  }
+  // Stops the executable `c` serving `db`, a file moved or removed while it
+  // ran: it exits 0, having told that for a write of each of `types` and at
+  // its stop, and leaves nothing in the log under the file's name to be
+  // replayed into a file later put there.
+  void ExpectStopOfAMovedFile(Child& c, const std::string& db, const std::vector<std::string>& types) {
+    client_.reset();
+    std::string err;
+    EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
+    const std::string said = "the database " + db + " was moved or removed while the server ran\n";
+    for (const auto& type : types) {
+      EXPECT_NE(err.find("brenvo-server: " + type + ": " + said), std::string::npos) << err;
+    }
+    EXPECT_NE(err.find("\nbrenvo-server: " + said), std::string::npos) << err;
+    const std::string log = db + "-wal";
+    EXPECT_TRUE(!std::filesystem::exists(log) || std::filesystem::file_size(log) == 0)
+        << std::filesystem::file_size(log) << " bytes left in " << log;
+  }
+  // Adds a message whose snaid is new; its reply's msg.
+  std::string AddMessage(const Session& s, std::string* snaid) {
+    *snaid = NextSerial();
+    const Json::Value r = Insert(s, "t_message", "snaid,agentid,bt,nr,fabuzhe",
+                                 "\"" + *snaid + "\",\"" + s.agentid + "\",\"标题\",\"内容\",\"管理员\"");
+    return Msg(r, "5004");
+  }
   int64_t ApplicationId(const std::string& db) {
     const auto rows = SqlOn(db, "PRAGMA application_id");
     return rows.empty() ? -1 : std::stoll(rows[0]);
@@ -103,10 +165,16 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
       return "the database " + db + " belongs to another program (" + why + "); give the server a file of its own";
     };
   };
+  const auto rollback = [](const std::string& db) {
+    return "the database " + db + " has a journal to roll back, " + db +
+           "-journal: let the program that wrote it open the file first, or give the server a file of its own";
+  };
   const struct {
     const char* what;
     std::vector<std::string> statements;  // none: a text file
     std::function<std::string(const std::string&)> refusal;
+    std::string name = "";                                   // of the file, when not "otherN.db"
+    std::function<void(const std::string&)> make = nullptr;  // makes the file in place of the statements
   } cases[] = {
       {"a table of one of the server's names with other columns",
        {"CREATE TABLE t_numberlist (x)", "INSERT INTO t_numberlist VALUES (1)"},
@@ -124,12 +192,26 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
        [](const std::string& db) {
          return "the database " + db + " is not an SQLite database (file is not a database)";
        }},
+      // Read as immutable: a connection that reads it, read-only or not, makes
+      // its "-wal" and "-shm".
+      {"a file in WAL mode with no log beside it",
+       {"PRAGMA journal_mode=WAL", "CREATE TABLE notes (x)"},
+       other("it has no table t_agent")},
+      {"the same under a name with characters a URI reads as its own",
+       {"PRAGMA journal_mode=WAL", "CREATE TABLE notes (x)"},
+       other("it has no table t_agent"),
+       "odd ?immutable=0&mode=memory#%41 名.db"},
+      // Read through a read-only connection: a read-write one would roll the
+      // journal back, changing the file and removing the journal.
+      {"a file with a journal to roll back", {}, rollback, "", MakeFileWithAJournalToRollBack},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string db = (dir_ / ("other" + std::to_string(++n) + ".db")).string();
-    if (c.statements.empty()) {
+    const std::string db = (dir_ / (c.name.empty() ? "other" + std::to_string(++n) + ".db" : c.name)).string();
+    if (c.make) {
+      c.make(db);
+    } else if (c.statements.empty()) {
       std::ofstream(db) << std::string(8192, 'x');
     } else {
       RunOn(db, c.statements);
@@ -137,13 +219,23 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
     std::filesystem::permissions(db, std::filesystem::perms(0644));
     const std::string before = Contents(db);
     ASSERT_FALSE(before.empty());
+    // What is beside the file stays as it was: nothing, but for the row's journal.
+    std::map<std::string, std::string> beside;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      if (std::filesystem::exists(db + suffix)) beside[suffix] = Contents(db + suffix);
+    }
 
     ExpectExecutableRefusal(db, "brenvo-server: " + c.refusal(db));
     ExpectLibraryRefusal(db, c.refusal(db));
     EXPECT_TRUE(Contents(db) == before) << "the file changed";
     EXPECT_EQ(Mode(db), 0644u);
     for (const char* suffix : {"-journal", "-wal", "-shm", ".uploads"}) {
-      EXPECT_FALSE(std::filesystem::exists(db + suffix)) << suffix;
+      if (beside.count(suffix)) {
+        EXPECT_TRUE(Contents(db + suffix) == beside[suffix]) << suffix << " changed";
+        EXPECT_EQ(Mode(db + suffix), 0644u) << suffix;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(db + suffix)) << suffix;
+      }
     }
   }
 
@@ -209,7 +301,10 @@ TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFi
          "CREATE TRIGGER keep_numbers BEFORE UPDATE ON t_numberlist BEGIN "
          "SELECT RAISE(ABORT, 'numbers stay as they are'); END"});
   const std::string before = Contents(DatabaseFile());
-  ExpectLibraryRefusal(DatabaseFile(), "numbers stay as they are");
+  const auto up_to_date = [](const std::string& db, const std::string& why) {
+    return "cannot bring the database " + db + " up to date: " + why;
+  };
+  ExpectLibraryRefusal(DatabaseFile(), up_to_date(DatabaseFile(), "numbers stay as they are"));
   EXPECT_TRUE(Contents(DatabaseFile()) == before) << "the file changed";
   EXPECT_EQ(SqlOn(DatabaseFile(), "SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'brenvo_%'"),
             std::vector<std::string>{"0"});
@@ -218,15 +313,29 @@ TEST_F(DatabaseKeeping, AStartThatFailsWhileBringingTheTablesUpToDateLeavesTheFi
   RestartServer();
   s = Login("13800000001", "secret123");
   EXPECT_EQ(Count(s, "t_numberlist"), 5);
+
+  // A file stamped as the server's, in rollback mode and readable by all, whose
+  // numbers' table has other columns: the upgrade fails on it. The file is then
+  // in WAL mode and its owner's only, its tables as they were, and no journal
+  // is left to roll back.
+  const std::string stamped = (dir_ / "stamped.db").string();
+  RunOn(stamped, {"PRAGMA application_id = " + std::to_string(kApplicationId), "CREATE TABLE t_numberlist (x)",
+                  "INSERT INTO t_numberlist VALUES ('kept')"});
+  std::filesystem::permissions(stamped, std::filesystem::perms(0644));
+  const std::string refusal = up_to_date(stamped, "no such column: agentid");
+  ExpectExecutableRefusal(stamped, "brenvo-server: " + refusal);
+  ExpectLibraryRefusal(stamped, refusal);
+  EXPECT_EQ(SqlOn(stamped, "SELECT name FROM sqlite_schema"), std::vector<std::string>{"t_numberlist"});
+  EXPECT_EQ(SqlOn(stamped, "SELECT x FROM t_numberlist"), std::vector<std::string>{"kept"});
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    EXPECT_FALSE(std::filesystem::exists(stamped + suffix)) << suffix;
+  }
 }
 
 TEST_F(DatabaseKeeping, AFileRemovedWhileTheServerRunsTakesNoMoreWritesAndTheStopSaysSo) {
   const std::string db = (dir_ / "gone.db").string();
-  Child c = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db, "--demo"});
-  ASSERT_GT(c.pid, 0);
-  const std::string line = ReadLine(c.out, kDeadline);
-  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-  client_ = std::make_unique<httplib::Client>("127.0.0.1", std::atoi(line.c_str() + line.rfind(':') + 1));
+  Child c;
+  ASSERT_TRUE(ServeExecutable({"--port", "0", "--db", db, "--demo"}, c));
   Session s = Login("13800000000", "demo123456");
   const std::string tid = Rows(s, "t_numberType")[0]["tid"].asString();
   const Json::Value up = Upload(Items(10), s.key);
@@ -243,13 +352,104 @@ TEST_F(DatabaseKeeping, AFileRemovedWhileTheServerRunsTakesNoMoreWritesAndTheSto
   // What it has can still be read.
   EXPECT_GT(Count(s, "t_numberType"), 0);
 
+  ExpectStopOfAMovedFile(c, db, {"5004", "6001"});
+}
+
+TEST_F(DatabaseKeeping, AFileMovedWhileTheServerRunsTakesWritesOnlyUnderItsNameAndKeepsThemAllAtTheStop) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& from, const fs::path& to)> move;
+  } ways[] = {
+      {"mv", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
+      {"ln and rm",
+       [](const fs::path& from, const fs::path& to) {
+         fs::create_hard_link(from, to);
+         fs::remove(from);
+       }},
+  };
+  int n = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    const fs::path folder = dir_ / ("way" + std::to_string(++n));
+    fs::create_directories(folder);
+    const std::string db = (folder / "s.db").string(), moved = (folder / "moved.db").string();
+    Child c;
+    ASSERT_TRUE(ServeExecutable({"--port", "0", "--db", db}, c));
+    // A young database: everything it holds is still in its log.
+    const Session s = NewMerchant("13800000001");
+    std::vector<std::string> stored;
+    std::string snaid;
+    ASSERT_EQ(AddMessage(s, &snaid), "添加成功");
+    stored.push_back(snaid);
+
+    way.move(db, moved);
+    EXPECT_EQ(AddMessage(s, &snaid), "服务器内部错误");
+    EXPECT_GT(Count(s, "t_message"), 0) << "reads answer";
+    // Back under its name, it takes writes again.
+    way.move(moved, db);
+    ASSERT_EQ(AddMessage(s, &snaid), "添加成功");
+    stored.push_back(snaid);
+    way.move(db, moved);
+    EXPECT_EQ(AddMessage(s, &snaid), "服务器内部错误");
+
+    ExpectStopOfAMovedFile(c, db, {"5004"});
+    // The file alone, in a folder of its own, holds every write answered as stored.
+    const fs::path alone = folder / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(moved, alone / "moved.db");
+    const std::string copy = (alone / "moved.db").string();
+    EXPECT_EQ(SqlOn(copy, "SELECT snaid FROM t_message ORDER BY rowid"), stored);
+    EXPECT_EQ(SqlOn(copy, "SELECT phone FROM t_agent_operator"), std::vector<std::string>{"13800000001"});
+    EXPECT_EQ(SqlOn(copy, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  }
+}
+
+TEST_F(DatabaseKeeping, ADatabaseLinkRetargetedWhileTheServerRunsStillTakesWrites) {
+  namespace fs = std::filesystem;
+  // --db names a link to a file not made yet; another file stands beside it.
+  const std::string link = (dir_ / "link.db").string(), db = (dir_ / "a.db").string(), other = (dir_ / "b.db").string();
+  fs::create_symlink("a.db", link);
+  std::ofstream(other) << "another file";
+  Child c;
+  ASSERT_TRUE(ServeExecutable({"--port", "0", "--db", link}, c));
+  const Session s = NewMerchant("13800000001");
+  std::vector<std::string> stored(2);
+  ASSERT_EQ(AddMessage(s, &stored[0]), "添加成功");
+
+  fs::remove(link);
+  fs::create_symlink("b.db", link);
+  EXPECT_EQ(AddMessage(s, &stored[1]), "添加成功");
+
   client_.reset();
   std::string err;
   EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
-  const std::string removed = "the database " + db + " was removed while the server ran\n";
-  EXPECT_NE(err.find("brenvo-server: 5004: " + removed), std::string::npos) << err;
-  EXPECT_NE(err.find("brenvo-server: 6001: " + removed), std::string::npos) << err;
-  EXPECT_NE(err.find("\nbrenvo-server: " + removed), std::string::npos) << err;
+  EXPECT_EQ(err.find("moved or removed"), std::string::npos) << err;
+  EXPECT_EQ(SqlOn(db, "SELECT snaid FROM t_message ORDER BY rowid"), stored);
+  EXPECT_EQ(Contents(other), "another file");
+}
+
+TEST_F(DatabaseKeeping, AStopThatCannotCheckpointAMovedFileSaysWhy) {
+  const Session s = NewMerchant("13800000001");
+  std::string snaid;
+  ASSERT_EQ(AddMessage(s, &snaid), "添加成功");
+  // A reader in the middle of a read keeps the checkpoint from emptying the log.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM t_message", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::filesystem::rename(DatabaseFile(), dir_ / "moved.db");
+  server_.service().UseConnectionForTests([](sqlite3* db) { sqlite3_busy_timeout(db, 100); });
+  CaptureTold();
+  server_.Stop();
+  const std::string told = CapturedTold();
+  sqlite3_close(reader);
+  const std::string db = DatabaseFile();
+  EXPECT_NE(told.find("brenvo-server: the database " + db + " was moved or removed while the server ran\n"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("brenvo-server: cannot checkpoint the database " + db + ": database is locked\n"),
+            std::string::npos)
+      << told;
 }
 
 // The unix VFS, made the default while the object lives, with the syncs of

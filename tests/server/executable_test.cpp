@@ -1,6 +1,6 @@
 // The brenvo-server executable: its command line, the one "listening on" line,
-// the demo data, a clean stop on SIGTERM and SIGINT, and what a refusal to
-// start says.
+// the demo data, a clean stop on SIGTERM and SIGINT whatever reads its standard
+// output and error, and what a refusal to start says.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,6 +34,24 @@ using brenvo::test::WaitForExit;
 
 class Executable : public ServerTest {};
 
+// What --help writes on standard output, and a bad command line on standard
+// error after the line that names what is wrong.
+const std::string kUsage =
+    "usage: brenvo-server [--host 127.0.0.1] [--port 12369] [--db FILE] [--demo]\n"
+    "                     [--demo-phone PHONE] [--demo-password PASSWORD]\n"
+    "                     [--reply-memory MIB] [--reply-disk MIB] [--help]\n";
+
+// A process a test started, killed when the test ends before it did.
+struct Reaped {
+  Child& c;
+  ~Reaped() {
+    if (c.pid > 0) WaitForExit(c, std::chrono::seconds(0));
+  }
+};
+
+// A process under a sanitizer takes its runtime's time to start and end.
+const auto kEndBound = std::chrono::seconds(brenvo::test::kSanitizedBuild ? 10 : 2);
+
 TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   const std::string db = (dir_ / "exe.db").string();
   const std::vector<std::string> args = {
@@ -53,19 +71,26 @@ TEST_F(Executable, DemoDataFillsEveryTableAndTheServerStopsCleanly) {
   }
   EXPECT_GT(Count(s, "t_agent_operator", " and types=\"1\""), 0);
   const int numbers = Count(s, "t_numberlist");
-  std::string rest;
-  EXPECT_EQ(StopWith(c, SIGTERM, &rest), 0);
+  std::string rest, err;
+  EXPECT_EQ(StopWith(c, SIGTERM, &rest, &err), 0);
   EXPECT_EQ(rest, "");  // one line on stdout, nothing more
+  EXPECT_EQ(err, "demo login: phone 13700000000, password pw123456\n");
 
-  // The data stays; a second --demo adds nothing.
-  Child again = Spawn(BRENVO_SERVER_EXE, args);
+  // The data stays; a second --demo adds nothing, and its password changes
+  // nothing: the line says so.
+  std::vector<std::string> other = args;
+  other.back() = "other999";
+  Child again = Spawn(BRENVO_SERVER_EXE, other);
   ASSERT_GT(again.pid, 0);
   Use(PortOf(ReadLine(again.out)));
   Session s2 = Login("13700000000", "pw123456");
   EXPECT_EQ(s2.agentid, s.agentid);
   EXPECT_EQ(Count(s2, "t_numberlist"), numbers);
   EXPECT_EQ(Count(s2, "t_agent"), 1);
-  EXPECT_EQ(StopWith(again, SIGINT, &rest), 0);
+  EXPECT_NE(Code(Post("type=1002&phone=13700000000&password=other999"), "1002"), "0");
+  err.clear();
+  EXPECT_EQ(StopWith(again, SIGINT, &rest, &err), 0);
+  EXPECT_EQ(err, "demo login: phone 13700000000 (already there; its password is unchanged)\n");
 }
 
 // Posts `count` bodies of `size` bytes at once, each on a connection of its own
@@ -134,11 +159,30 @@ TEST_F(Executable, FormsAtTheirBoundGiveTheirMemoryBack) {
       << "resident " << (before >> 20) << " MiB before, " << (after >> 20) << " MiB after";
 }
 
+// A bad command line names what is wrong, an option or a missing value before
+// the usage; --help writes the usage on standard output.
 TEST_F(Executable, RefusesABadCommandLine) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "99999"}, {"--port"}, {"--what"}}) {
-    Child c = Spawn(BRENVO_SERVER_EXE, args);
-    ASSERT_GT(c.pid, 0);
-    EXPECT_EQ(WaitForExit(c, std::chrono::seconds(30)), 2);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"--port", "99999"}, 2, "", "brenvo-server: bad port 99999\n"},
+      {{"--port"}, 2, "", "brenvo-server: --port needs a value\n" + kUsage},
+      {{"--demo", "--demo-password"}, 2, "", "brenvo-server: --demo-password needs a value\n" + kUsage},
+      {{"--bogus"}, 2, "", "brenvo-server: unknown option --bogus\n" + kUsage},
+      {{"--demo", "--port", "0", "stray"}, 2, "", "brenvo-server: unknown option stray\n" + kUsage},
+      {{"--help"}, 0, kUsage, ""},
+      {{"--port", "0", "-h"}, 0, kUsage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Child child = Spawn(BRENVO_SERVER_EXE, c.args);
+    ASSERT_GT(child.pid, 0);
+    std::string out, err;
+    EXPECT_EQ(WaitForExit(child, std::chrono::seconds(30), &out, &err), c.status);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
   }
 }
 
@@ -158,12 +202,7 @@ TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
       ADD_FAILURE() << "cannot start the server";
       return 0;
     }
-    struct Reap {
-      Child& c;
-      ~Reap() {
-        if (c.pid > 0) WaitForExit(c, std::chrono::seconds(0));
-      }
-    } reap{c};
+    const Reaped reaped{c};
     const int port = PortOf(ReadLine(c.out, std::chrono::seconds(10)));
     if (port <= 0) {
       ADD_FAILURE() << "it did not say where it listens";
@@ -204,7 +243,8 @@ TEST_F(Executable, ServesAndStopsWithAStandardErrorNobodyReads) {
 
 // A refusal to start, a bad command line and the usage text, with a standard
 // error nobody reads: each ends with its exit status, its line waited for at
-// most 1 s.
+// most 1 s. The usage asked for is written on standard output, waited for
+// within the same second when nobody reads that either.
 TEST_F(Executable, EndsWithAStandardErrorNobodyReads) {
   // A port in use: a listening socket of the test's own.
   const int busy = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -220,25 +260,27 @@ TEST_F(Executable, EndsWithAStandardErrorNobodyReads) {
     const char* what;
     std::vector<std::string> args;
     int status;
+    std::string out;          // on standard output, when it is read
+    bool out_unread = false;  // standard output is a pipe nobody reads either
   } cases[] = {
-      {"an empty database name", {"--port", "0", "--db", ""}, 2},
-      {"a port in use", {"--port", std::to_string(ntohs(addr.sin_port)), "--db", db}, 1},
-      {"a bad port", {"--port", "99999"}, 2},
-      {"a bad size", {"--reply-disk", "-1"}, 2},
-      {"an unknown option", {"--what"}, 2},
-      {"the usage asked for", {"--help"}, 0},
+      {"an empty database name", {"--port", "0", "--db", ""}, 2, ""},
+      {"a port in use", {"--port", std::to_string(ntohs(addr.sin_port)), "--db", db}, 1, ""},
+      {"a bad port", {"--port", "99999"}, 2, ""},
+      {"a bad size", {"--reply-disk", "-1"}, 2, ""},
+      {"an unknown option", {"--what"}, 2, ""},
+      {"the usage asked for", {"--help"}, 0, kUsage},
+      {"the usage asked for, standard output not read", {"--help"}, 0, "", true},
   };
-  // A process under a sanitizer takes its runtime's time to start and end.
-  const auto bound = std::chrono::seconds(brenvo::test::kSanitizedBuild ? 10 : 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FullPipe err;
-    Child child = Spawn(BRENVO_SERVER_EXE, c.args, false, err.write_end());
+    FullPipe err, out_pipe;
+    Child child = Spawn(BRENVO_SERVER_EXE, c.args, false, err.write_end(), 0, c.out_unread ? out_pipe.write_end() : -1);
     err.CloseWriteEnd();
+    out_pipe.CloseWriteEnd();
     ASSERT_GT(child.pid, 0);
     std::string out;
-    EXPECT_EQ(WaitForExit(child, bound, &out), c.status) << "it did not end";
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(WaitForExit(child, kEndBound, &out), c.status) << "it did not end";
+    EXPECT_EQ(out, c.out);
   }
   close(busy);
 }
@@ -251,6 +293,10 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
   const bool root = geteuid() == 0;
   const std::string no_thread =
       "brenvo-server: cannot start a thread (Resource temporarily unavailable): raise the process or memory limit";
+  const char* few_descriptors_skipped =
+      brenvo::test::kSanitizedBuild
+          ? "a sanitizer needs descriptors of its own (UndefinedBehaviorSanitizer a pipe to look at a type)"
+          : nullptr;
   struct Case {
     const char* what;
     std::vector<std::string> before;  // the command the server runs under
@@ -276,12 +322,18 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
        root ? nullptr : "the limit does not hold back an ordinary user's other processes",
        [&](const std::string&) { return no_thread; },
        true},
-      {"8 descriptors",
+      {"8 descriptors", {"/usr/bin/prlimit", "--nofile=8", "--"}, nullptr, few_descriptors_skipped, nullptr, false},
+      // The log and its shared memory are opened first by the connection that
+      // checks whose file it is.
+      {"8 descriptors, on a file a server left with its log as it died",
        {"/usr/bin/prlimit", "--nofile=8", "--"},
-       nullptr,
-       brenvo::test::kSanitizedBuild
-           ? "a sanitizer needs descriptors of its own (UndefinedBehaviorSanitizer a pipe to look at a type)"
-           : nullptr,
+       [](const std::filesystem::path&, const std::string& db) {
+         Child died = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db});
+         EXPECT_NE(ReadLine(died.out), "") << "it did not start";
+         StopWith(died, SIGKILL);
+         EXPECT_TRUE(std::filesystem::exists(db + "-wal"));
+       },
+       few_descriptors_skipped,
        nullptr,
        false},
       {"a file-size limit of 0 bytes",
@@ -331,8 +383,15 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
     std::filesystem::create_directories(folder);
     const std::string db = (folder / "s.db").string();
     if (c.make) c.make(folder, db);
-    std::map<std::string, std::string> before;  // each file's contents
-    for (const auto& e : std::filesystem::directory_iterator(folder)) before[e.path().string()] = Contents(e.path());
+    // Each file's contents, and the folders.
+    const auto contents = [&folder] {
+      std::map<std::string, std::string> files;
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        files[e.path().string()] = e.is_directory() ? "a folder" : Contents(e.path());
+      }
+      return files;
+    };
+    const auto before = contents();
 
     std::vector<std::string> args = c.before;
     args.insert(args.end(), {BRENVO_SERVER_EXE, "--port", "0", "--db", db});
@@ -355,32 +414,96 @@ TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
     }
     std::filesystem::permissions(folder, std::filesystem::perms(0755));
     if (c.makes_nothing) {
-      std::map<std::string, std::string> now;
-      for (const auto& e : std::filesystem::directory_iterator(folder)) now[e.path().string()] = Contents(e.path());
-      EXPECT_TRUE(now == before) << "it made or changed files";
+      EXPECT_TRUE(contents() == before) << "it made or changed files";
     }
   }
 }
 
-TEST_F(Executable, RefusesAnEmptyDatabaseNameAndMakesNothing) {
-  // "--db ''" would serve from a database SQLite throws away at the stop, its
-  // uploads in a new folder under TMPDIR. Run in a folder of its own, with a
-  // temporary folder of its own.
-  const std::filesystem::path cwd = dir_ / "cwd", tmp = dir_ / "tmp";
-  std::filesystem::create_directories(cwd);
-  std::filesystem::create_directories(tmp);
-  Child c = Spawn("/usr/bin/env",
-                  {"-C", cwd.string(), "TMPDIR=" + tmp.string(), BRENVO_SERVER_EXE, "--port", "0", "--db", ""});
+// A standard output nobody reads (a supervisor's log pipe that stalls, a
+// terminal stopped with Ctrl+S) holds no stop: the server serves, and SIGTERM
+// ends it, its wait for the "listening on" line within the second it may wait
+// for standard error. Standard output is full before the server starts.
+TEST_F(Executable, AStandardOutputNobodyReadsHoldsNoStop) {
+  for (const bool err_read : {true, false}) {
+    SCOPED_TRACE(err_read ? "standard error read" : "standard error not read either");
+    FullPipe out, err;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    const std::string db = (dir_ / (err_read ? "read.db" : "unread.db")).string();
+    // With the demo, the stop has its login line to wait for on standard error.
+    Child c = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db, "--demo"}, false, err_read ? null : err.write_end(),
+                    0, out.write_end());
+    close(null);
+    out.CloseWriteEnd();
+    err.CloseWriteEnd();
+    ASSERT_GT(c.pid, 0);
+    const Reaped reaped{c};
+    const int port = brenvo::test::ListeningPort(c.pid);
+    ASSERT_GT(port, 0) << "it does not listen";
+    Use(port);
+    EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+    client_.reset();
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(c, kEndBound), 0) << "SIGTERM did not end it within its bound";
+  }
+}
+
+// Once its standard output is read, the server's one line there comes whole,
+// naming the port it answers on, however long it waited.
+TEST_F(Executable, SaysWhereItListensOnceItsStandardOutputIsRead) {
+  FullPipe out;
+  Child c = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", (dir_ / "exe.db").string()}, true, -1, 0, out.write_end());
+  out.CloseWriteEnd();
   ASSERT_GT(c.pid, 0);
-  const std::string line = ReadLine(c.out);
-  EXPECT_EQ(line, "") << "it started";
+  const Reaped reaped{c};
+  const int port = brenvo::test::ListeningPort(c.pid);
+  ASSERT_GT(port, 0) << "it does not listen";
+  const std::string line = out.ReadUntil([](const std::string& text) { return text.find('\n') != std::string::npos; });
+  EXPECT_EQ(line, "listening on http://127.0.0.1:" + std::to_string(port) + "\n");
+  Use(port);
+  EXPECT_EQ(Code(Post("type=9999"), "9999"), "0");
+  client_.reset();
   std::string err;
-  const int status =
-      line.empty() ? WaitForExit(c, std::chrono::seconds(30), nullptr, &err) : StopWith(c, SIGKILL, nullptr, &err);
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(err, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)\n");
-  EXPECT_TRUE(std::filesystem::is_empty(cwd));
-  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0) << err;
+  EXPECT_EQ(out.ReadUntil([](const std::string&) { return false; }), line) << "more than the one line";
+}
+
+// An empty value, as "$VAR" gives with VAR unset, where a name or a login is
+// needed. "--db ''" would serve from a database SQLite throws away at the stop,
+// its uploads in a new folder under TMPDIR; an empty demo login would make
+// accounts no client logs in to. Each runs in a folder of its own, with a
+// temporary folder of its own, and makes nothing.
+TEST_F(Executable, RefusesEmptyValuesAndMakesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--db", ""}, "brenvo-server: --db needs a file name (:memory: for a database that keeps nothing)\n"},
+      {{"--db", "s.db", "--demo", "--demo-password", ""}, "brenvo-server: --demo-password needs a password\n"},
+      {{"--db", "s.db", "--demo", "--demo-phone", ""}, "brenvo-server: --demo-phone needs a phone\n"},
+      {{"--db", "s.db", "--demo-phone", ""}, "brenvo-server: --demo-phone needs a phone\n"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const std::filesystem::path cwd = dir_ / ("cwd" + std::to_string(row)), tmp = dir_ / ("tmp" + std::to_string(row));
+    ++row;
+    std::filesystem::create_directories(cwd);
+    std::filesystem::create_directories(tmp);
+    std::vector<std::string> args = {"-C", cwd.string(), "TMPDIR=" + tmp.string(), BRENVO_SERVER_EXE, "--port", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Child child = Spawn("/usr/bin/env", args);
+    ASSERT_GT(child.pid, 0);
+    const std::string line = ReadLine(child.out);
+    EXPECT_EQ(line, "") << "it started";
+    std::string err;
+    const int status = line.empty() ? WaitForExit(child, std::chrono::seconds(30), nullptr, &err)
+                                    : StopWith(child, SIGKILL, nullptr, &err);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(std::filesystem::is_empty(cwd));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
 }
 
 }  // namespace

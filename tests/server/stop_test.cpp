@@ -20,11 +20,13 @@
 #include "tests/server/server_fixture.h"
 #include "tests/server/told.h"
 #include "tests/support/child_process.h"
+#include "tests/support/gate.h"
 
 namespace brenvo::server::testing {
 namespace {
 
 using brenvo::test::Child;
+using brenvo::test::Gate;
 using brenvo::test::ReadLine;
 using brenvo::test::Spawn;
 using brenvo::test::StopWith;
@@ -45,12 +47,23 @@ bool Eventually(const std::function<bool()>& done, std::chrono::seconds deadline
 // handled, until they are let go.
 class HeldHandler {
  public:
+  // The reply to "reply": far more than a small receive window holds, and
+  // little enough for the server's side of a loopback connection to take in one
+  // send.
+  static constexpr size_t kReply = size_t{64} << 10;
+
   HttpHandler handler() {
     HttpHandler h;
+    h.early = [this](const HttpHead&) {
+      std::lock_guard<std::mutex> lock(m_);
+      ++heads_;
+      return HeadVerdict{};
+    };
     h.handle = [this](HttpRequest& request) -> HttpReply {
       std::unique_lock<std::mutex> lock(m_);
       handled_.push_back(request.body);
       if (request.body == "large") return HttpReply{200, std::string(size_t{16} << 20, 'x')};
+      if (request.body == "reply") return HttpReply{200, std::string(kReply, 'y')};
       if (request.body != "hold") return HttpReply{200, "served"};
       holding_ = true;
       cv_.notify_all();
@@ -73,18 +86,25 @@ class HeldHandler {
     std::lock_guard<std::mutex> lock(m_);
     return handled_;
   }
+  // How many heads of requests to "/" have come.
+  int heads() {
+    std::lock_guard<std::mutex> lock(m_);
+    return heads_;
+  }
 
  private:
   std::mutex m_;
   std::condition_variable cv_;
   bool holding_ = false, released_ = false;
+  int heads_ = 0;
   std::vector<std::string> handled_;
 };
 
-// At a stop the front reads nothing more: an idle connection and one whose head
-// is coming close at once, and a request that came whole but that no worker
-// took is never handled. A request being handled finishes, and its reply is
-// written before its connection ends in order.
+// At a stop the front reads nothing more: an idle connection whose client has
+// every byte of its replies, and one whose head is coming that never had a
+// reply, close at once, and a request that came whole but that no worker took
+// is never handled. A request being handled finishes, and its reply is written
+// before its connection ends in order.
 TEST(FrontStop, WritesTheReplyOfARequestBeingHandledAndReadsNothingMore) {
   HeldHandler held;
   const UploadFolder folder("");  // a private folder of its own, removed when done
@@ -122,6 +142,68 @@ TEST(FrontStop, WritesTheReplyOfARequestBeingHandledAndReadsNothingMore) {
   stopper.join();
   EXPECT_EQ(held.handled(), (std::vector<std::string>{"ok", "hold"}));
   for (int fd : {idle, holding, queued, coming}) close(fd);
+}
+
+// A client that pipelines and reads slowly may still be owed bytes of its
+// replies when the stop finds its next request begun, coming in part, or whole
+// and waiting for a worker. What it sends during the stop is read and dropped,
+// so that it cannot reset the connection: it reads every reply of a request
+// that was handled, and then the end, in order, and its next request is never
+// handled.
+TEST(FrontStop, APipeliningClientReadsEveryReplyOfARequestHandledWhateverItSendsDuringTheStop) {
+  struct Case {
+    const char* name;
+    std::string before, during;  // of the next request, before the stop and during it
+    int heads;                   // of its heads, those that come whole before the stop
+  };
+  const Case cases[] = {
+      {"its next head begun", "POST / HTTP/1.1\r\nContent-", "Length: 2\r\n\r\nok" + PostHead(2) + "ok", 0},
+      {"its next body coming", PostHead(6) + "que", "ued" + PostHead(2) + "ok", 1},
+      {"its next request whole, no worker free", PostHead(6) + "queued", PostHead(2) + "ok", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldHandler held;
+    const UploadFolder folder("");
+    HttpLimits limits;
+    limits.workers = 1;  // so that a next request waits for a worker
+    HttpFront front(limits, held.handler(), folder.path());
+    const int port = front.Start("127.0.0.1", 0);
+    // The held request goes however the case ends, before the front stops.
+    struct Release {
+      HeldHandler& held;
+      ~Release() { held.Release(); }
+    } release{held};
+
+    const int pipelining = ConnectTo(port, 4096);  // reads nothing until the stop
+    ASSERT_TRUE(SendAll(pipelining, PostHead(5) + "reply"));
+    pollfd arrived{pipelining, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 30000), 1) << "no reply came";
+    const int holding = ConnectTo(port);
+    ASSERT_TRUE(SendAll(holding, PostHead(4) + "hold"));
+    ASSERT_TRUE(held.WaitUntilHolding());
+    ASSERT_TRUE(SendAll(pipelining, c.before));
+    ASSERT_TRUE(Eventually([&] { return held.heads() == 2 + c.heads; })) << "the next head was not read";
+    const int idle = ConnectTo(port);
+
+    std::thread stopper([&] { front.Stop(); });
+    EXPECT_TRUE(ClosedWithin(idle, std::chrono::seconds(10))) << "the stop did not begin";
+    EXPECT_TRUE(SendAll(pipelining, c.during));
+    std::string pending;
+    const RawReply reply = ReadReply(pipelining, pending, std::chrono::seconds(10));
+    EXPECT_TRUE(reply.status == 200 && reply.body.size() == HeldHandler::kReply)
+        << "the reply of a request handled was taken back: " << pending.size() << " of its bytes came";
+    std::string extra;
+    EXPECT_TRUE(EndsInOrderWithin(pipelining, std::chrono::seconds(10), &extra));
+    if (reply.status == 200) {
+      EXPECT_EQ(pending + extra, "") << "a request sent during the stop was answered";
+    }
+    held.Release();
+    EXPECT_EQ(ReadReply(holding, std::chrono::seconds(10)).body, "stored");
+    stopper.join();
+    EXPECT_EQ(held.handled(), (std::vector<std::string>{"reply", "hold"}));
+    for (int fd : {pipelining, holding, idle}) close(fd);
+  }
 }
 
 // A reply whose client does not read it holds the stop for kStopWrite, no
@@ -212,6 +294,68 @@ TEST_F(Stop, EveryRowStoredBeforeAStopWasAnsweredToItsClient) {
                                     << unanswered.front();
     EXPECT_TRUE(lost.empty()) << lost.size() << " rows answered as stored are not, such as " << lost.front();
   }
+}
+
+// Holds each write that changes a row, inside SQLite and so under the service's
+// database lock, at the gate until it opens.
+void HoldRowChangesAt(Service& service, Gate& gate) {
+  service.UseConnectionForTests([&gate](sqlite3* db) {
+    sqlite3_update_hook(
+        db, [](void* at, int, const char*, const char*, sqlite3_int64) { static_cast<Gate*>(at)->Wait(); }, &gate);
+  });
+}
+
+// A stop waits only for the requests in progress: writes that wait for the
+// database when it begins are not handled (nothing of them is stored, and their
+// clients get no reply, so that they may send them again), while the write that
+// holds the database runs to its end and is answered.
+TEST_F(Stop, WritesWaitingForTheDatabaseAtAStopAreNotHandled) {
+  const Session s = NewMerchant("13800000001");
+  auto insert = [&](const std::string& name) {
+    const std::string body = "type=5004&userkey=" + s.key + "&table=t_numberType&field=serialnumber,agentid,names" +
+                             "&value=\"" + NextSerial() + "\",\"" + s.agentid + "\",\"" + name + "\"";
+    return PostHead(body.size()) + body;
+  };
+  Gate gate;
+  HoldRowChangesAt(server_.service(), gate);
+  // The gate opens however the test ends, before the server stops.
+  struct Open {
+    Gate& gate;
+    ~Open() { gate.Open(); }
+  } open{gate};
+  const int holder = ConnectTo(port_);
+  ASSERT_TRUE(SendAll(holder, insert("holder")));
+  ASSERT_TRUE(Eventually([&] { return gate.Arrived() == 1; })) << "the write did not reach the database";
+  constexpr int kQueued = 8;
+  std::vector<int> queued;
+  for (int i = 0; i < kQueued; ++i) {
+    queued.push_back(ConnectTo(port_));
+    ASSERT_TRUE(SendAll(queued.back(), insert("queued" + std::to_string(i))));
+  }
+  ASSERT_TRUE(Eventually([&] { return server_.service().DatabaseWaitersForTests() == kQueued; }))
+      << server_.service().DatabaseWaitersForTests() << " writes wait for the database";
+  const int idle = ConnectTo(port_);
+
+  Clock::time_point stopped;
+  std::thread stopper([&] {
+    server_.Stop();
+    stopped = Clock::now();
+  });
+  EXPECT_TRUE(ClosedWithin(idle, std::chrono::seconds(10))) << "the stop did not begin";
+  const auto released = Clock::now();
+  gate.Open();
+  const RawReply held = ReadReply(holder, std::chrono::seconds(10));
+  EXPECT_EQ(Msg(ParseJson(held.body), "5004"), "添加成功");
+  for (int fd : queued) {
+    const RawReply r = ReadReply(fd, std::chrono::seconds(10));
+    EXPECT_EQ(r.status, 0) << "a write that waited for the database at the stop was answered: " << r.body;
+  }
+  stopper.join();
+  EXPECT_LE(stopped - released, HttpFront::kStopWrite + std::chrono::seconds(2));
+  EXPECT_EQ(Sql("SELECT names FROM t_numberType WHERE names = 'holder' OR names LIKE 'queued%'"),
+            std::vector<std::string>{"holder"});
+  for (int fd : queued) close(fd);
+  for (int fd : {holder, idle}) close(fd);
 }
 
 // SIGHUP (the terminal the server ran in was closed) stops it as SIGTERM does:
@@ -308,51 +452,103 @@ TEST_F(Stop, AFileSizeLimitReadsAsAFullDisk) {
   EXPECT_NE(err.find("brenvo-server: 6001: disk I/O error (File too large)\n"), std::string::npos) << err;
 }
 
-// Under a low descriptor limit, connections take no more descriptors than
-// leave room for files: with as many connections open as the server takes, an
-// upload on one of them is kept in a file.
-TEST_F(Stop, AFullHouseOfConnectionsLeavesDescriptorsForFiles) {
-  constexpr int kLimit = 200;
-  Child c = Spawn("/usr/bin/prlimit", {"--nofile=" + std::to_string(kLimit), "--", BRENVO_SERVER_EXE, "--port", "0",
-                                       "--db", (dir_ / "files.db").string(), "--demo"});
+// Under a low descriptor limit the server still takes more than a few
+// connections at once: clients that connect and send nothing do not keep a
+// check out until they time out (idle_timeout, 5 s).
+TEST_F(Stop, IdleConnectionsUnderALowDescriptorLimitKeepNoOtherClientWaiting) {
+  Child c = Spawn("/usr/bin/prlimit",
+                  {"--nofile=64", "--", BRENVO_SERVER_EXE, "--port", "0", "--db", (dir_ / "low.db").string()});
   ASSERT_GT(c.pid, 0);
   const int port = PortOf(ReadLine(c.out));
   ASSERT_GT(port, 0);
-  const Options demo;
-  const std::string login = "type=1002&phone=" + demo.demo_phone + "&password=" + demo.demo_password;
-  const int user = ConnectTo(port);
-  ASSERT_TRUE(SendAll(user, PostHead(login.size()) + login));
-  const std::string key = ParseJson(ReadReply(user).body)["1002"]["tempkey"].asString();
-  ASSERT_FALSE(key.empty());
-  // A head begun keeps a connection open for head_timeout (10 s), an idle one
-  // only for idle_timeout (5 s).
-  ASSERT_TRUE(SendAll(user, "P"));
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(ConnectTo(port));
+  const RawReply check = PostOnce(port, "type=9999", std::chrono::seconds(3));
+  EXPECT_EQ(Code(ParseJson(check.body), "9999"), "0") << "a check waited behind " << idle.size() << " idle clients";
+  for (int fd : idle) close(fd);
+  EXPECT_EQ(StopWith(c, SIGTERM), 0);
+}
 
-  // Connections that each had a request answered, until one is not: the server
-  // takes no more.
-  std::vector<int> open;
-  bool full = false;
-  while (!full && open.size() < static_cast<size_t>(kLimit)) {
-    const int fd = ConnectTo(port);
-    ASSERT_GE(fd, 0);
-    open.push_back(fd);
-    ASSERT_TRUE(SendAll(fd, PostHead(9) + "type=9999"));
-    full = ReadReply(fd, std::chrono::seconds(2)).status != 200;
-    if (!full) {
-      ASSERT_TRUE(SendAll(fd, "P"));
+// Under a low descriptor limit, connections take no more descriptors than
+// leave room for files, and workers give theirs up first. With as many
+// connections open as the server takes, each reading its body into a file, an
+// upload on one of them is kept in a file, and every request is answered with
+// its own reply. A limit that leaves room for fewer than 64 connections is told
+// at the start.
+TEST_F(Stop, AFullHouseOfConnectionsLeavesDescriptorsForFiles) {
+  struct Row {
+    int limit;
+    size_t fewest;  // connections the server takes at least
+    bool told;      // whether the limit is told
+  };
+  for (const Row row : {Row{64, 8, true}, Row{200, 52, false}}) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(row.limit));
+    const std::string db = (dir_ / ("files" + std::to_string(row.limit) + ".db")).string();
+    Child c = Spawn("/usr/bin/prlimit", {"--nofile=" + std::to_string(row.limit), "--", BRENVO_SERVER_EXE, "--port",
+                                         "0", "--db", db, "--demo"});
+    ASSERT_GT(c.pid, 0);
+    const int port = PortOf(ReadLine(c.out));
+    ASSERT_GT(port, 0);
+    const Options demo;
+    const std::string login = "type=1002&phone=" + demo.demo_phone + "&password=" + demo.demo_password;
+    const int user = ConnectTo(port);
+    ASSERT_TRUE(SendAll(user, PostHead(login.size()) + login));
+    const Json::Value logged = ParseJson(ReadReply(user).body)["1002"];
+    const std::string key = logged["tempkey"].asString(), agentid = logged["agentid"].asString();
+    ASSERT_FALSE(key.empty());
+    // A head begun keeps a connection open for head_timeout (10 s), an idle one
+    // only for idle_timeout (5 s).
+    ASSERT_TRUE(SendAll(user, "P"));
+
+    // Connections that each had a request answered, until one is not: the server
+    // takes no more. Each then begins a body larger than those read into memory
+    // (memory_body, 16 KiB), which the server reads into a file as it comes.
+    std::vector<int> open;
+    std::vector<std::string> bodies;
+    bool full = false;
+    while (!full && open.size() < static_cast<size_t>(row.limit)) {
+      const int fd = ConnectTo(port);
+      ASSERT_GE(fd, 0);
+      open.push_back(fd);
+      ASSERT_TRUE(SendAll(fd, PostHead(9) + "type=9999"));
+      full = ReadReply(fd, std::chrono::seconds(2)).status != 200;
+      if (full) break;
+      const std::string body = "type=5004&userkey=" + key +
+                               "&table=t_numberType&field=serialnumber,agentid,names&value=\"" + NextSerial() +
+                               "\",\"" + agentid + "\",\"full" + std::to_string(bodies.size()) +
+                               "\"&pad=" + std::string(size_t{20} << 10, 'x');
+      ASSERT_TRUE(SendAll(fd, PostHead(body.size()) + body.substr(0, size_t{17} << 10)));
+      bodies.push_back(body);
     }
-  }
-  ASSERT_TRUE(full) << "the server took " << open.size() << " connections under a limit of " << kLimit;
+    ASSERT_TRUE(full) << "the server took " << open.size() << " connections under a limit of " << row.limit;
+    const size_t house = bodies.size() + 1;  // with the user's
+    EXPECT_GE(house, row.fewest);
 
-  const std::string items = Items(10);
-  ASSERT_TRUE(SendAll(user, PostHead(items.size(), "fy-type: txt;0.001\r\nfy_key: " + key + "\r\n").substr(1) + items));
-  const Json::Value kept = ParseJson(ReadReply(user).body);
-  EXPECT_EQ(Code(kept, "up"), "0") << Msg(kept, "up") << " with " << open.size() - 1 << " other connections";
-  for (int fd : open) close(fd);
-  close(user);
-  std::string err;
-  EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
-  EXPECT_EQ(err, "demo login: phone 13800000000, password demo123456\n");
+    const std::string items = Items(10);
+    ASSERT_TRUE(
+        SendAll(user, PostHead(items.size(), "fy-type: txt;0.001\r\nfy_key: " + key + "\r\n").substr(1) + items));
+    const Json::Value kept = ParseJson(ReadReply(user).body);
+    EXPECT_EQ(Code(kept, "up"), "0") << Msg(kept, "up") << " with " << bodies.size() << " other connections";
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      ASSERT_TRUE(SendAll(open[i], std::string_view(bodies[i]).substr(size_t{17} << 10)));
+    }
+    std::vector<std::string> answered;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const RawReply r = ReadReply(open[i]);
+      EXPECT_EQ(r.status, 200) << r.body;
+      if (Msg(ParseJson(r.body), "5004") == "添加成功") answered.push_back("full" + std::to_string(i));
+    }
+    EXPECT_EQ(answered.size(), bodies.size());
+    for (int fd : open) close(fd);
+    close(user);
+    std::string err;
+    EXPECT_EQ(StopWith(c, SIGTERM, nullptr, &err), 0);
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(SqlOn(db, "SELECT names FROM t_numberType WHERE names LIKE 'full%' ORDER BY names"), answered);
+    const std::string limited = "brenvo-server: descriptors limited to " + std::to_string(row.limit) + ": at most " +
+                                std::to_string(house) + " connections and 4 workers at once\n";
+    EXPECT_EQ(err, (row.told ? limited : "") + "demo login: phone 13800000000, password demo123456\n");
+  }
 }
 
 }  // namespace

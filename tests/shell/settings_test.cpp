@@ -1,6 +1,8 @@
 #include "shell/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -36,9 +38,19 @@ using brenvo::test::WaitForExit;
 // Long enough for a sanitizer build to start a process.
 constexpr std::chrono::seconds kDeadline{30};
 
-// A writer in a process of its own (tests/shell/settings_writer_main.cpp).
+// A lock wait for writers that must give up, shorter than the client's to keep the
+// tests short, and one for writers that must wait for this process.
+constexpr char kShortLockWait[] = "200";
+const std::string kLongLockWait = std::to_string(std::chrono::milliseconds(kDeadline).count());
+
+// conf.dat after a login with 记住密码 unticked, with a section of another program's.
+constexpr char kForgotten[] = "[conf]\r\nuserid=\r\npassword=\r\nstatus=0\r\n[other]\r\nx=y\r\n";
+
+// A writer in a process of its own (tests/shell/settings_writer_main.cpp), found
+// beside this program, so that a copy of the two runs anywhere (scripts/user-tests.sh).
 brenvo::test::Child StartWriter(const std::vector<std::string>& args) {
-  return Spawn(BRENVO_SETTINGS_WRITER, args, /*capture_stderr=*/false);
+  const fs::path writer = fs::read_symlink("/proc/self/exe").parent_path() / "settings_writer";
+  return Spawn(writer.string(), args, /*capture_stderr=*/false);
 }
 
 std::string ReadAllOf(const std::string& path) {
@@ -69,6 +81,15 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 bool IsRoot() { return ::geteuid() == 0; }
 
+// conf.dat as the in-place rewrite may find it, and what forgetting gives: 1 when the
+// file (or the file a link names) ends forgotten and private, 0 when whatever lies
+// there is left as it was.
+struct InPlace {
+  const char* name;
+  enum Kind { kFile, kLink, kLinkToAnotherUsersFile, kLinkToFifo, kLinkReplacedAfterTheRead, kNothing } kind;
+  int result;
+};
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,6 +118,72 @@ class SettingsFile : public ::testing::Test {
             rg_DuPeiZhiXiang(file, "conf", "status", "-")};
   }
   std::vector<std::string> Login() const { return Login(file_); }
+  // conf.dat after a login with 记住密码 ticked, its password ("secret") sealed under
+  // the test's key.
+  static std::string Remembered(const std::string& sealed = settings::SealPassword("secret")) {
+    return "[conf]\r\nuserid=13900000001\r\npassword=" + sealed + "\r\nstatus=1\r\n[other]\r\nx=y\r\n";
+  }
+  // What a login with 记住密码 unticked writes.
+  static int Forget(const std::string& file) {
+    return settings::WriteValues(file, "conf", {{"userid", ""}, {"password", ""}, {"status", "0"}});
+  }
+  // Sets c up in a fresh program folder and forgets there, where the folder refuses
+  // new files (no_room 0) or where the temporary file's write fails with no_room.
+  void ForgetInPlace(const InPlace& c, int no_room) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / "program";
+    const std::string conf = (folder / "conf.dat").string();
+    const std::string elsewhere = (dir_ / "elsewhere").string();
+    fs::remove_all(folder);
+    fs::remove(elsewhere);
+    fs::remove(elsewhere + ".read");
+    fs::create_directories(folder);
+    const std::string remembered = Remembered();
+    const std::string target = c.kind == InPlace::kFile ? conf : elsewhere;
+    if (c.kind == InPlace::kLinkToFifo) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0) << std::strerror(errno);
+    } else if (c.kind != InPlace::kNothing) {
+      std::ofstream(target, std::ios::binary) << remembered;
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    }
+    if (c.kind == InPlace::kLinkToAnotherUsersFile) {
+      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0) << std::strerror(errno);
+      fs::permissions(target,
+                      fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    }
+    if (c.kind != InPlace::kFile && c.kind != InPlace::kNothing) fs::create_symlink(elsewhere, conf);
+    const std::string before = Describe(target);
+    settings::SetWriteHooksForTests({.waiting = {},
+                                     .holding =
+                                         [&] {
+                                           if (c.kind != InPlace::kLinkReplacedAfterTheRead) return;
+                                           fs::rename(elsewhere, elsewhere + ".read");
+                                           std::ofstream(elsewhere, std::ios::binary) << "[mine]\r\n";
+                                         },
+                                     .temporary_write_error = [no_room] { return no_room; }});
+    if (no_room == 0) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const int result = Forget(conf);
+    fs::permissions(folder, fs::perms::owner_all);
+    settings::SetWriteHooksForTests({});
+
+    EXPECT_EQ(result, c.result);
+    if (c.result == 1) {
+      EXPECT_EQ(ReadAllOf(target), kForgotten);
+      EXPECT_EQ(Mode(target), 0600u);
+    } else if (c.kind == InPlace::kLinkReplacedAfterTheRead) {
+      EXPECT_EQ(ReadAllOf(elsewhere), "[mine]\r\n");
+      EXPECT_EQ(ReadAllOf(elsewhere + ".read"), remembered);
+    } else {
+      EXPECT_EQ(Describe(target), before);
+    }
+    if (c.kind != InPlace::kFile && c.kind != InPlace::kNothing) {
+      EXPECT_TRUE(fs::is_symlink(conf));
+    }
+    std::vector<std::string> names;  // nothing else is made, nor left
+    if (c.kind != InPlace::kNothing) names.push_back("conf.dat");
+    if (no_room != 0) names.push_back("conf.dat.lock");
+    EXPECT_EQ(Names(folder), names);
+  }
   static unsigned Mode(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);
@@ -269,7 +356,7 @@ TEST_F(SettingsFile, WritersInOneProcessTakeTurns) {
     std::unique_lock lock(m);
     changed.wait_for(lock, kDeadline, [&] { return second_waited || second_done; });
   };
-  settings::SetWriteHooksForTests({.waiting = second_waits, .holding = first_holds});
+  settings::SetWriteHooksForTests({.waiting = second_waits, .holding = first_holds, .temporary_write_error = {}});
   EXPECT_EQ(settings::WriteValues(file_, "conf", first), 1);
   if (second_writer.joinable()) second_writer.join();
   settings::SetWriteHooksForTests({});
@@ -287,11 +374,15 @@ TEST_F(SettingsFile, AWriterInAnotherProcessWaitsForTheLock) {
       {"userid", "13900000001"}, {"password", settings::SealPassword("pw-mine")}, {"status", "1"}};
   std::optional<brenvo::test::Child> other;
   std::string first_line;
-  settings::SetWriteHooksForTests({.waiting = {}, .holding = [&] {
-                                     if (other) return;
-                                     other = StartWriter({file_, "13900000002", "pw-other", "1"});
-                                     first_line = ReadLine(other->out, kDeadline);
-                                   }});
+  settings::SetWriteHooksForTests(
+      {.waiting = {},
+       .holding =
+           [&] {
+             if (other) return;
+             other = StartWriter({"--lock-wait", kLongLockWait, file_, "13900000002", "pw-other", "1"});
+             first_line = ReadLine(other->out, kDeadline);
+           },
+       .temporary_write_error = {}});
   EXPECT_EQ(settings::WriteValues(file_, "conf", mine), 1);
   settings::SetWriteHooksForTests({});
   ASSERT_TRUE(other.has_value());
@@ -303,8 +394,55 @@ TEST_F(SettingsFile, AWriterInAnotherProcessWaitsForTheLock) {
   EXPECT_EQ(Login(), (std::vector<std::string>{"13900000002", "pw-other", "1"}));
 }
 
-// A key path that holds no regular file of the user's, or one that cannot be read,
-// is never changed, opened for long or thrown on: a writer in a process of its own
+// A lock that another process holds is waited for a while only: a writer then gives
+// up and conf.dat keeps what it held (an untick does not forget then); a key whose
+// lock is held opens and seals nothing, so the login is stored without a password.
+// The writer runs in a process of its own, so that one that waits for ever meets the
+// deadline.
+TEST_F(SettingsFile, ALockHeldElsewhereIsGivenUpAfterAWhile) {
+  const std::string sealed = settings::SealPassword("secret");
+  const std::string remembered = Remembered(sealed);
+  struct Case {
+    const char* name;
+    std::string locked;
+    std::vector<std::string> login;  // USERID PASSWORD STATUS [SEALED] of the writer
+    std::string out;
+    std::vector<std::string> stored;  // the file's login afterwards
+  };
+  const Case cases[] = {
+      {"conf.dat.lock, at an untick",
+       file_ + ".lock",
+       {"", "", "0"},
+       "waiting\nwritten 0\n",
+       {"13900000001", "secret", "1"}},
+      {"the key, at a start and a login",
+       key_,
+       {"13900000002", "other-secret", "1", sealed},
+       "opened \nwritten 1\n",
+       {"13900000002", "", "1"}},
+  };
+  const std::string key = ReadAllOf(key_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << remembered;
+    const int held = ::open(c.locked.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0) << std::strerror(errno);
+    std::vector<std::string> args = {"--lock-wait", kShortLockWait, file_};
+    args.insert(args.end(), c.login.begin(), c.login.end());
+    brenvo::test::Child writer = StartWriter(args);
+    std::string out;
+    EXPECT_EQ(WaitForExit(writer, kDeadline, &out), 0) << "-1: still waiting at the deadline";
+    ::close(held);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(Login(), c.stored);
+    EXPECT_EQ(ReadAllOf(key_), key);
+  }
+}
+
+// A key path that holds no regular file of the user's, one that cannot be read, or a
+// file of the user's that is not a key (of another length: it may be anything), is
+// never changed, opened for long or thrown on: a writer in a process of its own
 // (so a hang meets a deadline) opens the password sealed under the good key as
 // empty, stores the login without a password and ends as usual.
 TEST_F(SettingsFile, UnusableKeyIsLeftAloneAndNothingIsRemembered) {
@@ -328,6 +466,12 @@ TEST_F(SettingsFile, UnusableKeyIsLeftAloneAndNothingIsRemembered) {
          ASSERT_GE(fd, 0);
          EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
          ::close(fd);
+       }},
+      {"a short key", [](const std::string& path) { std::ofstream(path) << std::string(31, 'k'); }},
+      {"a text of 1280 bytes",
+       [](const std::string& path) {
+         std::ofstream text(path);
+         for (int line = 0; line < 32; ++line) text << "a line of the user's own text, 40 bytes\n";
        }},
       {"a file the user may write but not read",
        [](const std::string& path) {
@@ -374,11 +518,11 @@ TEST_F(SettingsFile, UnusableKeyIsLeftAloneAndNothingIsRemembered) {
   }
 }
 
-// A key file of the wrong length (left empty, say) never sealed anything: it is
-// replaced in place, through a link too, and kept private.
-TEST_F(SettingsFile, AKeyOfTheWrongLengthIsReplaced) {
+// An empty key file (made by hand, say) never sealed anything: it is filled in
+// place, through a link too, and kept private.
+TEST_F(SettingsFile, AnEmptyKeyIsFilled) {
   const fs::path real = dir_ / "real.key";
-  std::ofstream(real) << "short";
+  std::ofstream{real};
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_directories(dir_ / "keys");
   fs::create_symlink(real, key_);
@@ -389,50 +533,61 @@ TEST_F(SettingsFile, AKeyOfTheWrongLengthIsReplaced) {
   EXPECT_EQ(Mode(real.string()), 0600u);
 }
 
-// The folder refuses new files, but conf.dat is the user's and writable: forgetting
-// rewrites it in place and leaves it private. Anything but a regular file of the
-// user's is not written in place.
+// Where no new file can be written, forgetting rewrites conf.dat in place, through a
+// link to a file of the user's too, and leaves it private; anything but the regular
+// file of the user's that was read is left as it was, and nothing else is made.
+const InPlace kInPlaceCases[] = {
+    {"conf.dat of the user's", InPlace::kFile, 1},
+    {"a link to a file of the user's", InPlace::kLink, 1},
+    {"a link to another user's file", InPlace::kLinkToAnotherUsersFile, 0},
+    {"a link to a FIFO", InPlace::kLinkToFifo, 0},
+    {"a link whose file is replaced after the read", InPlace::kLinkReplacedAfterTheRead, 0},
+    {"no conf.dat", InPlace::kNothing, 0},
+};
+
+// The folder refuses new files.
 TEST_F(SettingsFile, AReadOnlyFolderStillLetsTheUsersOwnFileForget) {
   if (IsRoot()) GTEST_SKIP() << "root writes into a read-only folder";
-  const std::string remembered = "[conf]\r\nuserid=13900000001\r\npassword=" + settings::SealPassword("secret") +
-                                 "\r\nstatus=1\r\n[other]\r\nx=y\r\n";
-  const std::string forgotten = "[conf]\r\nuserid=\r\npassword=\r\nstatus=0\r\n[other]\r\nx=y\r\n";
-  struct Case {
-    const char* name;
-    bool file, link;
-    int result;
-  };
-  const Case cases[] = {
-      {"conf.dat of the user's", true, false, 1},
-      {"a link to a file of the user's", false, true, 0},
-      {"no conf.dat", false, false, 0},
-  };
-  const std::string elsewhere = (dir_ / "elsewhere").string();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const InPlace& c : kInPlaceCases) {
+    if (c.kind != InPlace::kLinkToAnotherUsersFile) ForgetInPlace(c, 0);  // only root makes one
+  }
+}
+
+// The disk is full: the temporary file takes no bytes, but the shorter text still fits
+// over the old one. Another failure of the temporary file writes nothing.
+TEST_F(SettingsFile, AFullDiskStillLetsTheUsersOwnFileForget) {
+  for (const int error : {ENOSPC, EDQUOT, EFBIG, EIO}) {
+    SCOPED_TRACE(std::strerror(error));
+    ForgetInPlace({"conf.dat of the user's", InPlace::kFile, error == EIO ? 0 : 1}, error);
+  }
+  for (const InPlace& c : kInPlaceCases) {
+    if (c.kind != InPlace::kLinkToAnotherUsersFile || IsRoot()) ForgetInPlace(c, ENOSPC);
+  }
+}
+
+// Under a file-size limit that the remembered login does not fit (20 bytes above the
+// forgotten file), in a folder that takes new files and in one that does not: the
+// writer ends as usual (SIGXFSZ would end it), and the old text stays whole.
+TEST_F(SettingsFile, ALongerWriteThatCannotFitLeavesTheFileWhole) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "a read-only folder" : "a folder that takes new files");
+    if (read_only && IsRoot()) continue;  // root writes into a read-only folder
     const fs::path folder = dir_ / "program";
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string conf = (folder / "conf.dat").string();
-    if (c.file) std::ofstream(conf, std::ios::binary) << remembered;
-    if (c.link) {
-      std::ofstream(elsewhere, std::ios::binary) << remembered;
-      fs::create_symlink(elsewhere, conf);
-    }
-    if (c.file) fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const int result = settings::WriteValues(conf, "conf", {{"userid", ""}, {"password", ""}, {"status", "0"}});
+    std::ofstream(conf, std::ios::binary) << kForgotten;
+    fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write);
+    if (read_only) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string limit = std::to_string(std::strlen(kForgotten) + 20);
+    brenvo::test::Child writer = StartWriter({"--file-size-limit", limit, conf, "13900000001", "secret", "1"});
+    std::string out;
+    EXPECT_EQ(WaitForExit(writer, kDeadline, &out), 0) << "-1: still running at the deadline";
     fs::permissions(folder, fs::perms::owner_all);
-
-    EXPECT_EQ(result, c.result);
-    if (c.file) {
-      EXPECT_EQ(ReadAllOf(conf), forgotten);
-      EXPECT_EQ(Mode(conf), 0600u);
-    }
-    if (c.link) {
-      EXPECT_EQ(ReadAllOf(elsewhere), remembered);
-    }
-    EXPECT_EQ(Names(folder).size(), c.file || c.link ? 1u : 0u) << "nothing else is made";
+    EXPECT_EQ(out, "written 0\n");
+    EXPECT_EQ(ReadAllOf(conf), kForgotten);
+    const std::vector<std::string> names = {"conf.dat", "conf.dat.lock"};
+    EXPECT_EQ(Names(folder), std::vector<std::string>(names.begin(), names.end() - (read_only ? 1 : 0)));
   }
 }
 

@@ -31,12 +31,13 @@ struct Child {
 // as an init script or a supervisor may start a program.
 enum Closed : unsigned { kStdin = 1, kStdout = 2, kStderr = 4, kAllStandard = 7 };
 
-// Runs exe with args, its stdout read through Child::out and, with
+// Runs exe with args, its stdout read through Child::out (or written to
+// stdout_fd when that is given: Child::out then ends at once) and, with
 // capture_stderr, its stderr through Child::err (else it writes to ours, or to
 // stderr_fd when that is given). The standard descriptors in `closed` (Closed)
 // are closed in the child instead; Child::out then ends at once.
 inline Child Spawn(const std::string& exe, const std::vector<std::string>& args, bool capture_stderr = true,
-                   int stderr_fd = -1, unsigned closed = 0) {
+                   int stderr_fd = -1, unsigned closed = 0, int stdout_fd = -1) {
   // Everything the child needs is made before the fork: it only execs.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(exe.c_str()));
@@ -51,7 +52,7 @@ inline Child Spawn(const std::string& exe, const std::vector<std::string>& args,
   }
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
+    dup2(stdout_fd >= 0 ? stdout_fd : out[1], STDOUT_FILENO);
     if (capture_stderr) {
       dup2(err[1], STDERR_FILENO);
     } else if (stderr_fd >= 0) {

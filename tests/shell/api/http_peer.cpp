@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
 namespace apitest {
@@ -43,7 +44,9 @@ int PortOf(int fd) {
 
 }  // namespace
 
-RawHttpPeer::RawHttpPeer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+RawHttpPeer::RawHttpPeer(std::vector<std::string> replies) : RawHttpPeer(std::move(replies), Pace{}) {}
+
+RawHttpPeer::RawHttpPeer(std::vector<std::string> replies, Pace pace) : replies_(std::move(replies)), pace_(pace) {
   listen_fd_ = BindLoopback();
   if (listen(listen_fd_, 16) != 0) throw std::runtime_error("listen");
   port_ = PortOf(listen_fd_);
@@ -106,6 +109,10 @@ void RawHttpPeer::Answer(int fd) {
     const size_t k = std::min(requests_.size(), replies_.size()) - 1;
     reply = replies_.empty() ? std::string() : replies_[k];
   }
+  if (pace_.bytes > 0) {
+    Trickle(fd, reply);
+    return;
+  }
   size_t sent = 0;
   while (sent < reply.size()) {
     const ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -113,6 +120,28 @@ void RawHttpPeer::Answer(int fd) {
     sent += static_cast<size_t>(n);
   }
   shutdown(fd, SHUT_WR);
+}
+
+void RawHttpPeer::Trickle(int fd, const std::string& reply) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + pace_.bound;
+  size_t sent = 0;
+  for (;;) {
+    if (sent < reply.size()) {
+      const ssize_t n = send(fd, reply.data() + sent, std::min(pace_.bytes, reply.size() - sent), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= end) return;
+    const auto wait = sent < reply.size() ? pace_.every : end - now;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    if (ready < 0) continue;
+    if (fds[1].revents) return;  // the peer is going away
+    char c = 0;
+    if (fds[0].revents && recv(fd, &c, 1, 0) <= 0) return;  // the client closed
+  }
 }
 
 std::string RawHttpPeer::Response(int status, const std::string& body, const std::string& extra_headers) {

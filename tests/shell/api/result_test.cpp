@@ -23,8 +23,17 @@ TEST(Result, ReadsTheMemberOfItsRequest) {
       {R"j({"5001":{"code":0,"msg":null}})j", true, "0", "", ""},
       // The server's generic refusal comes under "0".
       {R"j({"0":{"code":"1","msg":"未知请求"}})j", true, "1", "未知请求", "未知请求"},
-      // A reply for another request: transferred, but neither code nor msg.
-      {R"j({"5002":{"code":"0","msg":"x"}})j", true, "", "", ""},
+      // The request's member that is no object gives way to "0".
+      {R"j({"5001":"x","0":{"code":"1","msg":"未知请求"}})j", true, "1", "未知请求", "未知请求"},
+      // JSON that carries no answer to the request: another server, a proxy, or
+      // a reply for another request.
+      {R"j({"5002":{"code":"0","msg":"x"}})j", false, "", "", api::kNoConnection},
+      {"{}", false, "", "", api::kNoConnection},
+      {R"j({"error":"not found","status":404})j", false, "", "", api::kNoConnection},
+      {R"j({"5001":"0","0":[]})j", false, "", "", api::kNoConnection},
+      {R"j({"5001":[{"code":"0"}]})j", false, "", "", api::kNoConnection},
+      {R"j({"5001":null,"0":"1"})j", false, "", "", api::kNoConnection},
+      {R"j({"code":"0","msg":"ok"})j", false, "", "", api::kNoConnection},
       // Nothing came, or it was not a reply.
       {"", false, "", "", api::kNoConnection},
       {"<html>502</html>", false, "", "", api::kNoConnection},
@@ -39,6 +48,7 @@ TEST(Result, ReadsTheMemberOfItsRequest) {
     EXPECT_EQ(r.msg, c.msg);
     EXPECT_EQ(r.Message(), c.shown);
     EXPECT_EQ(r.Ok(), std::string(c.code) == "0");
+    EXPECT_EQ(r.reply.IsObject(), c.transferred);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "shell/api/transport.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "shell/api/globals.h"
 #include "shell/api/reply.h"
@@ -18,7 +21,10 @@ const std::string kOk = R"({"5004":{"code":"0","msg":"添加成功"}})";
 
 class Transport : public ::testing::Test {
  protected:
-  void TearDown() override { rg_FuWuQiDiZhi = saved_; }
+  void TearDown() override {
+    rg_FuWuQiDiZhi = saved_;
+    api::SetLowSpeedWindowForTests(api::kLowSpeedWindow);
+  }
   std::string saved_ = rg_FuWuQiDiZhi.Get();
 };
 
@@ -154,6 +160,52 @@ TEST_F(Transport, OversizedReplyIsAbandoned) {
     const api::Transfer t = api::PostBytes(peer.url(), "type=9999&u=xxxxxx", {}, limit);
     EXPECT_EQ(t.body, limit >= big.size() ? big : "") << limit;
     EXPECT_EQ(t.result == 0, limit >= big.size()) << limit;
+  }
+}
+
+// A reply that comes too slowly is given up, and what came of it is dropped,
+// even a whole JSON object; a reply that keeps coming at a useful pace is
+// waited for however long it lasts.
+TEST_F(Transport, ATooSlowReplyIsGivenUpAndReadsAsNothing) {
+  using std::chrono::milliseconds;
+  api::SetLowSpeedWindowForTests(std::chrono::seconds(2));
+  const milliseconds bound(15000);  // the peer closes by then whatever the client does
+  const std::string login = R"({"1002":{"code":"0","msg":"登录成功","tempkey":"k","agentid":"A1"}})";
+  const std::string steady(24000, 'x');
+  auto head = [](size_t length) {
+    return "HTTP/1.1 200 X\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string reply;
+    RawHttpPeer::Pace pace;
+    int result;
+    std::string body;
+  } cases[] = {
+      {"40 bytes a second",
+       head(4096) + std::string(4096, 'x'),
+       {4, milliseconds(100), bound},
+       CURLE_OPERATION_TIMEDOUT,
+       ""},
+      {"a whole object, then nothing, under a longer Content-Length",
+       head(1000) + login,
+       {16, milliseconds(100), bound},
+       CURLE_OPERATION_TIMEDOUT,
+       ""},
+      {"4000 bytes a second for longer than the window",
+       RawHttpPeer::Response(200, steady),
+       {200, milliseconds(50), bound},
+       CURLE_OK,
+       steady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawHttpPeer peer({c.reply}, c.pace);
+    const auto start = std::chrono::steady_clock::now();
+    const api::Transfer t = api::PostBytes(peer.url(), "type=1002&phone=13800000000&password=p");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound) << "the client waited until the peer closed";
+    EXPECT_EQ(t.result, c.result);
+    EXPECT_EQ(t.body, c.body);
   }
 }
 
