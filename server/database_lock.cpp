@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/db.h"
+#include "server/failure.h"
 
 namespace brenvo::server {
 namespace {
@@ -70,7 +71,15 @@ DatabaseLock::DatabaseLock(const std::string& db_path, const std::string& resolv
   // without making a database file.
   const std::string path = resolved_path + ".lock";
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + ErrnoText(errno));
+  struct stat st {};
+  const bool known = ::fstat(fd_, &st) == 0;
+  // Made by another user since the server looked (RefuseOtherUsersFiles).
+  if (known && st.st_uid != ::geteuid()) {
+    ::close(fd_);
+    fd_ = -1;
+    throw std::runtime_error(OtherUsersFile(path, st.st_uid));
+  }
   // An open-file-description lock: it conflicts with any other open of the file,
   // in this process too, and goes when the descriptor is closed or the process ends.
   if (const int err = LockForWriting(fd_, 0, 0)) {
@@ -79,8 +88,7 @@ DatabaseLock::DatabaseLock(const std::string& db_path, const std::string& resolv
     if (err == EAGAIN || err == EACCES) throw std::runtime_error(InUse(db_path));
     throw std::runtime_error("cannot lock " + path + ": " + std::strerror(err));
   }
-  struct stat st {};
-  if (::fstat(fd_, &st) == 0 && (st.st_mode & 0777) != 0600) ::fchmod(fd_, 0600);
+  if (known && (st.st_mode & 0777) != 0600) ::fchmod(fd_, 0600);
 }
 
 DatabaseLock::~DatabaseLock() {
@@ -107,7 +115,7 @@ DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
   // Not waiting, should the name have become something other than a file since
   // the server looked at it (CheckDatabaseName in db.h).
   const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open " + db_path + ": " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error("cannot open " + db_path + ": " + ErrnoText(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
@@ -131,6 +139,11 @@ DatabaseFileLock::DatabaseFileLock(const std::string& db_path) {
   fd_ = fd;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
+  // Made by another user since the server looked (RefuseOtherUsersFiles).
+  if (st.st_uid != ::geteuid()) {
+    Release();
+    throw std::runtime_error(OtherUsersFile(db_path, st.st_uid));
+  }
   // An open-file-description lock: it conflicts with every other open of the
   // file (a hard link's too), and goes with this descriptor or the process.
   if (const int err = LockForWriting(fd_, kHeldByte, 1)) {

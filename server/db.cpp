@@ -1,6 +1,7 @@
 #include "server/db.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+
+#include "server/failure.h"
 
 namespace brenvo::server {
 namespace {
@@ -53,26 +56,33 @@ void KeepPrivate(const std::string& file) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
     const std::string name = file + suffix;
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) continue;
+    if (::lstat(name.c_str(), &st) != 0) continue;
+    if (st.st_uid != ::geteuid()) throw std::runtime_error(OtherUsersFile(name, st.st_uid));
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) continue;
     if (::chmod(name.c_str(), st.st_mode & 0700) != 0) {
       throw DbError("cannot protect " + name + ": " + std::strerror(errno), SQLITE_PERM);
     }
   }
 }
 
-// Whether the database file open on `db` is in WAL mode (bytes 18 and 19 of
-// its header are 2) with no "-wal" beside it. Read through SQLite's own
-// descriptor of the file: a descriptor opened and closed here would drop the
-// locks SQLite holds on the file for the connections of the process.
-bool InWalModeWithoutLog(sqlite3* db) {
+// Reads the first bytes of the database file open on `db` into `header`,
+// zero-filled past the file's end. Read through SQLite's own descriptor of the
+// file: a descriptor opened and closed here would drop the locks SQLite holds
+// on the file for the connections of the process. False when it cannot be read.
+bool ReadHeader(sqlite3* db, unsigned char (&header)[20]) {
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
     return false;
   }
-  unsigned char header[20] = {};
   const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return false;  // zero-filled when short
-  if (header[18] != 2 || header[19] != 2) return false;
+  return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
+}
+
+// Whether the database file open on `db` is in WAL mode (bytes 18 and 19 of
+// its header are 2) with no "-wal" beside it.
+bool InWalModeWithoutLog(sqlite3* db) {
+  unsigned char header[20] = {};
+  if (!ReadHeader(db, header) || header[18] != 2 || header[19] != 2) return false;
   struct stat st {};
   return ::lstat(sqlite3_filename_wal(sqlite3_db_filename(db, "main")), &st) != 0 && errno == ENOENT;
 }
@@ -98,6 +108,25 @@ std::string ImmutableUri(const std::string& name) {
     }
   }
   return uri + "?immutable=1";
+}
+
+// The failure `e` of the connection `db` to open or make a journal file of its
+// database, told with that file's name; "" for any other failure. In WAL mode
+// (byte 18 of the header is 2) it is the log, or, once the log is there, its
+// shared memory, which SQLite opens after it; else the rollback journal.
+std::string JournalFailure(sqlite3* db, const DbError& e) {
+  // SQLite had to make the file and the folder refused it (EACCES).
+  const bool cannot_make = e.extended_code() == SQLITE_READONLY_DIRECTORY;
+  if (!cannot_make && e.code() != SQLITE_CANTOPEN) return {};
+  const char* opened = sqlite3_db_filename(db, "main");
+  if (!opened || !*opened) return {};
+  unsigned char header[20] = {};
+  const bool wal = ReadHeader(db, header) && header[18] == 2;
+  std::string name = opened;
+  struct stat log {};
+  name += !wal ? "-journal" : ::lstat((name + "-wal").c_str(), &log) != 0 || !S_ISREG(log.st_mode) ? "-wal" : "-shm";
+  if (cannot_make) return "cannot make " + name + ": " + std::strerror(EACCES);
+  return "cannot open " + name + ": " + (e.sys_errno() != 0 ? ErrnoText(e.sys_errno()) : std::string(e.what()));
 }
 
 // Why the commit under way is refused, set by the commit hook on the thread that
@@ -226,6 +255,22 @@ std::string TooLong(const std::string& path, size_t whole) {
 
 }  // namespace
 
+std::string OtherUsersFile(const std::string& name, unsigned uid) {
+  return name + " belongs to another user (uid " + std::to_string(uid) +
+         "); start the server as that user or give it a file of its own";
+}
+
+void RefuseOtherUsersFiles(const std::string& resolved_path) {
+  if (InMemory(resolved_path)) return;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm", ".lock", ".uploads"}) {
+    const std::string name = resolved_path + suffix;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
+      throw std::runtime_error(OtherUsersFile(name, st.st_uid));
+    }
+  }
+}
+
 std::string NotARegularFile(const std::string& path, unsigned mode) {
   const char* kind = S_ISDIR(mode)                    ? "a directory"
                      : S_ISFIFO(mode)                 ? "a FIFO"
@@ -265,7 +310,7 @@ void Database::Open(const std::string& name, int flags, const std::string& path)
     const int sys_errno = SystemErrno(db_, code);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw DbError("cannot open " + path + ": " + msg, code, sys_errno);
+    throw DbError("cannot open " + path + ": " + (sys_errno != 0 ? ErrnoText(sys_errno) : msg), code, sys_errno);
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 5000);
@@ -299,7 +344,12 @@ Database::Database(const std::string& path, const std::function<void(Database&)>
       try {
         check(reader);
       } catch (const DbError& e) {
-        if (e.extended_code() != SQLITE_READONLY_ROLLBACK) throw;
+        if (e.extended_code() != SQLITE_READONLY_ROLLBACK) {
+          // The log beside the file, or its shared memory, could not be opened.
+          const std::string journal_failure = JournalFailure(reader.db_, e);
+          if (journal_failure.empty()) throw;
+          throw DbError(journal_failure, e.extended_code(), e.sys_errno());
+        }
         const char* journal = sqlite3_filename_journal(sqlite3_db_filename(reader.db_, "main"));
         throw DbError("the database " + path + " has a journal to roll back, " + (journal ? journal : "") +
                           ": let the program that wrote it open the file first, or give the server a file of its own",
@@ -319,6 +369,15 @@ Database::Database(const std::string& path, const std::function<void(Database&)>
     // the system could take back commits already answered.
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
+    // A read opens the log and its shared memory now, so that a failure to
+    // open or make them is told with their names.
+    Exec("SELECT count(*) FROM sqlite_schema");
+  } catch (const DbError& e) {
+    const std::string journal = JournalFailure(db_, e);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (!journal.empty()) throw DbError(journal, e.extended_code(), e.sys_errno());
+    throw;
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;

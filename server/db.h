@@ -66,7 +66,8 @@ class Database {
  public:
   // Opens or creates, WAL mode, each commit synced; group and others lose their
   // rights on the file and its journal files (found under the name SQLite
-  // opened, symbolic links resolved). `check`, when given and the file exists,
+  // opened, symbolic links resolved), and one of them that belongs to another
+  // user is refused (OtherUsersFile). `check`, when given and the file exists,
   // first runs on a connection that only reads it, before the file is opened
   // to write, and leaves the file, its mode and the files beside it as they
   // were: a file in WAL mode (header bytes 18-19 are 2) with no "-wal" beside
@@ -75,7 +76,9 @@ class Database {
   // check throws leaves the constructor; a file whose rollback journal would
   // have to be rolled back before it can be read is refused with DbError
   // (SQLITE_READONLY_ROLLBACK) "the database PATH has a journal to roll back,
-  // JOURNAL: ...".
+  // JOURNAL: ...". A journal file that cannot be opened or made is named:
+  // "cannot open FILE-shm: Too many open files (descriptors limited to 8)",
+  // "cannot make FILE-wal: Permission denied".
   explicit Database(const std::string& path, const std::function<void(Database&)>& check = {});
   ~Database();
   Database(const Database&) = delete;
@@ -148,6 +151,15 @@ std::string ResolvedDatabasePath(const std::string& path);
 // link to one, is taken. `resolved_path` is ResolvedDatabasePath(path).
 // Databases in memory pass.
 void CheckDatabaseName(const std::string& path, const std::string& resolved_path);
+// What a file of the database (the database file, a journal file, the lock
+// file, the upload folder) that belongs to another user, `uid`, is refused with:
+// its owner could read the database, or change it under the server.
+std::string OtherUsersFile(const std::string& name, unsigned uid);
+// Throws std::runtime_error (OtherUsersFile) when the database file at
+// `resolved_path` (ResolvedDatabasePath), its "-journal", "-wal" or "-shm",
+// its lock file or its upload folder exists and belongs to another user. It
+// only looks. Databases in memory pass.
+void RefuseOtherUsersFiles(const std::string& resolved_path);
 // What a name refused for leading to something of `mode` (st_mode) other
 // than a regular file is refused with.
 std::string NotARegularFile(const std::string& path, unsigned mode);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -397,6 +398,24 @@ std::string TellFailure(std::string_view type, const std::exception& e) {
     }
   }
   TellCause(kind, type, e);
+  return text;
+}
+
+bool DiskFull(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) return std::string_view(TextOf(*db)) == kDiskFull;
+  if (const auto* file = dynamic_cast<const FileError*>(&e)) return NoSpaceLeft(file->error());
+  return false;
+}
+
+std::string ErrnoText(int err) {
+  char buffer[256];
+  std::string text = strerror_r(err, buffer, sizeof buffer);
+  rlimit limit{};
+  if (err == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    text += " (descriptors limited to " + std::to_string(limit.rlim_cur) + ")";
+  } else if (err == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    text += " (file size limited to " + std::to_string(limit.rlim_cur) + " bytes)";
+  }
   return text;
 }
 

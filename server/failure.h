@@ -58,6 +58,13 @@ enum class Told {
 // Tells the cause of `e` as TellCause does, as a failure of `type`, or as no
 // room on disk for a FileError the disk had no room for.
 std::string TellFailure(std::string_view type, const std::exception& e);
+// Whether `e` is a full disk as TellFailure tells it (kDiskFull).
+bool DiskFull(const std::exception& e);
+
+// The system's text for `err`, with the limit of the process behind it when it
+// is one: "Too many open files (descriptors limited to 8)", "File too large
+// (file size limited to 0 bytes)".
+std::string ErrnoText(int err);
 
 // Tells one line "brenvo-server: WHO: CAUSE" on standard error, followed by the
 // text of sys_errno in parentheses unless it is 0 or CAUSE ends with that text
@@ -80,9 +87,9 @@ void TellLine(std::string_view line);
 void TellOutLine(std::string_view line);
 
 // Starts the thread that writes standard error, when it is not running yet. A
-// server starts it as it starts serving: the lines that matter most come when
-// the process has nothing to spare (no thread or descriptor to be had), which is
-// no time to start one.
+// server starts it first, with its other threads: the lines that matter most
+// come when the process has nothing to spare (no thread or descriptor to be
+// had), which is no time to start one.
 void StartTelling();
 
 // Queues the counts still owed for lines left out and dropped, as the queue

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "server/failure.h"
@@ -55,9 +57,10 @@ constexpr int kAnonymousSpool = 1;
 bool Blocked(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
 // Descriptors kept for the server's files opened later, besides those open when
-// the front starts and one for each worker: epoll and the wake-up, the
-// database's temporary files and statement journals, an import's upload. A
-// worker opens a file at a time (an upload it writes, a body it maps).
+// the front starts serving (as the workers are fitted: when its threads start,
+// and those the server will still open) and one for each worker: epoll and the
+// wake-up, the database's temporary files and statement journals, an import's
+// upload. A worker opens a file at a time (an upload it writes, a body it maps).
 constexpr size_t kSpareDescriptors = 8;
 // The connections a descriptor limit should leave room for: below that, workers
 // give up their descriptors first, down to kFewestWorkers.
@@ -87,26 +90,37 @@ HttpLimits Usable(HttpLimits limits) {
   return limits;
 }
 
-// Fits the workers and connections to the descriptor limit `limit` (RLIMIT_NOFILE's
-// soft limit) with `open` descriptors open, and returns how many connections the
-// limit leaves room for. Each connection takes its socket and at most one file
-// besides (its body being read into a file, or its reply being sent from one), so
-// that a full house never leaves a file without a descriptor.
-size_t FitDescriptors(HttpLimits& limits, rlim_t limit, size_t open) {
-  const rlim_t kept = open + kSpareDescriptors;
-  auto room = [&](size_t workers) {
-    return limit > kept + workers ? static_cast<size_t>((limit - kept - workers) / 2) : 0;
-  };
+// The descriptor limit (RLIMIT_NOFILE's soft limit), and the descriptors it
+// leaves for the workers and connections beside those open, `to_come` more and
+// the spare ones; nothing when there is no limit.
+struct DescriptorRoom {
+  rlim_t limit;
+  rlim_t left;
+};
+std::optional<DescriptorRoom> DescriptorsLeft(size_t to_come) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const rlim_t kept = OpenDescriptors(files.rlim_cur) + to_come + kSpareDescriptors;
+  return DescriptorRoom{files.rlim_cur, files.rlim_cur > kept ? files.rlim_cur - kept : 0};
+}
+
+// How many connections `left` descriptors leave room for beside `workers`
+// workers. Each connection takes its socket and at most one file besides (its
+// body being read into a file, or its reply being sent from one), so that a
+// full house never leaves a file without a descriptor.
+size_t ConnectionsBeside(rlim_t left, size_t workers) {
+  return left > workers ? static_cast<size_t>((left - workers) / 2) : 0;
+}
+
+// Fits the workers to `left` descriptors: when they would leave room for fewer
+// connections than a full house (or than were asked), they give up their
+// descriptors first, down to kFewestWorkers.
+void FitWorkers(HttpLimits& limits, rlim_t left) {
   const size_t wanted = std::min(limits.max_connections, kFullHouse);
-  if (room(limits.workers) < wanted) {
-    // Workers give up their descriptors first.
-    const rlim_t spare = limit > kept + 2 * wanted ? limit - kept - 2 * wanted : 0;
-    limits.workers = std::max(std::min(limits.workers, kFewestWorkers),
-                              static_cast<size_t>(std::min<rlim_t>(limits.workers, spare)));
-  }
-  const size_t allowed = room(limits.workers);
-  limits.max_connections = std::max<size_t>(std::min(limits.max_connections, allowed), 1);
-  return allowed;
+  if (ConnectionsBeside(left, limits.workers) >= wanted) return;
+  const rlim_t spare = left > 2 * wanted ? left - 2 * wanted : 0;
+  limits.workers =
+      std::max(std::min(limits.workers, kFewestWorkers), static_cast<size_t>(std::min<rlim_t>(limits.workers, spare)));
 }
 
 // Whether the client has acknowledged every byte sent on the socket, its end
@@ -204,9 +218,13 @@ Listener::Listener(const std::string& host, int port) {
     throw std::runtime_error("cannot resolve " + host);
   }
   int fd = -1;
+  int no_descriptor = 0;  // a descriptor limit kept it from having a socket
   for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
     fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE) no_descriptor = errno;
+      continue;
+    }
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     // A burst of connections waits in a full-size queue, not in SYN retries.
@@ -216,7 +234,10 @@ Listener::Listener(const std::string& host, int port) {
     }
   }
   freeaddrinfo(found);
-  if (fd < 0) throw std::runtime_error("cannot listen on " + host + ":" + service);
+  if (fd < 0) {
+    throw std::runtime_error("cannot listen on " + host + ":" + service +
+                             (no_descriptor ? ": " + ErrnoText(no_descriptor) : std::string()));
+  }
   sockaddr_storage bound{};
   socklen_t len = sizeof bound;
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
@@ -233,17 +254,46 @@ Listener::Listener(Listener&& other) noexcept : fd_(std::exchange(other.fd_, -1)
 
 int Listener::Take() { return std::exchange(fd_, -1); }
 
+void HttpFront::StartThreads(size_t descriptors_to_come) {
+  StartTelling();
+  if (!workers_.empty() || reader_.joinable()) return;
+  // How many workers there are is settled here, for good: the connections are
+  // fitted beside them at Start, to the descriptors open then.
+  if (const auto room = DescriptorsLeft(descriptors_to_come)) FitWorkers(limits_, room->left);
+  try {
+    for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back(&HttpFront::Worker, this);
+    reader_ = std::thread([this] {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_cv_.wait(lock, [this] { return serving_ || stopping_; });
+        if (!serving_) return;
+      }
+      Run();
+    });
+  } catch (const std::system_error& e) {
+    Stop();
+    throw std::runtime_error("cannot start a thread (" + ErrnoText(e.code().value()) +
+                             "): raise the process or memory limit");
+  }
+}
+
+int HttpFront::Start(Listener listener, std::string spool_folder) {
+  if (listener_ >= 0) throw std::runtime_error("already listening");
+  spool_folder_ = std::move(spool_folder);
+  return Start(std::move(listener));
+}
+
 int HttpFront::Start(Listener listener) {
   if (listener_ >= 0) throw std::runtime_error("already listening");
+  StartThreads();
   const int bound_port = listener.port();
   const int fd = listener.Take();
   if (fd < 0) throw std::runtime_error("no socket to listen on");
-  StartTelling();
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-    const size_t allowed = FitDescriptors(limits_, files.rlim_cur, OpenDescriptors(files.rlim_cur));
+  if (const auto room = DescriptorsLeft(0)) {
+    const size_t allowed = ConnectionsBeside(room->left, limits_.workers);
+    limits_.max_connections = std::max<size_t>(std::min(limits_.max_connections, allowed), 1);
     if (allowed < kFullHouse) {
-      TellLine("brenvo-server: descriptors limited to " + std::to_string(files.rlim_cur) + ": at most " +
+      TellLine("brenvo-server: descriptors limited to " + std::to_string(room->limit) + ": at most " +
                std::to_string(limits_.max_connections) + " connections and " + std::to_string(limits_.workers) +
                " workers at once");
     }
@@ -257,8 +307,7 @@ int HttpFront::Start(Listener listener) {
     if (epoll_ >= 0) close(epoll_);
     if (wake_ >= 0) close(wake_);
     epoll_ = wake_ = -1;
-    errno = err;
-    throw std::runtime_error(std::string("cannot start: ") + std::strerror(errno));
+    throw std::runtime_error("cannot start: " + ErrnoText(err));
   }
   listener_ = fd;
   epoll_event ev{};
@@ -269,19 +318,23 @@ int HttpFront::Start(Listener listener) {
   ev.data.u64 = kWakeId;
   epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
 
-  for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back(&HttpFront::Worker, this);
-  reader_ = std::thread(&HttpFront::Run, this);
+  {
+    // The reading thread and the workers wait on work_cv_.
+    std::lock_guard<std::mutex> lock(mutex_);
+    serving_ = true;
+  }
+  work_cv_.notify_all();
   return bound_port;
 }
 
 void HttpFront::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (listener_ < 0 || stopping_) return;
+    if (stopping_ || (listener_ < 0 && workers_.empty() && !reader_.joinable())) return;
     stopping_ = true;
   }
   work_cv_.notify_all();
-  Wake();
+  if (listener_ >= 0) Wake();
   if (reader_.joinable()) reader_.join();
   for (auto& w : workers_) w.join();
   workers_.clear();
@@ -291,6 +344,7 @@ void HttpFront::Stop() {
     if (c->fd >= 0) close(c->fd);
   }
   connections_.clear();
+  if (listener_ < 0) return;  // its threads started, it never served
   close(listener_);
   close(epoll_);
   close(wake_);

@@ -77,7 +77,8 @@ struct HttpHandler {
 class Listener {
  public:
   // Binds host:port (0 picks a free port) and listens. Throws std::runtime_error
-  // ("cannot listen on HOST:PORT").
+  // ("cannot listen on HOST:PORT", with the cause when a descriptor limit left
+  // no socket).
   Listener(const std::string& host, int port);
   ~Listener();  // closes the socket unless it was taken
   Listener(Listener&& other) noexcept;
@@ -96,16 +97,32 @@ class Listener {
 
 class HttpFront {
  public:
-  HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder);
+  // Large bodies and replies wait in files of spool_folder, which may also be
+  // given at Start.
+  HttpFront(HttpLimits limits, HttpHandler handler, std::string spool_folder = {});
   ~HttpFront();  // stops
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
 
-  // Serves on the listener: fits the workers and connections to the descriptor
-  // limit (HttpLimits::max_connections), saying so on standard error when it
-  // leaves room for fewer than 64 connections, and starts the reading thread
-  // and the workers. Returns the bound port; throws std::runtime_error.
+  // Starts the thread that writes standard error (StartTelling), the workers
+  // and the reading thread, which wait for Start; nothing when they run. A
+  // server starts them before it makes anything, so that a process or memory
+  // limit that leaves no thread refuses the start with nothing made. The
+  // workers are fitted to the descriptor limit first (HttpLimits::workers),
+  // counting the descriptors open and `descriptors_to_come`, those the caller
+  // will still open and keep before Start (its listener, its files). Throws
+  // std::runtime_error ("cannot start a thread (Resource temporarily
+  // unavailable): raise the process or memory limit"), the threads it started
+  // ended.
+  void StartThreads(size_t descriptors_to_come = 0);
+  // Serves on the listener, starting the threads unless they run: fits the
+  // connections to the descriptor limit (HttpLimits::max_connections) with
+  // the descriptors open now, saying so on standard error when it leaves room
+  // for fewer than 64 connections. Returns the bound port; throws
+  // std::runtime_error.
   int Start(Listener listener);
+  // The same with the spool folder known only now.
+  int Start(Listener listener, std::string spool_folder);
   // The same on a new listener bound to host:port.
   int Start(const std::string& host, int port) { return Start(Listener(host, port)); }
   // Stops accepting and reading requests: a request not yet taken by a worker
@@ -199,9 +216,11 @@ class HttpFront {
   void Worker();
   void Wake();
 
-  HttpLimits limits_;  // its workers and connections fitted to the descriptor limit at the start
+  // Its workers fitted to the descriptor limit as the threads start, and its
+  // connections as it starts serving.
+  HttpLimits limits_;
   const HttpHandler handler_;
-  const std::string spool_folder_;
+  std::string spool_folder_;  // set before the threads serve
   // Bytes of replies waiting to be sent: in memory, and in files.
   std::atomic<uint64_t> reply_memory_{0};
   std::atomic<uint64_t> reply_spool_{0};
@@ -238,6 +257,7 @@ class HttpFront {
   std::condition_variable work_cv_;
   std::deque<Job> work_;
   std::vector<Finished> finished_;
+  bool serving_ = false;  // the reading thread may run: Start has set it up
   bool stopping_ = false;
 };
 

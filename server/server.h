@@ -37,9 +37,12 @@ struct Options {
 // when HOME is an absolute path to a folder that exists; nothing when neither
 // holds (there is no home folder to keep it in: never a shared folder such as
 // /tmp). Makes the folders missing on the way, each 0700 whatever the umask
-// (never HOME itself). Throws std::runtime_error when the brenvo folder exists
-// and is not the user's own ("the folder DIR is not the user's own") or a folder
-// cannot be made; makes one of the user's that others may write to 0700.
+// (never HOME itself). Throws std::runtime_error, having made and changed
+// nothing, when the folder that holds brenvo (or the one the missing folders
+// are made in) is neither the user's own nor root's, or the brenvo folder, or
+// a symbolic link there or the folder it leads to, is not the user's own ("the
+// folder DIR is not the user's own"); and when a folder cannot be made. Makes
+// a brenvo folder of the user's that others may write to 0700.
 std::optional<std::string> DefaultDatabasePath();
 
 // Opens /dev/null on each standard descriptor (0, 1, 2) that is closed, so
@@ -69,7 +72,9 @@ class Server {
   // is always a file's, never a URI: "file:a.db" is the file of that name
   // (OpenedDatabaseName in db.h). A name no database can be kept under (too
   // long, not a regular file, a loop of symbolic links) is refused before a
-  // lock is taken (CheckDatabaseName in db.h).
+  // lock is taken (CheckDatabaseName in db.h), and so are files of another
+  // user (RefuseOtherUsersFiles in db.h). Then it starts its threads, so that
+  // a process or memory limit refuses it with nothing made.
   // Refuses an empty db_path at once (it would open a database that keeps
   // nothing, unasked: ":memory:" is the name for that), and with the demo
   // asked an empty demo_phone or demo_password (kNoDemoPhone,
@@ -92,10 +97,13 @@ class Server {
   // "cannot open /dev/null: ...", "another server is using the database
   // FILE", "cannot listen on HOST:PORT", "the database FILE has another name
   // (a hard link); ...", "the database FILE belongs to another program (...);
-  // ...", "the database FILE has a journal to roll back, ...", "cannot bring
-  // the database FILE up to date: ...", ...); when a lock or the port was not
-  // to be had, or the file has a second name, is another program's or has a
-  // journal to roll back, nothing was changed but perhaps a new lock file.
+  // ...", "FILE belongs to another user (uid N); ...", "cannot start a thread
+  // (...): ...", "the database FILE has a journal to roll back, ...", "the
+  // database FILE is damaged (...)", "no room on disk for the database FILE:
+  // ...", "cannot bring the database FILE up to date: ...", ...: each names
+  // the file or the limit that failed); when a lock or the port was not to be
+  // had, or the file has a second name, is another program's or has a journal
+  // to roll back, nothing was changed but perhaps a new lock file.
   // While the database file's name no longer leads to it (it was moved,
   // renamed or removed: Database::Moved) every write is refused, and the stop
   // says so. SIGPIPE and SIGXFSZ are set to be ignored when they still have

@@ -2,8 +2,9 @@
 // before its reply, a file of another program is refused untouched, one an
 // earlier server made is taken and stamped, a start that fails changes nothing,
 // a file moved or removed under a running server takes no writes until it is
-// back under its name and holds every commit after the stop, and the default
-// database is kept in the user's own folder or not at all.
+// back under its name and holds every commit after the stop, the default
+// database is kept in the user's own folder or not at all, and files of
+// another user are refused untouched.
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
+#include <sstream>
 
 #include "server/schema.h"
 #include "tests/server/server_fixture.h"
@@ -43,13 +44,22 @@ void RunOn(const std::string& path, const std::vector<std::string>& statements) 
   sqlite3_close(db);
 }
 
-// Every name under `folder`, links not followed.
-std::set<std::string> NamesUnder(const std::filesystem::path& folder) {
-  std::set<std::string> names;
+// Every name under `folder`, links not followed, with its type and mode, its
+// owner and, for a file, its size and a hash of its contents.
+std::map<std::string, std::string> StateUnder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> state;
   for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-    names.insert(e.path().lexically_relative(folder).string());
+    struct stat st {};
+    EXPECT_EQ(lstat(e.path().c_str(), &st), 0) << e.path();
+    std::ostringstream what;
+    what << "mode " << std::oct << st.st_mode << std::dec << " of " << st.st_uid;
+    if (S_ISREG(st.st_mode)) {
+      const std::string bytes = Contents(e.path());
+      what << ", " << bytes.size() << " bytes hashed " << std::hex << std::hash<std::string>{}(bytes);
+    }
+    state[e.path().lexically_relative(folder).string()] = what.str();
   }
-  return names;
+  return state;
 }
 
 // Makes `db` a file in rollback mode (0644) with a journal beside it that a
@@ -177,7 +187,11 @@ TEST_F(DatabaseKeeping, AnotherProgramsFileIsRefusedBeforeAnythingIsWrittenOrIts
       {"a file another program stamped",
        {"PRAGMA application_id = 7", "CREATE TABLE notes (x)"},
        other("its application id is 7")},
-      {"a file that is no SQLite database", {}, [](const std::string&) { return "file is not a database"; }},
+      {"a file that is no SQLite database",
+       {},
+       [](const std::string& db) {
+         return "the database " + db + " is not an SQLite database (file is not a database)";
+       }},
       // Read as immutable: a connection that reads it, read-only or not, makes
       // its "-wal" and "-shm".
       {"a file in WAL mode with no log beside it",
@@ -678,6 +692,44 @@ TEST_F(DatabaseKeeping, TheDefaultDatabaseIsKeptInTheUsersOwnFolderOrNotAtAll) {
        "brenvo-server: the folder @/data/brenvo is not the user's own\n",
        "",
        {}},
+      {"a brenvo link of another user's to a folder of root's all may write to",
+       {"XDG_DATA_HOME=@/data"},
+       [](auto& f) {
+         std::filesystem::create_directories(f / "data");
+         std::filesystem::create_directories(f / "shared");
+         std::filesystem::permissions(f / "shared", std::filesystem::perms(01777));
+         std::filesystem::create_directory_symlink("../shared", f / "data" / "brenvo");
+         EXPECT_EQ(lchown((f / "data" / "brenvo").c_str(), 65534, 65534), 0);
+       },
+       true,
+       1,
+       "brenvo-server: the folder @/data/brenvo is not the user's own\n",
+       "",
+       {}},
+      {"a folder holding brenvo of another user's, as under sudo keeping HOME",
+       {"HOME=@/home"},
+       [](auto& f) {
+         std::filesystem::create_directories(f / "home" / ".local" / "share");
+         for (const char* d : {"home", "home/.local", "home/.local/share"}) {
+           EXPECT_EQ(chown((f / d).c_str(), 65534, 65534), 0) << d;
+         }
+       },
+       true,
+       1,
+       "brenvo-server: the folder @/home/.local/share is not the user's own\n",
+       "",
+       {}},
+      {"a HOME of another user's with none of the folders on the way",
+       {"HOME=@/home"},
+       [](auto& f) {
+         std::filesystem::create_directories(f / "home");
+         EXPECT_EQ(chown((f / "home").c_str(), 65534, 65534), 0);
+       },
+       true,
+       1,
+       "brenvo-server: the folder @/home is not the user's own\n",
+       "",
+       {}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -696,7 +748,7 @@ TEST_F(DatabaseKeeping, TheDefaultDatabaseIsKeptInTheUsersOwnFolderOrNotAtAll) {
     };
     std::vector<std::string> env = {"-u", "HOME", "-u", "XDG_DATA_HOME", "TMPDIR=" + tmp.string()};
     for (const auto& e : c.env) env.push_back(at(e));
-    const auto names = NamesUnder(folder);
+    const auto state = StateUnder(folder);
 
     std::string err;
     EXPECT_EQ(RunWithEnvironment(folder, env, "000", &err), c.status) << err;
@@ -705,12 +757,44 @@ TEST_F(DatabaseKeeping, TheDefaultDatabaseIsKeptInTheUsersOwnFolderOrNotAtAll) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "made under TMPDIR";
     if (c.db.empty()) {
-      EXPECT_EQ(NamesUnder(folder), names) << "it made files";
+      EXPECT_EQ(StateUnder(folder), state) << "it made or changed files";
     } else {
       EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.db));
       EXPECT_EQ(Mode((folder / c.db).string()), 0600u);
     }
     for (const auto& f : c.private_folders) EXPECT_EQ(Mode((folder / f).string()), 0700u) << f;
+  }
+}
+
+// A database file that another user made first in a folder all may write to,
+// or its journal file, lock file or upload folder, is refused before anything
+// is written or a mode changed: its owner could read the phones and password
+// hashes, or change them under the server.
+TEST_F(DatabaseKeeping, AnotherUsersDatabaseFileOrItsNeighbourIsRefusedUntouched) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  int n = 0;
+  for (const std::string suffix : {"", "-journal", "-wal", "-shm", ".lock", ".uploads"}) {
+    SCOPED_TRACE("another user's " + (suffix.empty() ? std::string("database file") : suffix));
+    std::filesystem::path folder = dir_ / ("shared" + std::to_string(++n));
+    std::filesystem::create_directories(folder);
+    folder = std::filesystem::canonical(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(01777));
+    const std::string db = (folder / "s.db").string();
+    if (!suffix.empty()) ServeAndStop(db);  // the server's own database
+    const std::string theirs = db + suffix;
+    if (suffix == ".uploads") {
+      std::filesystem::create_directory(theirs);
+    } else {
+      std::ofstream(theirs).flush();
+    }
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    const auto state = StateUnder(folder);
+
+    const std::string refusal =
+        theirs + " belongs to another user (uid 65534); start the server as that user or give it a file of its own";
+    ExpectExecutableRefusal(db, "brenvo-server: " + refusal);
+    ExpectLibraryRefusal(db, refusal);
+    EXPECT_EQ(StateUnder(folder), state) << "it made or changed files";
   }
 }
 

@@ -1,14 +1,19 @@
 // The brenvo-server executable: its command line, the one "listening on" line,
-// the demo data and a clean stop on SIGTERM and SIGINT, whatever reads its
-// standard output and error.
+// the demo data, a clean stop on SIGTERM and SIGINT whatever reads its standard
+// output and error, and what a refusal to start says.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string_view>
 #include <thread>
 
@@ -278,6 +283,140 @@ TEST_F(Executable, EndsWithAStandardErrorNobodyReads) {
     EXPECT_EQ(out, c.out);
   }
   close(busy);
+}
+
+// Each refusal to start names what failed: the file, or the limit of the
+// process. Run under the limit (prlimit), as another user, or without the
+// right to pass the modes of files (setpriv): root may pass them, and a
+// process limit does not count root's processes.
+TEST_F(Executable, ARefusalToStartNamesTheFileOrTheLimitThatFailed) {
+  const bool root = geteuid() == 0;
+  const std::string no_thread =
+      "brenvo-server: cannot start a thread (Resource temporarily unavailable): raise the process or memory limit";
+  const char* few_descriptors_skipped =
+      brenvo::test::kSanitizedBuild
+          ? "a sanitizer needs descriptors of its own (UndefinedBehaviorSanitizer a pipe to look at a type)"
+          : nullptr;
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // the command the server runs under
+    std::function<void(const std::filesystem::path& folder, const std::string& db)> make;
+    const char* skipped;                                     // why the row cannot run here, or nothing
+    std::function<std::string(const std::string& db)> line;  // none for the descriptor limit's, checked apart
+    bool makes_nothing;
+  } cases[] = {
+      {"an address space with no room for the threads' stacks",
+       {"/usr/bin/prlimit", "--as=268435456", "--"},
+       nullptr,
+       brenvo::test::kSanitizedBuild ? "a sanitizer reserves far more at once" : nullptr,
+       [&](const std::string&) { return no_thread; },
+       true},
+      // Room for the main thread, the one that writes standard error and one
+      // more, which a sanitizer takes as the process ends.
+      {"a limit of three processes, as another user",
+       {"/usr/bin/prlimit", "--nproc=3", "--", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+        "--"},
+       [](const std::filesystem::path& folder, const std::string&) {
+         EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+       },
+       root ? nullptr : "the limit does not hold back an ordinary user's other processes",
+       [&](const std::string&) { return no_thread; },
+       true},
+      {"8 descriptors", {"/usr/bin/prlimit", "--nofile=8", "--"}, nullptr, few_descriptors_skipped, nullptr, false},
+      // The log and its shared memory are opened first by the connection that
+      // checks whose file it is.
+      {"8 descriptors, on a file a server left with its log as it died",
+       {"/usr/bin/prlimit", "--nofile=8", "--"},
+       [](const std::filesystem::path&, const std::string& db) {
+         Child died = Spawn(BRENVO_SERVER_EXE, {"--port", "0", "--db", db});
+         EXPECT_NE(ReadLine(died.out), "") << "it did not start";
+         StopWith(died, SIGKILL);
+         EXPECT_TRUE(std::filesystem::exists(db + "-wal"));
+       },
+       few_descriptors_skipped,
+       nullptr,
+       false},
+      {"a file-size limit of 0 bytes",
+       {"/usr/bin/prlimit", "--fsize=0", "--"},
+       nullptr,
+       nullptr,
+       [](const std::string& db) {
+         return "brenvo-server: no room on disk for the database " + db +
+                ": File too large (file size limited to 0 bytes)";
+       },
+       false},
+      {"a folder where the log cannot be made",
+       root ? std::vector<std::string>{"/usr/bin/setpriv", "--inh-caps=-all",
+                                       "--bounding-set=-dac_override,-dac_read_search", "--"}
+            : std::vector<std::string>{},
+       [](const std::filesystem::path& folder, const std::string& db) {
+         ServeAndStop(db);
+         std::filesystem::permissions(folder, std::filesystem::perms(0555));
+       },
+       nullptr,
+       [](const std::string& db) {
+         return "brenvo-server: cannot make " + std::filesystem::canonical(db).string() + "-wal: Permission denied";
+       },
+       true},
+      {"a damaged file",
+       {},
+       [](const std::filesystem::path&, const std::string& db) {
+         ServeAndStop(db);
+         std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(100);  // the first page's tree, past the header
+         file << std::string(200, '\xff');
+       },
+       nullptr,
+       [](const std::string& db) {
+         return "brenvo-server: the database " + db + " is damaged (database disk image is malformed)";
+       },
+       true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.skipped) {
+      std::printf("  skipped %s: %s\n", c.what, c.skipped);
+      continue;
+    }
+    const std::filesystem::path folder = dir_ / ("limit" + std::to_string(++n));
+    std::filesystem::create_directories(folder);
+    const std::string db = (folder / "s.db").string();
+    if (c.make) c.make(folder, db);
+    // Each file's contents, and the folders.
+    const auto contents = [&folder] {
+      std::map<std::string, std::string> files;
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        files[e.path().string()] = e.is_directory() ? "a folder" : Contents(e.path());
+      }
+      return files;
+    };
+    const auto before = contents();
+
+    std::vector<std::string> args = c.before;
+    args.insert(args.end(), {BRENVO_SERVER_EXE, "--port", "0", "--db", db});
+    Child child = Spawn(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+    ASSERT_GT(child.pid, 0);
+    const std::string out = ReadLine(child.out);
+    EXPECT_EQ(out, "") << "it started";
+    std::string err;
+    const int status =
+        out.empty() ? WaitForExit(child, std::chrono::seconds(30), nullptr, &err) : StopWith(child, SIGKILL);
+    EXPECT_EQ(status, 1) << err;
+    if (c.line) {
+      EXPECT_EQ(err, c.line(db) + "\n");
+    } else {
+      // The file it could not open: the database, or one of its journal files.
+      const std::string cause = ": Too many open files (descriptors limited to 8)\n";
+      EXPECT_TRUE(err.starts_with("brenvo-server: cannot open " + db) && err.ends_with(cause) &&
+                  std::count(err.begin(), err.end(), '\n') == 1)
+          << err;
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    if (c.makes_nothing) {
+      EXPECT_TRUE(contents() == before) << "it made or changed files";
+    }
+  }
 }
 
 // A standard output nobody reads (a supervisor's log pipe that stalls, a

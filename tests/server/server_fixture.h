@@ -113,6 +113,17 @@ class ServerTest : public ::testing::Test {
     return rows;
   }
 
+  // The database file at path as a server of this process leaves it after a
+  // clean start and stop.
+  static void ServeAndStop(const std::string& path) {
+    Server server;
+    Options o;
+    o.port = 0;
+    o.db_path = path;
+    server.Start(o);
+    server.Stop();
+  }
+
   void StartOnDatabase(Options options) {
     options.host = "127.0.0.1";
     options.port = 0;
