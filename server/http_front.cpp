@@ -293,9 +293,9 @@ int HttpFront::Start(Listener listener) {
     const size_t allowed = ConnectionsBeside(room->left, limits_.workers);
     limits_.max_connections = std::max<size_t>(std::min(limits_.max_connections, allowed), 1);
     if (allowed < kFullHouse) {
+      auto count = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
       TellLine("brenvo-server: descriptors limited to " + std::to_string(room->limit) + ": at most " +
-               std::to_string(limits_.max_connections) + " connections and " + std::to_string(limits_.workers) +
-               " workers at once");
+               count(limits_.max_connections, "connection") + " and " + count(limits_.workers, "worker") + " at once");
     }
   }
 
