@@ -386,25 +386,23 @@ int ErrnoOf(const std::exception& e) {
 
 }  // namespace
 
+bool DiskFull(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) return std::string_view(TextOf(*db)) == kDiskFull;
+  if (const auto* file = dynamic_cast<const FileError*>(&e)) return NoSpaceLeft(file->error());
+  return false;
+}
+
 std::string TellFailure(std::string_view type, const std::exception& e) {
   const char* text = kInternal;
   Told kind = Told::kRequestFailure;
   if (const auto* db = dynamic_cast<const DbError*>(&e)) {
     text = TextOf(*db);
-  } else if (const auto* file = dynamic_cast<const FileError*>(&e)) {
-    if (NoSpaceLeft(file->error())) {
-      text = kDiskFull;
-      kind = Told::kNoRoomOnDisk;
-    }
+  } else if (DiskFull(e)) {
+    text = kDiskFull;
+    kind = Told::kNoRoomOnDisk;
   }
   TellCause(kind, type, e);
   return text;
-}
-
-bool DiskFull(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const DbError*>(&e)) return std::string_view(TextOf(*db)) == kDiskFull;
-  if (const auto* file = dynamic_cast<const FileError*>(&e)) return NoSpaceLeft(file->error());
-  return false;
 }
 
 std::string ErrnoText(int err) {

@@ -41,6 +41,11 @@ std::string NotTheUsers(const std::filesystem::path& dir) {
   return "the folder " + dir.string() + " is not the user's own";
 }
 
+// A folder that could not be looked at, errno saying why.
+std::runtime_error CannotRead(const std::filesystem::path& dir) {
+  return std::runtime_error("cannot read the folder " + dir.string() + ": " + std::strerror(errno));
+}
+
 // Takes the brenvo folder `dir` that was there already when it is the user's
 // own, and makes it 0700 when others may write to it. A symbolic link is taken
 // only when it and the folder it leads to are both the user's: anyone else
@@ -49,12 +54,12 @@ std::string NotTheUsers(const std::filesystem::path& dir) {
 void TakeOwnFolder(const std::filesystem::path& dir) {
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) {
-    throw std::runtime_error("cannot read the folder " + dir.string() + ": " + std::strerror(errno));
+    throw CannotRead(dir);
   }
   if (S_ISLNK(st.st_mode)) {
     if (st.st_uid != ::geteuid()) throw std::runtime_error(NotTheUsers(dir));
     if (::stat(dir.c_str(), &st) != 0) {
-      throw std::runtime_error("cannot read the folder " + dir.string() + ": " + std::strerror(errno));
+      throw CannotRead(dir);
     }
   }
   if (!S_ISDIR(st.st_mode)) throw std::runtime_error(dir.string() + " is not a folder");
@@ -90,7 +95,7 @@ std::optional<std::string> DefaultDatabasePath() {
   }
   struct stat held {};
   if (::stat(holder.c_str(), &held) != 0) {
-    throw std::runtime_error("cannot read the folder " + holder.string() + ": " + std::strerror(errno));
+    throw CannotRead(holder);
   }
   if (held.st_uid != ::geteuid() && held.st_uid != 0) throw std::runtime_error(NotTheUsers(holder));
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) MakeFolder(*it);

@@ -40,9 +40,10 @@ namespace settings {
 // over the file. When the folder refuses the temporary file, or the disk is full (its
 // write, sync or close fails with ENOSPC, EDQUOT or EFBIG), the file that was read is
 // rewritten in place and made owner-only, if it is a regular file of the user's (a
-// link to one will do); a rewrite that does not fit leaves the old text whole. Nothing is written when a name is empty,
-// a value holds a line break, or the file is there but cannot be read (or is no regular file): its content is never
-// lost. Returns 1 when written, 0 otherwise.
+// link to one will do); a rewrite that does not fit leaves the old text whole.
+// Nothing is written when a name is empty, a value holds a line break, or the file is
+// there but cannot be read (or is no regular file): its content is never lost.
+// Returns 1 when written, 0 otherwise.
 int WriteValues(const std::string& file, const std::string& section,
                 const std::vector<std::pair<std::string, std::string>>& values);
 
